@@ -1,0 +1,20 @@
+// Code page 437, the PC's character set, as data: what each of the 256 codes
+// looks like in Unicode, and the way back for file names and typed text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The Unicode character that code c shows as (0 for code 0, which is blank).
+char32_t cp437ToUnicode(uint8_t c);
+
+// The code that shows the character u, or -1 when code page 437 has none.
+int unicodeToCp437(char32_t u);
+
+// A UTF-8 text shown in code page 437: '?' stands for every character (or
+// invalid byte) that has no code, and for control characters.
+std::string utf8ToCp437(std::string_view utf8);
+
+}  // namespace host

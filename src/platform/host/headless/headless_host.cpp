@@ -1,0 +1,66 @@
+#include "platform/host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}}); }
+
+void HeadlessHost::type(std::string_view text, int64_t atUs)
+{
+    for (char c : text)
+        key(static_cast<uint8_t>(c), 0, atUs);
+}
+
+void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action)}); }
+
+bool HeadlessHost::startVideo() { return displayPresent; }
+
+int64_t HeadlessHost::nowUs() { return clockUs; }
+
+void HeadlessHost::sleepUntil(int64_t us) { clockUs = std::max(clockUs, us); }
+
+// The program waits for a key: time jumps to the next scripted one. A wait with
+// nothing left in the script would never end, so the test stops loudly instead.
+void HeadlessHost::waitForInput()
+{
+    runDueActions();
+    if (script.empty() && !quit) {
+        std::fputs("headless host: the program waits for a key, but none is scripted\n", stderr);
+        std::abort();
+    }
+    if (!script.empty())
+        clockUs = std::max(clockUs, script.front().atUs);
+}
+
+bool HeadlessHost::pollKey(Keystroke& key)
+{
+    runDueActions();
+    if (script.empty() || script.front().action || script.front().atUs > clockUs)
+        return false;
+    key = script.front().key;
+    script.pop_front();
+    return true;
+}
+
+bool HeadlessHost::quitRequested() { return quit; }
+
+void HeadlessHost::speaker(int64_t atUs, uint32_t divisor)
+{
+    speakerChanges.push_back({atUs, divisor});
+    if (onSpeaker)
+        onSpeaker(speakerChanges.back());
+}
+
+void HeadlessHost::runDueActions()
+{
+    while (!script.empty() && script.front().action) {
+        auto action = std::move(script.front().action);
+        script.pop_front();
+        action();
+    }
+}
+
+}  // namespace host

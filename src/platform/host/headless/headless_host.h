@@ -1,0 +1,54 @@
+// The test host: a virtual clock that jumps instead of sleeping, keystrokes
+// scripted at machine times, and a record of every speaker change.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace host {
+
+class HeadlessHost : public Host {
+public:
+    struct SpeakerChange {
+        int64_t atUs;
+        uint32_t divisor;  // 0: silent
+        bool operator==(const SpeakerChange&) const = default;
+    };
+
+    // One scripted step: a keystroke that arrives at atUs, or (when action is
+    // set) something the test does once the program has taken the keys before it.
+    struct Step {
+        int64_t atUs;
+        Keystroke key;
+        std::function<void()> action;
+    };
+
+    bool displayPresent = true;
+    int64_t clockUs = 0;
+    std::deque<Step> script;
+    std::vector<SpeakerChange> speakerChanges;
+    std::function<void(const SpeakerChange&)> onSpeaker;  // e.g. to look at the screen
+    bool quit = false;
+
+    // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
+    void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
+    void type(std::string_view text, int64_t atUs = 0);  // plain characters
+    void then(std::function<void()> action);
+
+    bool startVideo() override;
+    int64_t nowUs() override;
+    void sleepUntil(int64_t us) override;
+    void waitForInput() override;
+    bool pollKey(Keystroke& key) override;
+    bool quitRequested() override;
+    void speaker(int64_t atUs, uint32_t divisor) override;
+
+private:
+    void runDueActions();
+};
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The one seam between the emulated PC and the outside world. The platform layers
+// know the host only through this interface; the real host is SDL2, the test host
+// is headless with a virtual clock.
+#pragma once
+#include <cstdint>
+
+namespace host {
+
+// One BIOS keystroke: the character (0 for an extended key) and the scan code.
+struct Keystroke {
+    uint8_t ch;
+    uint8_t scan;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Brings up the display the graphics adapter stands for; false when there is none.
+    virtual bool startVideo() = 0;
+
+    // Monotonic real time in microseconds.
+    virtual int64_t nowUs() = 0;
+
+    // Sleeps until the given real time, keeping the window alive meanwhile.
+    virtual void sleepUntil(int64_t us) = 0;
+
+    // Blocks until input may have arrived (a key, or a request to quit).
+    virtual void waitForInput() = 0;
+
+    // Takes the next keystroke the user typed, if any.
+    virtual bool pollKey(Keystroke& key) = 0;
+
+    // True once the user asked to end the program (close button, SIGINT, SIGTERM).
+    virtual bool quitRequested() = 0;
+
+    // The speaker changes at machine time atUs: a square wave of the given timer
+    // divisor (1193182 Hz / divisor), or silence for divisor 0.
+    virtual void speaker(int64_t atUs, uint32_t divisor) = 0;
+};
+
+// The host in use; the first call without one installed makes the default host.
+Host& current();
+
+// Puts a host in place (the tests install the headless one).
+void install(Host* h);
+
+// Defined by the program's default back-end (SDL2 for the real binary).
+Host* makeDefault();
+
+}  // namespace host

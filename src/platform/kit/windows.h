@@ -1,0 +1,20 @@
+// Inside the kit: the stack of open windows, for the menu, pick list and pop-up.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct KitWindow {
+    int16_t top, left, bottom, right;
+    uint8_t interiorAttr;
+    std::vector<uint16_t> under;        // the cells the window covers, row by row
+    std::vector<uint16_t> shadowUnder;  // the cells its shadow covers, empty if none
+};
+
+// The active window (the one opened last), or null when none is open.
+KitWindow* activeWindow();
+
+// Writes a text at a row and column of the active window's interior, clipped to it.
+void wprints(int16_t windowRow, int16_t windowColumn, uint8_t attr, const char* text);
+
+// Moves the cursor to a row and column of the active window's interior.
+void wgotoxy(int16_t windowRow, int16_t windowColumn);
