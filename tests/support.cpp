@@ -1,0 +1,41 @@
+#include "support.h"
+
+#include "platform/console/console.h"
+#include "platform/kit/kit.h"
+#include "platform/text/text.h"
+
+namespace host {
+// The test binary's default host, for code that runs before a test installs its own.
+Host* makeDefault()
+{
+    static HeadlessHost fallback;
+    return &fallback;
+}
+}  // namespace host
+
+void MachineTest::SetUp()
+{
+    host::install(&machine);
+    startUs = machineTimeUs();
+    machine.clockUs = startUs;
+    nosound();
+    while (kbhit())
+        getch();
+    wcloseall();
+    mode(TextMode);
+    machine.speakerChanges.clear();
+}
+
+void MachineTest::TearDown() { host::install(host::makeDefault()); }
+
+std::string MachineTest::rowText(int16_t row, int16_t column, int16_t length)
+{
+    std::string text;
+    for (int16_t c = column; c < column + length; ++c)
+        text += static_cast<char>(readcell(row, c) & 0xFF);
+    return text;
+}
+
+uint8_t MachineTest::attrAt(int16_t row, int16_t column) { return static_cast<uint8_t>(readcell(row, column) >> 8); }
+
+uint8_t MachineTest::charAt(int16_t row, int16_t column) { return static_cast<uint8_t>(readcell(row, column)); }

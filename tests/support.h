@@ -1,0 +1,23 @@
+// What every test starts from: a fresh headless host, an empty keyboard, no
+// windows and the text screen in its start-up mode.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/headless/headless_host.h"
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    host::HeadlessHost machine;
+    int64_t startUs = 0;  // the machine clock when the test began
+
+    // The characters of a screen row from a column on, as plain text.
+    static std::string rowText(int16_t row, int16_t column, int16_t length);
+    static uint8_t attrAt(int16_t row, int16_t column);
+    static uint8_t charAt(int16_t row, int16_t column);
+};
