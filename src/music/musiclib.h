@@ -1,0 +1,41 @@
+// The music library: the note file's records, the tones derived from them at
+// load time, and tone output on the speaker.
+#pragma once
+#include <cstdint>
+
+// One record of a .MUS file, 5 bytes as stored: note 13 is a rest.
+#pragma pack(push, 1)
+struct NOTEREC {
+    int8_t octave;
+    int8_t note;
+    int8_t staccato;
+    uint16_t length;  // milliseconds, little-endian in the file
+};
+#pragma pack(pop)
+static_assert(sizeof(NOTEREC) == 5);
+
+// One tone, played as mbeep(frequency, time) followed by delay(end_delay).
+struct SOUNDREC {
+    uint16_t frequency;  // hertz, 0 for a rest
+    uint16_t time;       // milliseconds held by mbeep
+    uint16_t end_delay;  // milliseconds waited after it
+};
+
+inline constexpr int8_t RestNote = 13;
+
+// The largest piece that loads: its sound table must fit one 64 KB block.
+inline constexpr uint16_t MaxRecords = 65535 / sizeof(SOUNDREC);
+
+uint16_t get_note_freq(int16_t note, int16_t octave);
+
+// The duration rule: q = staccato / 10, time = (1 - q) * length, end_delay = q * length.
+void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
+
+// Loads a note file into a sound table and a note-record table; on failure both
+// are null. The result is the sound table.
+SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
+
+// Sounds a tone for `length` ms and leaves it sounding; a repeated frequency is
+// set apart by 10 ms of silence.
+void mbeep(uint16_t freq, uint16_t length);
+extern int16_t lastfreq;

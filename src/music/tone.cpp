@@ -1,0 +1,17 @@
+// Tone output: each tone runs straight into the next; only a repeated
+// frequency is set apart, by 10 ms of silence.
+#include "music/musiclib.h"
+#include "platform/console/console.h"
+
+int16_t lastfreq = 0;
+
+void mbeep(uint16_t freq, uint16_t length)
+{
+    if (static_cast<uint16_t>(lastfreq) == freq) {
+        nosound();
+        delay(10);
+    }
+    sound(freq);
+    delay(length);
+    lastfreq = static_cast<int16_t>(freq);
+}

@@ -1,0 +1,8 @@
+#include "shell/notemain.h"
+
+int main()
+{
+    setupScreen();
+    mainMenu();
+    processQuit();
+}

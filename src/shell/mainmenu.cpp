@@ -1,0 +1,43 @@
+// The main menu and its Load command.
+#include <cstdlib>
+
+#include "platform/kit/kit.h"
+#include "shell/notemain.h"
+
+std::string noteFileName;
+SOUNDREC* noteBuffer = nullptr;
+NOTEREC* noteRecBuf = nullptr;
+uint16_t noteCount = 0;
+
+void mainMenu()
+{
+    wmenubeg(12, 25, 17, 55, 1, 0x19, 0x19, setupMainMenu);
+    wmenuitem(0, 0, "Load music file", 'L', 0, 0, processLoadMusicFile, 0, 0);
+    wmenuitem(1, 0, "Note presentation", 'N', 1, 0, processNotePresentation, 0, 0);
+    wmenuitem(2, 0, "Color presentation", 'C', 2, 0, processColorPresentation, 0, 0);
+    wmenuitem(3, 0, "Quit", 'Q', 3, 0, processQuit, 0, 0);
+    wmenuend(0, M_VERT | M_SAVE, 80, 1, 0x1B, 0x1F, 0x00, 0x71);
+    wmenuget();
+}
+
+void setupMainMenu() { addShadow(); }
+
+// A pick list that ends without a file leaves the loaded music as it was; a
+// file that then fails to load leaves none, which shows when a presentation refuses.
+void processLoadMusicFile()
+{
+    char* fname = wpickfile(5, 5, 20, 45, 0, 0x70, 0x70, 0x07, 1, "*.MUS", addShadow);
+    if (!fname) {
+        if (werrno != W_ESCPRESS)
+            wperror(werrmsg());
+        return;
+    }
+    noteFileName = fname;
+    if (noteBuffer)
+        free(noteBuffer);
+    if (noteRecBuf)
+        free(noteRecBuf);
+    noteBuffer = nullptr;
+    noteRecBuf = nullptr;
+    read_note_file_2(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
+}

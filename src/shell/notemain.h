@@ -1,0 +1,42 @@
+// The application shell: start-up, the main menu and its commands, the loaded
+// music, and shutdown.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "music/musiclib.h"
+
+// The console as it was found at start-up.
+extern int16_t oldCursorX;  // row
+extern int16_t oldCursorY;  // column
+extern int16_t oldCursorStart;
+extern int16_t oldCursorEnd;
+extern int16_t oldVideoMode;
+
+// The text screen kept across a stay in graphics mode.
+extern uint16_t* savedScreen;
+
+// The loaded music: both tables present with noteCount entries, or both null.
+extern std::string noteFileName;
+extern SOUNDREC* noteBuffer;
+extern NOTEREC* noteRecBuf;
+extern uint16_t noteCount;
+
+// The graphics screen's measures, set by the colour presentation.
+extern int16_t max_x;
+extern int16_t max_y;
+extern int16_t centerx;
+extern int16_t centery;
+
+void setupScreen();
+void cleanUp();
+[[noreturn]] void processQuit();
+void saveScreen();
+void restoreScreen();
+void addShadow();
+
+void mainMenu();
+void setupMainMenu();
+void processLoadMusicFile();
+void processNotePresentation();
+void processColorPresentation();

@@ -1,0 +1,54 @@
+// The two presentation commands: each keeps the text screen, plays the loaded
+// music in graphics mode, and comes back with no key left for the menu.
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "platform/kit/kit.h"
+#include "shell/notemain.h"
+#include "show/show.h"
+#include "staff/displaynotes.h"
+
+int16_t max_x = 0;
+int16_t max_y = 0;
+int16_t centerx = 0;
+int16_t centery = 0;
+
+void processNotePresentation()
+{
+    if (!noteBuffer) {
+        wperror("No note file defined");
+        return;
+    }
+    saveScreen();
+    setgraphmode(getgraphmode());
+    setcolor(8);
+    setbkcolor(7);
+    cleardevice();
+    displaylines();
+    displaynotes(noteRecBuf, noteBuffer, noteCount);
+    restorecrtmode();
+    restoreScreen();
+    while (kbhit())
+        getch();
+}
+
+void processColorPresentation()
+{
+    if (!noteBuffer) {
+        wperror("No note file defined");
+        return;
+    }
+    saveScreen();
+    setgraphmode(getgraphmode());
+    max_x = getmaxx();
+    max_y = getmaxy();
+    centerx = max_x / 2;
+    centery = max_y / 2;
+    cleardevice();
+    setlinestyle(0, 0, 3);
+    do_work(noteBuffer, noteCount);
+    nosound();
+    restorecrtmode();
+    restoreScreen();
+    while (kbhit())
+        getch();
+}

@@ -1,0 +1,48 @@
+#include "show/show.h"
+
+#include "platform/console/console.h"
+#include "platform/graph/graph.h"
+#include "shell/notemain.h"
+
+namespace {
+uint16_t radius = 0;
+uint16_t oldradius = 0;  // the square on the screen, erased before the next is drawn
+
+void square(uint16_t half)
+{
+    rectangle(static_cast<int16_t>(centerx - half), static_cast<int16_t>(centery - half),
+              static_cast<int16_t>(centerx + half), static_cast<int16_t>(centery + half));
+}
+}  // namespace
+
+int16_t square_color(uint16_t freq, int16_t maxcolor)
+{
+    auto color = static_cast<uint16_t>(freq / static_cast<uint16_t>(maxcolor) + 1);
+    if (color == 0 || color == 8)
+        color = 10;
+    return static_cast<int16_t>(color);
+}
+
+uint16_t square_radius(uint16_t freq, int16_t max_y)
+{
+    double half = static_cast<double>(freq) / max_y * 100;
+    return static_cast<uint16_t>(static_cast<int64_t>(half));
+}
+
+// The count is tested before the keyboard, so a finished run never asks it.
+void do_work(const SOUNDREC* note_buf, uint16_t note_count)
+{
+    const SOUNDREC* current_sound = note_buf;
+    for (uint16_t note_num = 0; note_num < note_count && !bioskey(1); ++note_num, ++current_sound) {
+        setcolor(0);
+        square(oldradius);
+        uint16_t freq = current_sound->frequency;
+        int16_t color = square_color(freq, getmaxcolor());
+        radius = square_radius(freq, max_y);
+        oldradius = radius;
+        setcolor(color);
+        square(radius);
+        mbeep(freq, current_sound->time);
+        delay(current_sound->end_delay);
+    }
+}

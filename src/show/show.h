@@ -1,0 +1,14 @@
+// The colour presentation's run: one centred square per tone, coloured by its
+// frequency band and sized by its frequency.
+#pragma once
+#include <cstdint>
+
+#include "music/musiclib.h"
+
+void do_work(const SOUNDREC* note_buf, uint16_t note_count);
+
+// The colour rule: bands getmaxcolor Hz wide numbered from 1, with 0 and 8 made 10.
+int16_t square_color(uint16_t freq, int16_t maxcolor);
+
+// The half-side rule: freq / max_y * 100 in floating point, truncated to 16 bits.
+uint16_t square_radius(uint16_t freq, int16_t max_y);

@@ -1,0 +1,19 @@
+// The note presentation's run: each record placed on the staves, then sounded.
+#include "platform/console/console.h"
+#include "staff/displaynotes.h"
+#include "staff/notepic.h"
+
+void displaynotes(const NOTEREC* nrecbuf, const SOUNDREC* sbuf, uint16_t ncount)
+{
+    int16_t currentnotex = 15;
+    int16_t currentnotey = 55;
+    for (uint16_t i = 0; i < ncount && !kbhit(); ++i) {
+        putnote(&currentnotex, &currentnotey, &nrecbuf[i]);
+        SOUNDREC currentSound = sbuf[i];
+        mbeep(currentSound.frequency, currentSound.time);
+        delay(currentSound.end_delay);
+    }
+    while (kbhit())
+        getch();
+    nosound();
+}
