@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Klangoscope needs that are not there yet.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config   # compiler and build
+  libsdl2-dev                        # window, keyboard, audio
+  libfreetype-dev fonts-pc           # the CP437 font, turned into glyph data at build time
+  libgtest-dev libbenchmark-dev      # tests and benchmarks
+  xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
