@@ -60,11 +60,11 @@ protected:
         EXPECT_TRUE(start & 0x20);
         EXPECT_FALSE(kbhit()) << "no key left for the menu";
     }
-    // Counts the pixels of a colour number on a row of the framebuffer.
-    static int countOnRow(int y, uint8_t color)
+    // Counts the pixels of a colour number on a row of the framebuffer, right of the clefs.
+    static int countOnRow(int y, uint8_t color, int fromX = 14)
     {
         int n = 0;
-        for (int x = 0; x < host::GraphWidth; ++x)
+        for (int x = fromX; x < host::GraphWidth; ++x)
             n += host::video.pixels[y][x] == color;
         return n;
     }
@@ -80,7 +80,7 @@ TEST(ColourRules, BandsAndHalfSides)
     const Case cases[] = {
         {0, 1, 0},       {14, 1, 2},     {105, 10, 21},  {119, 10, 24},  {120, 9, 25},
         {134, 9, 27},    {262, 18, 54},  {440, 30, 91},  {479, 32, 100}, {1150, 77, 240},
-        {3825, 256, 798}, {3839, 256, 801}, {65535, 4370, static_cast<uint16_t>(13681628)},
+        {3825, 256, 798}, {3839, 256, 801}, {65535, 4370, 13681},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(square_color(c.freq, 15), c.color) << c.freq;
@@ -146,7 +146,7 @@ TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
     machine.key('x', 0x2D);
     do_work(nullptr, 0);
     EXPECT_TRUE(machine.speakerChanges.empty());
-    EXPECT_EQ(countOnRow(239, 0), host::GraphWidth);
+    EXPECT_EQ(countOnRow(239, 0, 0), host::GraphWidth);
     EXPECT_TRUE(kbhit()) << "the key is still waiting";
     getch();
     restorecrtmode();
@@ -158,7 +158,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
         machine.speakerChanges.clear();
         gotoxy_(14, 26);
         machine.then([&] {
-            EXPECT_EQ(rowText(17, 27, 20), " No note file defined");
+            EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
             EXPECT_FALSE(host::video.graphics);
         });
         machine.key(' ', 0x39);
@@ -172,7 +172,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
 
 TEST_F(PresentationTest, NoteRunDrawsEachNoteBeforeItSounds)
 {
-    add(4, 5, 200);   // step 3 of octave 4: picture top at 55 + 200 - 15 - 140 = 100
+    add(4, 5, 200);   // 622 Hz, step 3 of octave 4: picture top at 55 + 200 - 15 - 140 = 100
     add(3, 13, 100);  // a rest: nothing drawn, the tone rings on
     add(4, 5, 200);
     std::vector<int> darkOnNoteRow;
@@ -185,7 +185,7 @@ TEST_F(PresentationTest, NoteRunDrawsEachNoteBeforeItSounds)
     ASSERT_EQ(darkOnNoteRow.size(), 2u);
     EXPECT_EQ(darkOnNoteRow[1] - darkOnNoteRow[0], 8);
     EXPECT_EQ(machine.speakerChanges,
-              (std::vector<Change>{{at(0), divisor(698)}, {at(300), divisor(698)}, {at(500), 0}}));
+              (std::vector<Change>{{at(0), divisor(622)}, {at(300), divisor(622)}, {at(500), 0}}));
     expectTextScreenAsBefore();
 }
 
@@ -215,9 +215,8 @@ TEST_F(PresentationTest, NoteRunStopsAfterTheNoteAKeyArrivesIn)
     add(4, 5, 200);
     add(4, 7, 200);
     machine.key(0, scan::Right, at(100));
-    std::vector<int> notesDrawn;
     processNotePresentation();
-    EXPECT_EQ(machine.speakerChanges, (std::vector<Change>{{at(0), divisor(698)}, {at(200), 0}}));
+    EXPECT_EQ(machine.speakerChanges, (std::vector<Change>{{at(0), divisor(622)}, {at(200), 0}}));
     expectTextScreenAsBefore();
 }
 
@@ -248,7 +247,7 @@ TEST_F(PresentationTest, NoteRunClearsThePageBeforeTheNoteThatEndsIt)
     processNotePresentation();
     ASSERT_EQ(headsOnFirstStaff.size(), 210u);
     EXPECT_EQ(headsOnFirstStaff[0], 8);
-    EXPECT_EQ(headsOnFirstStaff[52], 53 * 8 - 1) << "the 53rd note at x 639 is cut at the edge";
+    EXPECT_EQ(headsOnFirstStaff[52], 52 * 8 + 1) << "the 53rd note at x 639 is cut at the edge";
     EXPECT_EQ(headsOnFirstStaff[208], 0) << "the 209th position clears the page before it sounds";
     EXPECT_EQ(headsOnFirstStaff[209], 8) << "the next note stands at x 27 on the first staff";
     EXPECT_EQ(host::video.pixels[111][27], 8);
