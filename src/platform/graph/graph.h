@@ -14,6 +14,7 @@ inline constexpr int16_t grNotDetected = -2;
 inline constexpr int16_t grFileNotFound = -3;
 inline constexpr int16_t grInvalidDriver = -4;
 inline constexpr int16_t grNoLoadMem = -5;
+inline constexpr int16_t grInvalidMode = -10;  // the driver has no such mode
 
 void initgraph(int16_t* driver, int16_t* mode, const char* driverDirectory);
 int16_t graphresult();
