@@ -1,0 +1,169 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/kit/kit.h"
+#include "platform/text/text.h"
+#include "shell/notemain.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole sessions from the title screen, driven by keys, in a directory of their own.
+class SessionTest : public MachineTest {
+protected:
+    fs::path home, dir;
+
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        home = fs::current_path();
+        char tmpl[] = "/tmp/klangoscope-session-XXXXXX";
+        dir = mkdtemp(tmpl);
+        fs::current_path(dir);
+        noteBuffer = nullptr;
+        noteRecBuf = nullptr;
+        noteCount = 0;
+        noteFileName.clear();
+        setupScreen();
+    }
+    void TearDown() override
+    {
+        free(noteBuffer);
+        free(noteRecBuf);
+        noteBuffer = nullptr;
+        noteRecBuf = nullptr;
+        fs::current_path(home);
+        fs::remove_all(dir);
+        cleanUp();
+        MachineTest::TearDown();
+    }
+    static void write(const fs::path& path, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void enter() { machine.key(13, scan::Enter); }
+    void escape() { machine.key(27, scan::Escape); }
+    void anyKey() { machine.key(' ', 0x39); }
+    // The menu's bar lies on the item of this row.
+    void expectBarOn(int16_t item)
+    {
+        for (int16_t i = 0; i < 4; ++i)
+            EXPECT_EQ(attrAt(13 + i, 40), i == item ? 0x71 : 0x19) << "item " << i;
+    }
+};
+
+TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    fs::create_directory(dir / "sub");
+    write(dir / "sub" / "deep.mus", {4, 1, 0, 100, 0, 4, 2, 0, 100, 0});
+
+    machine.type("n");
+    machine.then([&] {
+        EXPECT_EQ(rowText(16, 26, 11), "\xDA\xC4[ Error ]" "\xC4");
+        EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
+        EXPECT_EQ(attrAt(17, 28), 0x4E);
+    });
+    anyKey();
+    machine.then([&] {
+        expectBarOn(1);
+        EXPECT_EQ(attrAt(17, 40), 0x19) << "the pop-up is gone";
+    });
+    machine.type("c");
+    machine.then([&] { EXPECT_EQ(rowText(18, 27, 21), " No note file defined"); });
+    anyKey();
+    machine.type("l");
+    machine.then([&] { EXPECT_EQ(charAt(5, 5), 218) << "the pick list is open"; });
+    machine.type("a");
+    enter();
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteCount, 1);
+        EXPECT_EQ(noteBuffer[0].frequency, 440);
+        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+        expectBarOn(0);
+        EXPECT_EQ(charAt(5, 5), 176) << "the pick list is closed";
+    });
+    machine.type("L");
+    machine.type("s");
+    enter();
+    machine.type("d");
+    enter();
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteCount, 2);
+        EXPECT_EQ(noteFileName, (dir / "sub" / "deep.mus").string());
+        EXPECT_EQ(fs::current_path(), dir) << "the directory from before the Load command";
+    });
+    escape();
+    mainMenu();
+    EXPECT_EQ(werrno, W_ESCPRESS);
+    EXPECT_EQ(attrAt(14, 40), 0x07) << "the menu window and its shadow are gone";
+    EXPECT_EQ(charAt(14, 40), 176);
+    EXPECT_EQ(attrAt(3, 40), 0x5C) << "the title window stays";
+    EXPECT_EXIT(processQuit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    write(dir / "b.MUS", {3, 11, 0});
+    machine.type("la");
+    enter();
+    machine.then([&] { ASSERT_NE(noteBuffer, nullptr); });
+    machine.type("lb");
+    enter();
+    machine.then([&] {
+        EXPECT_EQ(noteBuffer, nullptr);
+        EXPECT_EQ(noteRecBuf, nullptr);
+        EXPECT_EQ(charAt(15, 26), 176) << "no pop-up";
+    });
+    machine.type("n");
+    machine.then([&] { EXPECT_EQ(rowText(17, 28, 20), "No note file defined"); });
+    anyKey();
+    escape();
+    mainMenu();
+}
+
+TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    machine.type("la");
+    enter();
+    machine.type("l");
+    escape();
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(charAt(15, 26), 176) << "Escape shows no pop-up";
+        fs::remove(dir / "a.MUS");
+    });
+    machine.type("l");
+    machine.then([&] {
+        EXPECT_EQ(rowText(16, 27, 26), " No files matched filespec");
+        EXPECT_EQ(attrAt(15, 26), 0x4F);
+        EXPECT_EQ(attrAt(17, 54), 0x4F);
+    });
+    machine.type("q");  // closes the pop-up; the menu never sees it
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr) << "the music loaded before stays";
+        EXPECT_EQ(noteCount, 1);
+        expectBarOn(0);
+    });
+    escape();
+    mainMenu();
+}
+
+TEST_F(SessionTest, QuitItemEndsWithStatusZero)
+{
+    machine.type("q");
+    EXPECT_EXIT(mainMenu(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
