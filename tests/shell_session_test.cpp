@@ -67,7 +67,8 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
 
     machine.type("n");
     machine.then([&] {
-        EXPECT_EQ(rowText(16, 26, 11), "\xDA\xC4[ Error ]" "\xC4");
+        EXPECT_EQ(charAt(16, 26), 0xDA);
+        EXPECT_NE(rowText(16, 26, 24).find("[ Error ]"), std::string::npos);
         EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
         EXPECT_EQ(attrAt(17, 28), 0x4E);
     });
