@@ -3,13 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/text/text.h"
+
 namespace graph {
 
 struct State {
-    int16_t result = 0;        // the code graphresult hands out next
-    int16_t textMode = 3;      // the text mode to go back to
-    uint8_t color = 15;        // drawing colour
-    int16_t thickness = 1;     // line width in pixels: 1 or 3
+    int16_t result = 0;           // the code graphresult hands out next
+    int16_t textMode = TextMode;  // the text mode to go back to
+    uint8_t color = 15;           // drawing colour
+    int16_t thickness = 1;        // line width in pixels: 1 or 3
 };
 
 extern State state;
