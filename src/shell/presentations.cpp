@@ -6,6 +6,7 @@
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "staff/displaynotes.h"
+#include "staff/notepic.h"
 
 int16_t max_x = 0;
 int16_t max_y = 0;
