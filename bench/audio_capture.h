@@ -1,0 +1,91 @@
+// What the measuring programs share: the program's own console layer (sound,
+// nosound, delay, mbeep) on a host whose speaker is the real SDL audio output,
+// recorded by SDL's disk driver, and the reading of that recording.
+#pragma once
+#include <time.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/audio/speaker_synth.h"
+#include "platform/host/host.h"
+#include "platform/host/sdl/audio.h"
+
+namespace bench {
+
+constexpr int RateHz = host::audio::SampleRateHz;
+constexpr double TimerHz = double(host::audio::TimerHz);
+constexpr float Amplitude = host::audio::StepRenderer::Amplitude;
+
+// A host with no window: the monotonic clock, absolute-deadline sleeps, and
+// the speaker played through host::sdl::SpeakerOutput.
+class AudioHost : public host::Host {
+public:
+    host::sdl::SpeakerOutput output;
+
+    bool startVideo() override { return false; }
+    int64_t nowUs() override
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+    }
+    void sleepUntil(int64_t us) override
+    {
+        timespec ts{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+        }
+    }
+    void waitForInput() override {}
+    bool pollKey(host::Keystroke&) override { return false; }
+    bool quitRequested() override { return false; }
+    void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
+};
+
+// Records what `play` sounds through SDL's disk driver into `path`, and gives
+// back the samples. The output is closed after the speaker's latency and a
+// margin, so the last edges are in the file.
+template <class Play>
+std::vector<float> capture(const std::string& path, Play play)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    {
+        auto h = std::make_unique<AudioHost>();
+        if (!h->output.open())
+            std::exit(2);
+        host::install(h.get());
+        play();
+        h->sleepUntil(h->nowUs() + host::audio::SpeakerSynth::LatencyUs + 300'000);
+        host::install(nullptr);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<float> samples;
+    float buf[4096];
+    while (in.read(reinterpret_cast<char*>(buf), sizeof buf) || in.gcount() > 0)
+        samples.insert(samples.end(), buf, buf + in.gcount() / sizeof(float));
+    return samples;
+}
+
+// Where the signal passes through `level`, rising or falling, interpolated
+// between samples, from sample `from` to `to`.
+inline std::vector<double> crossings(const std::vector<float>& s, float level, size_t from, size_t to)
+{
+    std::vector<double> at;
+    for (size_t i = std::max<size_t>(from, 1); i < to && i < s.size(); ++i) {
+        float a = s[i - 1] - level, b = s[i] - level;
+        if ((a < 0) != (b < 0))
+            at.push_back(double(i - 1) + a / (a - b));
+    }
+    return at;
+}
+
+inline const char* verdict(bool met) { return met ? "goal met" : "GOAL NOT MET"; }
+
+}  // namespace bench

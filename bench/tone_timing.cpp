@@ -1,0 +1,211 @@
+// Tone timing: every tone edge in the produced audio within 1 ms of the ideal
+// timeline, from the first tone to the last. Plays a generated piece through
+// the program's own mbeep and delay on the real audio path (SDL's disk driver),
+// finds each onset, offset and pitch change in the recording, and compares it
+// with the piece's timeline (sum of times, end_delays and 10 ms gaps).
+//   tone_timing [short] [capture file, default /tmp/klangoscope-timing.f32]
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "audio_capture.h"
+#include "music/musiclib.h"
+#include "platform/console/console.h"
+
+namespace {
+
+// A piece of the given length: notes over five octaves, lengths from 30 ms to
+// 0.9 s, some end delays, repeated notes (each set apart by 10 ms of silence)
+// and single rests (through which the tone before goes on).
+std::vector<SOUNDREC> makePiece(double seconds)
+{
+    std::mt19937 rng(1234);
+    const uint16_t lengths[] = {30, 60, 100, 150, 200, 250, 400, 600, 900};
+    const uint16_t endDelays[] = {0, 0, 0, 0, 0, 20, 50, 120};
+    std::vector<SOUNDREC> piece;
+    double total = 0;
+    uint16_t last = 0;
+    while (total < seconds * 1000) {
+        SOUNDREC r{};
+        int kind = int(rng() % 100);
+        if (kind < 10 && last != 0)
+            r.frequency = 0;
+        else if (kind < 22 && last != 0)
+            r.frequency = last;
+        else
+            r.frequency = get_note_freq(int16_t(rng() % 12), int16_t(1 + rng() % 6));
+        r.time = lengths[rng() % std::size(lengths)];
+        r.end_delay = endDelays[rng() % std::size(endDelays)];
+        total += r.time + r.end_delay + (r.frequency == last ? 10 : 0);
+        last = r.frequency;
+        piece.push_back(r);
+    }
+    return piece;
+}
+
+enum class Kind { Onset, Offset, Retune };
+
+struct Event {
+    double ms;
+    Kind kind;
+    uint32_t from, to;  // divisors: before and after a retune
+};
+
+// What the piece should sound like: a repeated frequency is silenced for
+// 10 ms first, a frequency of 18 Hz or less changes nothing, and the speaker
+// goes off at the end.
+std::vector<Event> idealTimeline(const std::vector<SOUNDREC>& piece)
+{
+    std::vector<Event> events;
+    double t = 0;
+    uint16_t last = 0;
+    uint32_t sounding = 0;
+    for (const SOUNDREC& r : piece) {
+        if (r.frequency == last) {
+            if (sounding != 0)
+                events.push_back({t, Kind::Offset, sounding, 0});
+            sounding = 0;
+            t += 10;
+        }
+        if (r.frequency >= 19) {
+            uint32_t d = 1193181 / r.frequency;
+            if (sounding == 0)
+                events.push_back({t, Kind::Onset, 0, d});
+            else if (d != sounding)
+                events.push_back({t, Kind::Retune, sounding, d});
+            sounding = d;
+        }
+        t += r.time + r.end_delay;
+        last = r.frequency;
+    }
+    if (sounding != 0)
+        events.push_back({t, Kind::Offset, sounding, 0});
+    return events;
+}
+
+struct Span {
+    double onset, offset;          // samples, where the step passes half its height
+    std::vector<double> crossings; // zero crossings between them
+};
+
+// The recording's tones: runs of sound between spells of at least 2 ms of
+// silence, with their edges interpolated to a fraction of a sample.
+std::vector<Span> findSpans(const std::vector<float>& s)
+{
+    const float quiet = 0.02f * bench::Amplitude, half = 0.5f * bench::Amplitude;
+    const size_t minSilence = bench::RateHz / 500;
+    std::vector<Span> spans;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::fabs(s[i]) < half)
+            ++i;
+        if (i >= s.size())
+            break;
+        size_t first = i;
+        size_t quietRun = 0, lastLoud = i;
+        for (; i < s.size() && quietRun < minSilence; ++i) {
+            if (std::fabs(s[i]) >= half)
+                lastLoud = i;
+            quietRun = std::fabs(s[i]) < quiet ? quietRun + 1 : 0;
+        }
+        Span span;
+        auto at = [&](size_t a, size_t b) {
+            float x = std::fabs(s[a]) - half, y = std::fabs(s[b]) - half;
+            return double(a) + x / (x - y);
+        };
+        span.onset = at(first - 1, first);
+        span.offset = at(lastLoud, lastLoud + 1);
+        span.crossings = bench::crossings(s, 0.0f, first + 1, lastLoud);
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+double ticksToSamples(double ticks) { return ticks * bench::RateHz / bench::TimerHz; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool quick = argc > 1 && std::strcmp(argv[1], "short") == 0;
+    std::string path = argc > 2 ? argv[2] : "/tmp/klangoscope-timing.f32";
+    std::vector<SOUNDREC> piece = makePiece(quick ? 15 : 180);
+    std::vector<Event> ideal = idealTimeline(piece);
+
+    std::vector<float> s = bench::capture(path, [&] {
+        for (const SOUNDREC& r : piece) {
+            mbeep(r.frequency, r.time);
+            delay(r.end_delay);
+        }
+        nosound();
+    });
+    std::vector<Span> spans = findSpans(s);
+
+    size_t onsets = 0;
+    for (const Event& e : ideal)
+        onsets += e.kind == Kind::Onset;
+    if (spans.size() != onsets) {
+        std::printf("tone_timing: %zu tones in the recording, %zu in the piece\n", spans.size(), onsets);
+        return 1;
+    }
+
+    // The first onset ties the recording to the timeline. A retune lets the
+    // half-cycle in progress run out first, so the pitch changes at the first
+    // half-cycle whose length is the new divisor's; that may come up to half a
+    // period of the old tone after the ideal moment, and no later.
+    const double perMs = bench::RateHz / 1000.0;
+    const double origin = spans[0].onset - ideal[0].ms * perMs;
+    double worstEdge = 0, worstRetune = 0, worstRetuneRaw = 0;
+    size_t edges = 0, retunes = 0, spanIndex = 0;
+    size_t half = 0;  // the next crossing to look at in the current span
+    bool ok = true;
+    for (const Event& e : ideal) {
+        double idealAt = origin + e.ms * perMs;
+        if (e.kind == Kind::Onset) {
+            const Span& sp = spans[spanIndex];
+            worstEdge = std::max(worstEdge, std::fabs(sp.onset - idealAt) / perMs);
+            half = 0;
+            ++edges;
+        } else if (e.kind == Kind::Offset) {
+            worstEdge = std::max(worstEdge, std::fabs(spans[spanIndex].offset - idealAt) / perMs);
+            ++spanIndex;
+            ++edges;
+        } else {
+            const Span& sp = spans[spanIndex];
+            double oldHalf = ticksToSamples(e.from / 2.0), newHalf = ticksToSamples(e.to / 2.0);
+            std::vector<double> at{sp.onset};
+            at.insert(at.end(), sp.crossings.begin(), sp.crossings.end());
+            size_t k = half;
+            while (k + 1 < at.size()) {
+                double len = at[k + 1] - at[k];
+                if (std::fabs(len - newHalf) < std::fabs(len - oldHalf))
+                    break;
+                ++k;
+            }
+            if (k + 1 >= at.size()) {
+                std::printf("tone_timing: pitch change at %.1f ms not found\n", e.ms);
+                ok = false;
+                continue;
+            }
+            double changeAt = at[k];
+            double late = changeAt - idealAt;
+            worstRetuneRaw = std::max(worstRetuneRaw, std::fabs(late) / perMs);
+            double outside = std::max({0.0, -late, late - ticksToSamples(std::ceil(e.from / 2.0))});
+            worstRetune = std::max(worstRetune, outside / perMs);
+            half = k;
+            ++retunes;
+        }
+    }
+
+    double worst = std::max(worstEdge, worstRetune);
+    bool met = ok && worst < 1.0;
+    std::printf("piece: %zu records, %.1f s, %zu onsets and offsets, %zu pitch changes\n", piece.size(),
+                ideal.back().ms / 1000.0, edges, retunes);
+    std::printf("onsets and offsets: largest distance from the ideal timeline %.3f ms\n", worstEdge);
+    std::printf("pitch changes: largest distance %.3f ms (the half-cycle in progress runs out first);"
+                " beyond that half-cycle %.3f ms\n", worstRetuneRaw, worstRetune);
+    std::printf("tone_timing: largest edge error %.3f ms, goal < 1 ms: %s\n", worst, bench::verdict(met));
+    return met ? 0 : 1;
+}
