@@ -68,6 +68,10 @@ const StepTable& table()
 
 }  // namespace
 
+// The shared table is built here, by whoever makes the renderer, so the audio
+// thread never spends its time on it.
+StepRenderer::StepRenderer() { table(); }
+
 // The step's taps are interpolated between the two nearest table phases. The
 // hard part of the step goes into the integer track at the sample after it.
 void StepRenderer::step(int64_t sample, double fraction, int newLevel)

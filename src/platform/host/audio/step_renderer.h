@@ -23,6 +23,8 @@ public:
     // Up to this many samples per render call.
     static constexpr size_t MaxBlock = 1024;
 
+    StepRenderer();
+
     // The level becomes `level` (-1, 0 or +1) at sample position `sample` +
     // `fraction` (0 <= fraction < 1). The position must be at least earliest().
     void step(int64_t sample, double fraction, int level);

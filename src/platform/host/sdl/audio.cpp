@@ -10,28 +10,31 @@ namespace host::sdl {
 
 namespace {
 
-// 480 samples are 10 ms exactly: drivers that pace themselves by the buffer's
-// length in whole milliseconds (SDL's disk driver) then keep real time.
+// 480 samples are exactly 10 ms. Drivers that pace themselves by a buffer's
+// length in whole milliseconds (SDL's disk driver) would run faster than the
+// device's rate with a length that truncates, and changes would come late.
 constexpr Uint16 BufferSamples = 480;
 
-}  // namespace
-
-struct SpeakerOutput::State {
-    SDL_AudioDeviceID device = 0;
-    audio::SpeakerSynth synth;
-};
-
-namespace {
-
-// SDL's audio thread: the synth renders under the device lock that change()
-// takes too.
+// SDL's audio thread. SDL holds the device lock around it, and change() takes
+// the same lock, so the synth is never used from both threads at once.
 void SDLCALL fill(void* userdata, Uint8* stream, int len)
 {
     auto* synth = static_cast<audio::SpeakerSynth*>(userdata);
     synth->render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
 }
 
+void reportNoDevice()
+{
+    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", SDL_GetError());
+}
+
 }  // namespace
+
+struct SpeakerOutput::State {
+    bool tried = false;
+    SDL_AudioDeviceID device = 0;
+    audio::SpeakerSynth synth;
+};
 
 SpeakerOutput::SpeakerOutput() : state(std::make_unique<State>()) {}
 
@@ -43,12 +46,16 @@ SpeakerOutput::~SpeakerOutput()
     }
 }
 
+// Tried once: a missing device is reported once, and the program runs on
+// silent. Samples are 32-bit floats, mono, at the synth's rate; SDL converts
+// if the device wants something else.
 bool SpeakerOutput::open()
 {
-    if (state->device != 0)
-        return true;
+    if (state->tried)
+        return state->device != 0;
+    state->tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", SDL_GetError());
+        reportNoDevice();
         return false;
     }
     SDL_AudioSpec want{};
@@ -60,7 +67,7 @@ bool SpeakerOutput::open()
     want.userdata = &state->synth;
     state->device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (state->device == 0) {
-        std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", SDL_GetError());
+        reportNoDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
