@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/graph/graph.h"
+#include "platform/host/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 #include "shell/notemain.h"
