@@ -49,8 +49,10 @@ public:
 };
 
 // Records what `play` sounds through SDL's disk driver into `path`, and gives
-// back the samples. The output is closed after the speaker's latency and a
-// margin, so the last edges are in the file.
+// back the samples. The disk driver sleeps a buffer's length between buffers
+// and so runs about 1 % slower than real time: the recording falls behind the
+// clock, and the output is kept open for that, the speaker's latency and a
+// margin, so the last edges reach the file.
 template <class Play>
 std::vector<float> capture(const std::string& path, Play play)
 {
@@ -61,8 +63,10 @@ std::vector<float> capture(const std::string& path, Play play)
         if (!h->output.open())
             std::exit(2);
         host::install(h.get());
+        int64_t start = h->nowUs();
         play();
-        h->sleepUntil(h->nowUs() + host::audio::SpeakerSynth::LatencyUs + 300'000);
+        int64_t end = h->nowUs();
+        h->sleepUntil(end + (end - start) / 20 + host::audio::SpeakerSynth::LatencyUs + 300'000);
         host::install(nullptr);
     }
     std::ifstream in(path, std::ios::binary);
