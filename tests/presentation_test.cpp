@@ -161,7 +161,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
             EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
             EXPECT_FALSE(host::video.graphics);
         });
-        machine.key(' ', 0x39);
+        machine.key(' ', 0x39, machine.clockUs + 1'000'000);  // after the bell: keys before it are discarded
         command();
         ASSERT_FALSE(machine.speakerChanges.empty()) << "the pop-up's bell";
         for (const auto& c : machine.speakerChanges)

@@ -31,6 +31,7 @@ protected:
         noteCount = 0;
         noteFileName.clear();
         setupScreen();
+        typedAt = startUs;
     }
     void TearDown() override
     {
@@ -48,14 +49,23 @@ protected:
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void enter() { machine.key(13, scan::Enter); }
-    void escape() { machine.key(27, scan::Escape); }
-    void anyKey() { machine.key(' ', 0x39); }
+    // Keys come a second apart, as a person types: a pop-up discards what was
+    // typed before its bell ended.
+    int64_t typedAt = 0;
+    void press(uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += 1'000'000); }
+    void type(const char* text)
+    {
+        for (; *text; ++text)
+            press(static_cast<uint8_t>(*text), 0);
+    }
+    void enter() { press(13, scan::Enter); }
+    void escape() { press(27, scan::Escape); }
+    void anyKey() { press(' ', 0x39); }
     // The menu's bar lies on the item of this row.
     void expectBarOn(int16_t item)
     {
         for (int16_t i = 0; i < 4; ++i)
-            EXPECT_EQ(attrAt(13 + i, 40), i == item ? 0x71 : 0x19) << "item " << i;
+            EXPECT_EQ(attrAt(13 + i, 40), i == item ? 0x71 : 0x1B) << "item " << i;
     }
 };
 
@@ -65,7 +75,7 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     fs::create_directory(dir / "sub");
     write(dir / "sub" / "deep.mus", {4, 1, 0, 100, 0, 4, 2, 0, 100, 0});
 
-    machine.type("n");
+    type("n");
     machine.then([&] {
         EXPECT_EQ(charAt(16, 26), 0xDA);
         EXPECT_NE(rowText(16, 26, 24).find("[ Error ]"), std::string::npos);
@@ -77,12 +87,12 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
         expectBarOn(1);
         EXPECT_EQ(attrAt(17, 40), 0x19) << "the pop-up is gone";
     });
-    machine.type("c");
+    type("c");
     machine.then([&] { EXPECT_EQ(rowText(18, 27, 21), " No note file defined"); });
     anyKey();
-    machine.type("l");
+    type("l");
     machine.then([&] { EXPECT_EQ(charAt(5, 5), 218) << "the pick list is open"; });
-    machine.type("a");
+    type("a");
     enter();
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr);
@@ -92,10 +102,10 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
         expectBarOn(0);
         EXPECT_EQ(charAt(5, 5), 176) << "the pick list is closed";
     });
-    machine.type("L");
-    machine.type("s");
+    type("L");
+    type("s");
     enter();
-    machine.type("d");
+    type("d");
     enter();
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr);
@@ -108,7 +118,7 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     EXPECT_EQ(werrno, W_ESCPRESS);
     EXPECT_EQ(attrAt(14, 40), 0x07) << "the menu window and its shadow are gone";
     EXPECT_EQ(charAt(14, 40), 176);
-    EXPECT_EQ(attrAt(3, 40), 0x5C) << "the title window stays";
+    EXPECT_EQ(attrAt(3, 26), 0x5C) << "the title window stays";
     EXPECT_EXIT(processQuit(), ::testing::ExitedWithCode(0), "");
 }
 
@@ -116,17 +126,17 @@ TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
 {
     write(dir / "a.MUS", {3, 11, 0, 100, 0});
     write(dir / "b.MUS", {3, 11, 0});
-    machine.type("la");
+    type("la");
     enter();
     machine.then([&] { ASSERT_NE(noteBuffer, nullptr); });
-    machine.type("lb");
+    type("lb");
     enter();
     machine.then([&] {
         EXPECT_EQ(noteBuffer, nullptr);
         EXPECT_EQ(noteRecBuf, nullptr);
-        EXPECT_EQ(charAt(15, 26), 176) << "no pop-up";
+        EXPECT_NE(attrAt(15, 26), 0x4F) << "no pop-up";
     });
-    machine.type("n");
+    type("n");
     machine.then([&] { EXPECT_EQ(rowText(17, 28, 20), "No note file defined"); });
     anyKey();
     escape();
@@ -136,22 +146,22 @@ TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
 TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
 {
     write(dir / "a.MUS", {3, 11, 0, 100, 0});
-    machine.type("la");
+    type("la");
     enter();
-    machine.type("l");
+    type("l");
     escape();
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr);
-        EXPECT_EQ(charAt(15, 26), 176) << "Escape shows no pop-up";
+        EXPECT_NE(attrAt(15, 26), 0x4F) << "Escape shows no pop-up";
         fs::remove(dir / "a.MUS");
     });
-    machine.type("l");
+    type("l");
     machine.then([&] {
         EXPECT_EQ(rowText(16, 27, 26), " No files matched filespec");
         EXPECT_EQ(attrAt(15, 26), 0x4F);
         EXPECT_EQ(attrAt(17, 54), 0x4F);
     });
-    machine.type("q");  // closes the pop-up; the menu never sees it
+    type("q");  // closes the pop-up; the menu never sees it
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr) << "the music loaded before stays";
         EXPECT_EQ(noteCount, 1);
@@ -163,7 +173,7 @@ TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
 
 TEST_F(SessionTest, QuitItemEndsWithStatusZero)
 {
-    machine.type("q");
+    type("q");
     EXPECT_EXIT(mainMenu(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -20,7 +20,11 @@ bool HeadlessHost::startVideo() { return displayPresent; }
 
 int64_t HeadlessHost::nowUs() { return clockUs; }
 
-void HeadlessHost::sleepUntil(int64_t us) { clockUs = std::max(clockUs, us); }
+void HeadlessHost::sleepUntil(int64_t us)
+{
+    runDueActions();
+    clockUs = std::max(clockUs, us);
+}
 
 // The program waits for a key: time jumps to the next scripted one. A wait with
 // nothing left in the script would never end, so the test stops loudly instead.
@@ -37,7 +41,6 @@ void HeadlessHost::waitForInput()
 
 bool HeadlessHost::pollKey(Keystroke& key)
 {
-    runDueActions();
     if (script.empty() || script.front().action || script.front().atUs > clockUs)
         return false;
     key = script.front().key;

@@ -20,7 +20,8 @@ public:
     };
 
     // One scripted step: a keystroke that arrives at atUs, or (when action is
-    // set) something the test does once the program has taken the keys before it.
+    // set) something the test does once the program has taken the keys before
+    // it and then waits, for a key or in a delay.
     struct Step {
         int64_t atUs;
         Keystroke key;
