@@ -175,19 +175,16 @@ TEST_F(PickFileTest, NameWiderThanTheInteriorIsCut)
     EXPECT_EQ(s.ch(8, 45), 179);
 }
 
+int opened;
+void countOpening() { ++opened; }
+
 TEST_F(PickFileTest, WalksIntoSubdirectoriesAndBack)
 {
     touch(dir / "top.MUS");
     fs::create_directories(dir / "sub" / "deeper");
     touch(dir / "sub" / "notes.txt");
     touch(dir / "sub" / "deeper" / "x.mus");
-    int opened = 0;
-    static int* openCount;
-    openCount = &opened;
-    auto openFn = [] {
-        ++*openCount;
-        wshadow(0x00);
-    };
+    opened = 0;
 
     press('s');
     enter();  // sub: no matching file, its subdirectories alone
@@ -198,7 +195,7 @@ TEST_F(PickFileTest, WalksIntoSubdirectoriesAndBack)
     enter();
     press('X');
     enter();
-    char* path = wpickfile(5, 5, 20, 45, 0, Attr, Attr, BarAttr, 1, "*.MUS", openFn);
+    char* path = wpickfile(5, 5, 20, 45, 0, Attr, Attr, BarAttr, 1, "*.MUS", countOpening);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::string(path), (dir / "sub" / "deeper" / "x.mus").string());
     EXPECT_EQ(fs::current_path(), dir);

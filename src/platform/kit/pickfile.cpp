@@ -216,8 +216,9 @@ struct OpenWindow {
     }
 };
 
+// The list, directory after directory, until a file is chosen, Escape or a failure.
 char* pick(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t boxType, uint8_t frameAttr,
-           uint8_t interiorAttr, uint8_t barAttr, int16_t title, const char* fileSpec, void (*open)())
+           uint8_t interiorAttr, uint8_t barAttr, int16_t title, const char* fileSpec, void (*openFunction)())
 {
     static std::string path;
     auto width = static_cast<int16_t>(right - left - 1);
@@ -242,8 +243,8 @@ char* pick(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box
         window.open = true;
         if (title)
             writeTitle(top, left, width, frameAttr, directory, fileSpec);
-        if (open)
-            open();
+        if (openFunction)
+            openFunction();
         List list{entries, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1), width, height,
                   interiorAttr, barAttr};
         layOut(list);
@@ -272,7 +273,7 @@ char* pick(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box
 
 // Whatever the outcome, the directory current at the start is current again.
 char* wpickfile(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t boxType, uint8_t frameAttr,
-                uint8_t interiorAttr, uint8_t barAttr, int16_t title, const char* fileSpec, void (*open)())
+                uint8_t interiorAttr, uint8_t barAttr, int16_t title, const char* fileSpec, void (*openFunction)())
 {
     DirectoryKeeper keeper;
     if (!keeper.kept()) {
@@ -280,7 +281,7 @@ char* wpickfile(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
         return nullptr;
     }
     try {
-        return pick(top, left, bottom, right, boxType, frameAttr, interiorAttr, barAttr, title, fileSpec, open);
+        return pick(top, left, bottom, right, boxType, frameAttr, interiorAttr, barAttr, title, fileSpec, openFunction);
     } catch (const std::bad_alloc&) {
         werrno = W_ALLOCERR;
         return nullptr;
