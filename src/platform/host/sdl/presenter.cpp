@@ -1,0 +1,186 @@
+#include "platform/host/sdl/presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host::sdl {
+
+namespace {
+
+constexpr int64_t FrameIntervalUs = 1'000'000 / 60;
+
+// Both planes are shown at 4:3: 640x480 with square pixels, 720x400 as the
+// monitor stretched it.
+SDL_Rect pictureRect(int width, int height)
+{
+    int w = std::min(width, height * 4 / 3);
+    int h = std::min(height, w * 3 / 4);
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The window's first size: the largest whole multiple of 640x480 that fits
+// the display's usable area.
+void initialSize(int& width, int& height)
+{
+    SDL_Rect usable{0, 0, GraphWidth, GraphHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int k = std::max(1, std::min(usable.w / GraphWidth, usable.h / GraphHeight));
+    width = GraphWidth * k;
+    height = GraphHeight * k;
+}
+
+}  // namespace
+
+// The renderer is the accelerated one where there is one; pacing is the
+// host's own, so it does not wait for the display's refresh.
+bool Presenter::open()
+{
+    int width, height;
+    initialSize(width, height);
+    window = SDL_CreateWindow("Klangoscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window)
+        return false;
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer) {
+        textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            TextWidth, TextHeight));
+        graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             GraphWidth, GraphHeight));
+    }
+    if (!textTexture || !graphTexture) {
+        close();
+        return false;
+    }
+    SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
+    shownPixels.assign(size_t(GraphWidth) * GraphHeight, 0);
+    rowBuffer.resize(size_t(GraphWidth) * GraphHeight);
+    return true;
+}
+
+void Presenter::close()
+{
+    scaled.reset();
+    textTexture.reset();
+    graphTexture.reset();
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+    renderer = nullptr;
+    window = nullptr;
+}
+
+// Something to show: the video memory was written, the display switched
+// planes, the window needs its picture again, or the text screen blinked.
+bool Presenter::pending(int64_t nowUs) const
+{
+    if (stale || video.changes != seenChanges || video.graphics != showsGraphics)
+        return true;
+    return !showsGraphics && painter.blinking() && TextPainter::blinkPhase(nowUs) != paintedPhase;
+}
+
+int64_t Presenter::nextWakeUs(int64_t nowUs) const
+{
+    if (!window)
+        return INT64_MAX;
+    int64_t frameDue = lastFrameUs + FrameIntervalUs;
+    if (pending(nowUs))
+        return std::max(frameDue, nowUs);
+    if (!showsGraphics && painter.blinking())
+        return std::max(frameDue, TextPainter::nextBlinkUs(nowUs));
+    return INT64_MAX;
+}
+
+void Presenter::presentIfDue(int64_t nowUs)
+{
+    if (!window || nowUs < lastFrameUs + FrameIntervalUs || !pending(nowUs))
+        return;
+    bool switched = video.graphics != showsGraphics;
+    showsGraphics = video.graphics;
+    bool changed = showsGraphics ? refreshGraphics() : refreshText(nowUs);
+    seenChanges = video.changes;
+    if (!changed && !switched && !stale)
+        return;
+    draw();
+    lastFrameUs = nowUs;
+    stale = false;
+}
+
+// Paints the cells that changed and uploads just that part of the image.
+bool Presenter::refreshText(int64_t nowUs)
+{
+    PixelRect damage = painter.paint(video, nowUs);
+    paintedPhase = TextPainter::blinkPhase(nowUs);
+    if (damage.empty())
+        return false;
+    SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
+    const uint32_t* first = painter.image() + size_t(damage.top) * TextWidth + damage.left;
+    SDL_UpdateTexture(textTexture.get(), &rect, first, TextWidth * sizeof(uint32_t));
+    return true;
+}
+
+// Uploads the rows of the plane that changed since the last upload (all of
+// them the first time and after a palette change), each pixel's colour number looked up in the
+// palette.
+bool Presenter::refreshGraphics()
+{
+    bool everything = !graphicsUploaded || !std::equal(shownPalette.begin(), shownPalette.end(), video.palette);
+    int top = GraphHeight, bottom = -1;
+    for (int y = 0; y < GraphHeight; ++y)
+        if (everything || std::memcmp(&shownPixels[size_t(y) * GraphWidth], video.pixels[y], GraphWidth) != 0) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    if (bottom < 0)
+        return false;
+    graphicsUploaded = true;
+    std::copy(std::begin(video.palette), std::end(video.palette), shownPalette.begin());
+    for (int y = top; y <= bottom; ++y) {
+        std::memcpy(&shownPixels[size_t(y) * GraphWidth], video.pixels[y], GraphWidth);
+        uint32_t* out = &rowBuffer[size_t(y - top) * GraphWidth];
+        for (int x = 0; x < GraphWidth; ++x)
+            out[x] = 0xFF00'0000 | video.palette[video.pixels[y][x]];
+    }
+    SDL_Rect rect{0, top, GraphWidth, bottom - top + 1};
+    SDL_UpdateTexture(graphTexture.get(), &rect, rowBuffer.data(), GraphWidth * sizeof(uint32_t));
+    return true;
+}
+
+// Sharp bilinear: the plane is first enlarged by whole factors with nearest
+// neighbour, then filtered down (or up) the last fraction to its place, so
+// pixels stay crisp and evenly sized at any window size. The drawable size
+// counts a high-DPI display's real pixels.
+void Presenter::draw()
+{
+    if (!shown) {
+        SDL_ShowWindow(window);
+        shown = true;
+    }
+    int outWidth, outHeight;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    SDL_Rect picture = pictureRect(outWidth, outHeight);
+    SDL_Texture* source = showsGraphics ? graphTexture.get() : textTexture.get();
+    int sourceWidth = showsGraphics ? GraphWidth : TextWidth;
+    int sourceHeight = showsGraphics ? GraphHeight : TextHeight;
+    int width = sourceWidth * std::max(1, picture.w / sourceWidth);
+    int height = sourceHeight * std::max(1, picture.h / sourceHeight);
+    if (!scaled || width != scaledWidth || height != scaledHeight) {
+        scaled.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        SDL_SetTextureScaleMode(scaled.get(), SDL_ScaleModeLinear);
+        scaledWidth = width;
+        scaledHeight = height;
+    }
+    SDL_SetRenderTarget(renderer, scaled.get());
+    SDL_RenderCopy(renderer, source, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, scaled.get(), nullptr, &picture);
+    SDL_RenderPresent(renderer);
+}
+
+}  // namespace host::sdl

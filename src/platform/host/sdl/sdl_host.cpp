@@ -1,0 +1,134 @@
+#include "platform/host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host/sdl/clock.h"
+
+namespace host::sdl {
+
+namespace {
+
+// SDL's event wait wakes within about a millisecond of its timeout; the last
+// stretch before a deadline is slept precisely instead.
+constexpr int64_t PreciseSleepUs = 2'000;
+
+SdlHost* started = nullptr;
+
+void shutDownAtExit() { started->shutDown(); }
+
+bool showsAnything(const char* videoDriver)
+{
+    for (const char* blind : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcmp(videoDriver, blind) == 0)
+            return false;
+    return true;
+}
+
+// A wait in SDL's whole milliseconds that does not end before `us`.
+int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(1, (us - nowUs + 999) / 1000)); }
+
+}  // namespace
+
+// No display (no X server, say) is the graphics adapter not being there. SDL
+// falls back to drivers that show nothing; those count as no display. The
+// audio device is opened here too; the program goes on without one.
+bool SdlHost::startVideo()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "klangoscope: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!showsAnything(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr, "klangoscope: no display\n");
+        SDL_Quit();
+        return false;
+    }
+    started = this;
+    std::atexit(shutDownAtExit);
+    if (!presenter.open()) {
+        std::fprintf(stderr, "klangoscope: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    output.open();
+    return true;
+}
+
+void SdlHost::shutDown()
+{
+    presenter.close();
+    SDL_Quit();
+}
+
+int64_t SdlHost::nowUs() { return monotonicUs(); }
+
+// Sleeps to the absolute deadline while keeping the window alive: events are
+// taken and frames presented as they fall due, in SDL's event wait, and the
+// final stretch is a precise sleep so the deadline is met to well under a
+// millisecond.
+void SdlHost::sleepUntil(int64_t us)
+{
+    if (!presenter.isOpen())
+        return sleepUntilUs(us);
+    for (;;) {
+        handleEvents();
+        presenter.presentIfDue(nowUs());
+        int64_t now = nowUs();
+        if (now >= us)
+            return;
+        int64_t wake = std::min(us, presenter.nextWakeUs(now));
+        if (wake - now > PreciseSleepUs)
+            SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake - PreciseSleepUs, now));
+        else
+            sleepUntilUs(wake);
+    }
+}
+
+// Blocks in SDL's event wait until a keystroke or a request to quit arrived,
+// waking only for frames due: the cursor's blink, or a picture not yet shown.
+void SdlHost::waitForInput()
+{
+    for (;;) {
+        handleEvents();
+        if (!keyboard.empty() || quit)
+            return;
+        presenter.presentIfDue(nowUs());
+        int64_t now = nowUs();
+        int64_t wake = presenter.nextWakeUs(now);
+        if (wake == INT64_MAX)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
+    }
+}
+
+bool SdlHost::pollKey(Keystroke& key)
+{
+    if (keyboard.empty())
+        handleEvents();
+    return keyboard.take(key);
+}
+
+// Takes every event SDL has gathered. SDL turns the window's close button,
+// SIGINT and SIGTERM into SDL_QUIT.
+void SdlHost::handleEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        switch (event.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_KEYDOWN: keyboard.keyDown(event.key); break;
+        case SDL_TEXTINPUT: keyboard.textInput(event.text); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                presenter.windowChanged();
+            break;
+        case SDL_RENDER_TARGETS_RESET: presenter.windowChanged(); break;
+        default: break;
+        }
+}
+
+}  // namespace host::sdl
+
+host::Host* host::makeDefault() { return new host::sdl::SdlHost; }

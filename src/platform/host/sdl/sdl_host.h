@@ -1,0 +1,35 @@
+// The real host: an SDL2 window showing the video memory, the keyboard read
+// from its events, the speaker played through an SDL2 audio device, and time
+// from the monotonic clock.
+#pragma once
+#include "platform/host/host.h"
+#include "platform/host/sdl/audio.h"
+#include "platform/host/sdl/keyboard.h"
+#include "platform/host/sdl/presenter.h"
+
+namespace host::sdl {
+
+class SdlHost : public Host {
+public:
+    bool startVideo() override;
+    int64_t nowUs() override;
+    void sleepUntil(int64_t us) override;
+    void waitForInput() override;
+    bool pollKey(Keystroke& key) override;
+    bool quitRequested() override { return quit; }
+    void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
+
+    // Closes the window and SDL; the program ends with exit(), so this runs
+    // from atexit.
+    void shutDown();
+
+private:
+    void handleEvents();
+
+    Presenter presenter;
+    Keyboard keyboard;
+    SpeakerOutput output;
+    bool quit = false;
+};
+
+}  // namespace host::sdl

@@ -1,0 +1,49 @@
+// The text screen as the VGA draws it: 80x25 cells of 9x16 pixels in the
+// 16-colour palette, the blink attribute and the cursor blinking. Only cells
+// whose look changed are painted again.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/host/sdl/font.h"
+#include "platform/host/video.h"
+
+namespace host::sdl {
+
+inline constexpr int TextWidth = TextColumns * GlyphWidth;   // 720
+inline constexpr int TextHeight = TextRows * GlyphHeight;    // 400
+
+// A rectangle of pixels, right and bottom exclusive.
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+class TextPainter {
+public:
+    // Brings the image up to date with the cells and cursor at real time
+    // nowUs; returns the part of the image that changed.
+    PixelRect paint(const Video& video, int64_t nowUs);
+
+    // The image, TextWidth x TextHeight pixels of 0xAARRGGBB, row by row.
+    const uint32_t* image() const { return pixels.data(); }
+
+    // True when the last paint showed something that blinks: the cursor, or
+    // a cell with the blink attribute.
+    bool blinking() const { return blinks; }
+
+    // The blink phase at nowUs; the screen's look can change only when it does.
+    static int64_t blinkPhase(int64_t nowUs);
+
+    // The time the blink phase after nowUs begins.
+    static int64_t nextBlinkUs(int64_t nowUs);
+
+private:
+    void paintCell(int row, int column, uint32_t look);
+
+    std::array<uint32_t, TextWidth * TextHeight> pixels{};
+    std::array<uint32_t, TextRows * TextColumns> painted{};  // look of each cell as painted
+    bool blinks = false;
+};
+
+}  // namespace host::sdl
