@@ -51,9 +51,11 @@ bool TimerCounter::next(int64_t limit, Edge& edge)
     }
 }
 
-// Off silences at once. A start begins a high half-cycle there; a retune while
-// sounding lets the half-cycle in progress run out, then loads the new count,
-// so the phase runs on without a click.
+// Off silences at once. A start begins a high half-cycle there. A retune
+// while sounding keeps the level and rescales what is left of the half-cycle
+// in progress to the new length (the same fraction, rounded to a whole tick,
+// at least one), so the phase runs on without a click; a retune on the
+// half-cycle's end just shapes the next half.
 void TimerCounter::apply(const Change& c, Edge& edge, bool& emitted)
 {
     if (c.divisor == 0) {
@@ -65,13 +67,23 @@ void TimerCounter::apply(const Change& c, Edge& edge, bool& emitted)
         }
         return;
     }
-    divisor = c.divisor;
     if (level == 0) {
+        divisor = c.divisor;
         level = 1;
         nextFlip = c.tick + halfCycle(divisor, level);
         edge = {c.tick, level};
         emitted = true;
+        return;
     }
+    int64_t left = nextFlip - c.tick;
+    if (left > 0) {
+        // The whole half is at least what is left of it (a count of 1 has an
+        // empty low half, which a rescale still gives one tick).
+        int64_t oldHalf = std::max(halfCycle(divisor, level), left);
+        int64_t newHalf = halfCycle(c.divisor, level);
+        nextFlip = c.tick + std::max<int64_t>(1, (2 * left * newHalf + oldHalf) / (2 * oldHalf));
+    }
+    divisor = c.divisor;
 }
 
 }  // namespace host::audio

@@ -1,6 +1,9 @@
 // Counter 2 of the PC's timer chip in mode 3 (square wave), gated onto the
 // speaker: it turns timestamped speaker changes into the output's level edges,
-// all in whole ticks of the 1193182 Hz timer clock.
+// all in whole ticks of the 1193182 Hz timer clock. Unlike the chip, which
+// loads a new count only when the half-cycle in progress ends, a retune takes
+// effect at its own tick, so a pitch change is never late by up to half a
+// period of a low tone.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -38,7 +41,7 @@ private:
 
     std::deque<Change> pending;
     int64_t reported = 0;  // every tick before this one has been reported
-    uint32_t divisor = 0;  // the count the next half-cycle loads
+    uint32_t divisor = 0;  // the count sounding
     int level = 0;
     int64_t nextFlip = 0;  // while sounding: where the half-cycle in progress ends
 
