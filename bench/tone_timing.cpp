@@ -125,6 +125,11 @@ std::vector<Span> findSpans(const std::vector<float>& s)
 
 double ticksToSamples(double ticks) { return ticks * bench::RateHz / bench::TimerHz; }
 
+// How far (in samples) a gap between crossings may stray from a half-cycle of
+// the old tone and still count as one: crossings interpolated linearly on the
+// band-limited wave are off by up to a tenth of a sample, so a gap by up to two.
+constexpr double OldHalfTolerance = 0.25;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,50 +156,54 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The first onset ties the recording to the timeline. A retune lets the
-    // half-cycle in progress run out first, so the pitch changes at the first
-    // half-cycle whose length is the new divisor's; that may come up to half a
-    // period of the old tone after the ideal moment, and no later.
+    // The first onset ties the recording to the timeline. A pitch change keeps
+    // the level and runs the rest of the half-cycle in progress at the new
+    // length: the first gap between crossings that is not a half of the old
+    // tone holds it, and if a fraction f of the old half had passed there, the
+    // gap g is f * oldHalf + (1 - f) * newHalf, which places the change.
     const double perMs = bench::RateHz / 1000.0;
     const double origin = spans[0].onset - ideal[0].ms * perMs;
-    double worstEdge = 0, worstRetune = 0, worstRetuneRaw = 0;
+    double worstEdge = 0, worstRetune = 0;
     size_t edges = 0, retunes = 0, spanIndex = 0;
-    size_t half = 0;  // the next crossing to look at in the current span
+    std::vector<double> at;  // the current span's onset and crossings
+    size_t next = 0;         // the first gap of it not yet accounted for
     bool ok = true;
     for (const Event& e : ideal) {
         double idealAt = origin + e.ms * perMs;
         if (e.kind == Kind::Onset) {
             const Span& sp = spans[spanIndex];
             worstEdge = std::max(worstEdge, std::fabs(sp.onset - idealAt) / perMs);
-            half = 0;
+            at.assign(1, sp.onset);
+            at.insert(at.end(), sp.crossings.begin(), sp.crossings.end());
+            next = 0;
             ++edges;
         } else if (e.kind == Kind::Offset) {
             worstEdge = std::max(worstEdge, std::fabs(spans[spanIndex].offset - idealAt) / perMs);
             ++spanIndex;
             ++edges;
         } else {
-            const Span& sp = spans[spanIndex];
-            double oldHalf = ticksToSamples(e.from / 2.0), newHalf = ticksToSamples(e.to / 2.0);
-            std::vector<double> at{sp.onset};
-            at.insert(at.end(), sp.crossings.begin(), sp.crossings.end());
-            size_t k = half;
-            while (k + 1 < at.size()) {
-                double len = at[k + 1] - at[k];
-                if (std::fabs(len - newHalf) < std::fabs(len - oldHalf))
-                    break;
+            // The length of gap k at divisor d: an odd divisor's high half has the extra tick.
+            auto halfOf = [&](uint32_t d, size_t k) {
+                bool high = s[size_t((at[k] + at[k + 1]) / 2)] > 0;
+                return ticksToSamples(high ? (d + 1) / 2 : d / 2);
+            };
+            size_t k = next;
+            while (k + 1 < at.size() && std::fabs(at[k + 1] - at[k] - halfOf(e.from, k)) < OldHalfTolerance)
                 ++k;
+            double g = 0, oldHalf = 0, newHalf = 0;
+            if (k + 1 < at.size()) {
+                g = at[k + 1] - at[k];
+                oldHalf = halfOf(e.from, k);
+                newHalf = halfOf(e.to, k);
             }
-            if (k + 1 >= at.size()) {
+            if (g < std::min(oldHalf, newHalf) - OldHalfTolerance || g > std::max(oldHalf, newHalf) + OldHalfTolerance) {
                 std::printf("tone_timing: pitch change at %.1f ms not found\n", e.ms);
                 ok = false;
                 continue;
             }
-            double changeAt = at[k];
-            double late = changeAt - idealAt;
-            worstRetuneRaw = std::max(worstRetuneRaw, std::fabs(late) / perMs);
-            double outside = std::max({0.0, -late, late - ticksToSamples(std::ceil(e.from / 2.0))});
-            worstRetune = std::max(worstRetune, outside / perMs);
-            half = k;
+            double f = (g - newHalf) / (oldHalf - newHalf);
+            worstRetune = std::max(worstRetune, std::fabs(at[k] + f * oldHalf - idealAt) / perMs);
+            next = k + 1;
             ++retunes;
         }
     }
@@ -204,8 +213,7 @@ int main(int argc, char** argv)
     std::printf("piece: %zu records, %.1f s, %zu onsets and offsets, %zu pitch changes\n", piece.size(),
                 ideal.back().ms / 1000.0, edges, retunes);
     std::printf("onsets and offsets: largest distance from the ideal timeline %.3f ms\n", worstEdge);
-    std::printf("pitch changes: largest distance %.3f ms (the half-cycle in progress runs out first);"
-                " beyond that half-cycle %.3f ms\n", worstRetuneRaw, worstRetune);
+    std::printf("pitch changes: largest distance from the ideal timeline %.3f ms\n", worstRetune);
     std::printf("tone_timing: largest edge error %.3f ms, goal < 1 ms: %s\n", worst, bench::verdict(met));
     return met ? 0 : 1;
 }
