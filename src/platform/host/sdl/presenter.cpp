@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/sdl/clock.h"
+
 namespace host::sdl {
 
 namespace {
@@ -61,6 +63,7 @@ bool Presenter::open()
     return true;
 }
 
+// Lets go of the window and everything drawn with it.
 void Presenter::close()
 {
     scaled.reset();
@@ -83,7 +86,7 @@ bool Presenter::pending(int64_t nowUs) const
     return !showsGraphics && painter.blinking() && TextPainter::blinkPhase(nowUs) != paintedPhase;
 }
 
-int64_t Presenter::nextWakeUs(int64_t nowUs) const
+int64_t Presenter::nextFrameUs(int64_t nowUs) const
 {
     if (!window)
         return INT64_MAX;
@@ -108,6 +111,10 @@ void Presenter::presentIfDue(int64_t nowUs)
     draw();
     lastFrameUs = nowUs;
     stale = false;
+    // A dear frame counts at once, a cheap one only little by little, so
+    // the estimate errs on the high side.
+    int64_t cost = monotonicUs() - nowUs;
+    frameCost = std::max(cost, frameCost - frameCost / 8);
 }
 
 // Paints the cells that changed and uploads just that part of the image.

@@ -20,9 +20,6 @@ public:
     // when the display refuses.
     bool open();
 
-    // Lets go of the window and everything drawn with it.
-    void close();
-
     bool isOpen() const { return window != nullptr; }
 
     // The window was resized or uncovered: its picture must be drawn again.
@@ -33,7 +30,10 @@ public:
 
     // When presentIfDue next has something to do; INT64_MAX while nothing
     // changes by itself (nothing blinks) and nothing is waiting to be shown.
-    int64_t nextWakeUs(int64_t nowUs) const;
+    int64_t nextFrameUs(int64_t nowUs) const;
+
+    // What presenting a frame is expected to take, judged by the recent ones.
+    int64_t frameCostUs() const { return frameCost; }
 
 private:
     struct TextureDeleter {
@@ -41,6 +41,7 @@ private:
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
+    void close();
     bool pending(int64_t nowUs) const;
     bool refreshText(int64_t nowUs);
     bool refreshGraphics();
@@ -56,6 +57,7 @@ private:
     uint32_t seenChanges = 0;  // video.changes as of the last refresh
     int64_t paintedPhase = -1;
     int64_t lastFrameUs = INT64_MIN / 2;
+    int64_t frameCost = 0;
 
     TextPainter painter;
     bool graphicsUploaded = false;

@@ -14,6 +14,9 @@ namespace {
 // stretch before a deadline is slept precisely instead.
 constexpr int64_t PreciseSleepUs = 2'000;
 
+// What a frame may take beyond its expected cost and still end before a deadline.
+constexpr int64_t FrameMarginUs = 500;
+
 SdlHost* started = nullptr;
 
 void shutDownAtExit() { started->shutDown(); }
@@ -55,29 +58,34 @@ bool SdlHost::startVideo()
     return true;
 }
 
-void SdlHost::shutDown()
-{
-    presenter.close();
-    SDL_Quit();
-}
+// Stops the audio device, so its thread is not left playing while the
+// process ends. The window is not torn down: the X server removes it with the
+// connection, and tearing it down after the server has gone away (Xlib then
+// ends the program itself, through exit) would hang in Xlib for ever.
+void SdlHost::shutDown() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
 int64_t SdlHost::nowUs() { return monotonicUs(); }
 
 // Sleeps to the absolute deadline while keeping the window alive: events are
 // taken and frames presented as they fall due, in SDL's event wait, and the
 // final stretch is a precise sleep so the deadline is met to well under a
-// millisecond.
+// millisecond. A frame that would not be done before the deadline waits for
+// the next sleep.
 void SdlHost::sleepUntil(int64_t us)
 {
     if (!presenter.isOpen())
         return sleepUntilUs(us);
     for (;;) {
         handleEvents();
-        presenter.presentIfDue(nowUs());
         int64_t now = nowUs();
+        int64_t lastStart = us - presenter.frameCostUs() - FrameMarginUs;  // for a frame
+        if (now <= lastStart)
+            presenter.presentIfDue(now);
+        now = nowUs();
         if (now >= us)
             return;
-        int64_t wake = std::min(us, presenter.nextWakeUs(now));
+        int64_t frame = presenter.nextFrameUs(now);
+        int64_t wake = frame <= lastStart ? frame : us;
         if (wake - now > PreciseSleepUs)
             SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake - PreciseSleepUs, now));
         else
@@ -95,7 +103,7 @@ void SdlHost::waitForInput()
             return;
         presenter.presentIfDue(nowUs());
         int64_t now = nowUs();
-        int64_t wake = presenter.nextWakeUs(now);
+        int64_t wake = presenter.nextFrameUs(now);
         if (wake == INT64_MAX)
             SDL_WaitEvent(nullptr);
         else

@@ -19,8 +19,8 @@ public:
     bool quitRequested() override { return quit; }
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
 
-    // Closes the window and SDL; the program ends with exit(), so this runs
-    // from atexit.
+    // What must be undone when the program ends; it ends with exit(), so
+    // this runs from atexit.
     void shutDown();
 
 private:

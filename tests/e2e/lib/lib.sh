@@ -1,0 +1,141 @@
+# Shared by the end-to-end scripts: a private X server, the program's window,
+# screenshots, and the colours of text cells in them. Source it, then call
+# e2e_setup; everything started here is stopped when the script exits.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}   # seconds any single wait may take
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A temporary directory ($E2E_TMP) and the cleanup of all that follows.
+e2e_setup() {
+    E2E_TMP=$(mktemp -d)
+    E2E_XVFB_PID=
+    E2E_PROGRAM_PID=
+    trap e2e_cleanup EXIT
+}
+
+# The program first, so that it ends while its X server is still there.
+e2e_cleanup() {
+    if [ -n "$E2E_PROGRAM_PID" ]; then
+        kill "$E2E_PROGRAM_PID" 2>/dev/null
+        timeout 5 tail --pid="$E2E_PROGRAM_PID" -f /dev/null
+        kill -9 "$E2E_PROGRAM_PID" 2>/dev/null
+    fi
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$E2E_TMP"
+}
+
+# Starts Xvfb on a display number it picks itself (so parallel runs never
+# collide) and waits until it takes connections; exports DISPLAY.
+# Argument: the screen, WIDTHxHEIGHTxDEPTH.
+e2e_start_xvfb() {
+    local screen=${1:-1280x1024x24} number=$E2E_TMP/display
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    local tries=$((E2E_TIMEOUT * 20))
+    while ! [ -s "$number" ]; do
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "Xvfb did not report its display"
+        sleep 0.05
+    done
+    export DISPLAY=":$(head -n 1 "$number")"
+}
+
+# Starts the program in the background in directory $2, its output in
+# $E2E_TMP/stdout and $E2E_TMP/stderr.
+e2e_start_program() {
+    (cd "$2" && exec "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
+    E2E_PROGRAM_PID=$!
+}
+
+# Waits for the program's window to be shown; sets E2E_WINDOW to its id and
+# E2E_WIN_W, E2E_WIN_H to its size.
+e2e_wait_window() {
+    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^Klangoscope$' | head -n 1)
+    [ -n "$E2E_WINDOW" ] || e2e_fail "no window appeared; stderr: $(cat "$E2E_TMP/stderr")"
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    read -r E2E_WIN_W E2E_WIN_H <<<"$geometry"
+    [ -n "$E2E_WIN_H" ] || e2e_fail "the window has no geometry"
+}
+
+# Gives the window the keyboard and types the keys (xdotool key names).
+e2e_keys() {
+    xdotool windowfocus --sync "$E2E_WINDOW" || e2e_fail "cannot focus the window"
+    xdotool key --delay 30 "$@"
+}
+
+# Writes the window's content to the PNG file $1.
+e2e_screenshot() {
+    timeout "$E2E_TIMEOUT" import -window "$E2E_WINDOW" "$1" || e2e_fail "no screenshot"
+}
+
+# The pixels of text cell (row $1, column $2): the 720x400 screen is shown at
+# 4:3, centred in the window. Prints the crop geometry WxH+X+Y, one pixel in
+# from the cell's edges so that filtering with the neighbours does not count.
+e2e_cell_crop() {
+    local w=$((E2E_WIN_H * 4 / 3)) h
+    [ "$w" -le "$E2E_WIN_W" ] || w=$E2E_WIN_W
+    h=$((w * 3 / 4))
+    [ "$h" -le "$E2E_WIN_H" ] || h=$E2E_WIN_H
+    local x0=$(((E2E_WIN_W - w) / 2)) y0=$(((E2E_WIN_H - h) / 2))
+    local left=$((x0 + $2 * 9 * w / 720 + 1)) right=$((x0 + ($2 + 1) * 9 * w / 720 - 1))
+    local top=$((y0 + $1 * 16 * h / 400 + 1)) bottom=$((y0 + ($1 + 1) * 16 * h / 400 - 1))
+    echo "$((right - left))x$((bottom - top))+$left+$top"
+}
+
+# The average colour of cell ($2, $3) in screenshot $1, as RRGGBB.
+e2e_cell_mean() {
+    convert "$1" -crop "$(e2e_cell_crop "$2" "$3")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
+}
+
+# Succeeds when some pixel of cell ($2, $3) in screenshot $1 is within $5
+# (default 16) of colour $4 (RRGGBB) in every channel.
+e2e_cell_has() {
+    convert "$1" -crop "$(e2e_cell_crop "$2" "$3")" +repage -depth 8 txt:- |
+        awk -v want="$(echo "$4" | tr a-f A-F)" -v tol="${5:-16}" -v digits=0123456789ABCDEF '
+            function channel(hex, i) {
+                return (index(digits, substr(hex, 2 * i + 1, 1)) - 1) * 16 + index(digits, substr(hex, 2 * i + 2, 1)) - 1
+            }
+            function near(hex,   i, d) {
+                for (i = 0; i < 3; i++) {
+                    d = channel(hex, i) - channel(want, i)
+                    if (d > tol || -d > tol) return 0
+                }
+                return 1
+            }
+            {
+                for (f = 1; f <= NF; f++)
+                    if (length($f) == 7 && substr($f, 1, 1) == "#" && near(substr($f, 2, 6))) { found = 1; exit }
+            }
+            END { exit !found }'
+}
+
+# Waits until the program ends and sets E2E_STATUS to its exit status (or
+# fails after the timeout).
+e2e_wait_exit() {
+    local tries=$((E2E_TIMEOUT * 20))
+    while kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "the program did not end"
+        sleep 0.05
+    done
+    E2E_STATUS=0
+    wait "$E2E_PROGRAM_PID" || E2E_STATUS=$?
+    E2E_PROGRAM_PID=
+}
+
+# Succeeds when colour $1 is within $3 (default 16) of colour $2 in every
+# channel (both RRGGBB).
+e2e_near() {
+    local i a b tol=${3:-16}
+    for i in 0 2 4; do
+        a=$((16#${1:i:2})) b=$((16#${2:i:2}))
+        [ $((a - b)) -le "$tol" ] && [ $((b - a)) -le "$tol" ] || return 1
+    done
+}

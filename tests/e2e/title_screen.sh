@@ -1,0 +1,63 @@
+# The real program in an X server: the title screen and the main menu as they
+# should look, Escape ends the program with status 0; and without a display it
+# reports the missing graphics hardware with status 1.
+#   bash title_screen.sh path/to/klangoscope
+set -u
+program=$(realpath "$1")
+. "$(dirname "$0")/lib/lib.sh"
+e2e_setup
+export SDL_AUDIODRIVER=dummy  # the screen is under test here, not the sound
+
+# No display: the message on standard output, status 1.
+status=0
+(cd "$E2E_TMP" && env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_TIMEOUT" "$program" >"$E2E_TMP/nodisplay" 2>/dev/null) ||
+    status=$?
+[ "$status" -eq 1 ] || e2e_fail "without a display the status is $status, not 1"
+printf '\nGraphics System Error: Graphics hardware not detected\n' >"$E2E_TMP/expected"
+cmp -s "$E2E_TMP/nodisplay" "$E2E_TMP/expected" ||
+    e2e_fail "without a display the output is: $(od -c "$E2E_TMP/nodisplay")"
+
+e2e_start_xvfb 1280x1024x24
+mkdir "$E2E_TMP/run"
+e2e_start_program "$program" "$E2E_TMP/run"
+e2e_wait_window
+
+# The window shows before its first frame is on it: wait for the title.
+shot=$E2E_TMP/title.png
+tries=$((E2E_TIMEOUT * 10))
+until e2e_screenshot "$shot" && e2e_near "$(e2e_cell_mean "$shot" 4 28)" AA00AA 8; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || e2e_fail "the title window never showed; stderr: $(cat "$E2E_TMP/stderr")"
+    sleep 0.1
+done
+
+# The shaded background: light grey dots on black, a quarter lit.
+for cell in "0 0" "24 79" "10 5" "20 70"; do
+    mean=$(e2e_cell_mean "$shot" $cell)
+    e2e_near "$mean" 262626 16 || e2e_fail "background cell $cell averages $mean"
+    e2e_cell_has "$shot" $cell AAAAAA 48 && e2e_cell_has "$shot" $cell 000000 24 ||
+        e2e_fail "background cell $cell is not grey dots on black"
+done
+
+check_mean() {  # row column colour what
+    local mean
+    mean=$(e2e_cell_mean "$shot" "$1" "$2")
+    e2e_near "$mean" "$3" 8 || e2e_fail "$4 (cell $1 $2) is $mean, not $3"
+}
+check_mean 4 28 AA00AA "the title window's interior"
+check_mean 3 54 AA00AA "the title window's interior"
+check_mean 7 40 000000 "the title window's shadow"
+check_mean 15 50 0000AA "the menu's interior"
+check_mean 13 50 AAAAAA "the menu bar on row 13"
+check_mean 14 50 0000AA "the menu below its bar"
+
+# The title window's single frame in light red, on magenta.
+for cell in "2 40" "6 40" "4 25" "4 55"; do
+    e2e_cell_has "$shot" $cell FF5555 24 || e2e_fail "the title frame at $cell is not light red"
+    e2e_cell_has "$shot" $cell AA00AA 24 || e2e_fail "the title frame at $cell is not on magenta"
+done
+
+e2e_keys Escape
+e2e_wait_exit
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Escape the status is $E2E_STATUS, not 0"
+echo "PASS"
