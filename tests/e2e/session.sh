@@ -1,0 +1,111 @@
+# The real program as a person uses it: load a file through the pick list,
+# watch and hear a note presentation to its end, stop a colour presentation
+# with a key, find the text screen as it was, and quit with status 0. The
+# sound is captured with SDL's disk audio driver and its tones are checked.
+#   bash session.sh path/to/klangoscope path/to/tone_probe
+set -u
+program=$(realpath "$1")
+probe=$(realpath "$2")
+. "$(dirname "$0")/lib/lib.sh"
+e2e_setup
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/sound.f32
+
+# Records of octave, note, staccato, length (little-endian): 440 Hz, 880 Hz and
+# 440 Hz for 400 ms each; and a long piece for stopping.
+mkdir "$E2E_TMP/run"
+printf '\x03\x0b\x00\x90\x01\x04\x0b\x00\x90\x01\x03\x0b\x00\x90\x01' >"$E2E_TMP/run/short.MUS"
+for i in $(seq 60); do printf '\x04\x01\x00\xf4\x01\x04\x05\x00\xf4\x01'; done >"$E2E_TMP/run/long.MUS"
+
+e2e_start_xvfb 1280x1024x24
+e2e_start_program "$program" "$E2E_TMP/run"
+e2e_wait_window
+
+# Waits until cell ($1, $2) averages colour $3; the screenshot stays in $shot.
+shot=$E2E_TMP/shot.png
+wait_cell() {
+    local tries=$((E2E_TIMEOUT * 10))
+    until e2e_screenshot "$shot" && e2e_near "$(e2e_cell_mean "$shot" "$1" "$2")" "$3" 12; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "$4: cell $1 $2 is $(e2e_cell_mean "$shot" "$1" "$2"), not $3"
+        sleep 0.1
+    done
+}
+
+# The crop of graphics pixels x $1..$2, y $3..$4 of the 640x480 screen, shown
+# at 4:3 and centred in the window.
+pixel_crop() {
+    local w=$((E2E_WIN_H * 4 / 3)) h
+    [ "$w" -le "$E2E_WIN_W" ] || w=$E2E_WIN_W
+    h=$((w * 3 / 4))
+    local x0=$(((E2E_WIN_W - w) / 2)) y0=$(((E2E_WIN_H - h) / 2))
+    local left=$((x0 + $1 * w / 640)) right=$((x0 + ($2 + 1) * w / 640 - 1))
+    local top=$((y0 + $3 * h / 480)) bottom=$((y0 + ($4 + 1) * h / 480 - 1))
+    echo "$((right - left + 1))x$((bottom - top + 1))+$left+$top"
+}
+region_mean() { convert "$1" -crop "$(pixel_crop "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:; }
+
+wait_cell 4 28 AA00AA "the title screen"
+
+# Load short.MUS: the pick list (light grey) opens, "s" moves the bar to it.
+e2e_keys l
+wait_cell 10 20 AAAAAA "the pick list"
+e2e_keys s Return
+wait_cell 10 20 262626 "the pick list closed"
+wait_cell 13 50 AAAAAA "the bar on Load music file"
+
+# The bar to "Note presentation"; the screen as it is then must come back.
+e2e_keys Down
+wait_cell 14 50 AAAAAA "the bar on Note presentation"
+cp "$shot" "$E2E_TMP/before.png"
+e2e_keys Return
+
+# The staff page: dark grey lines on light grey. Staff 1's top line is y 106.
+tries=$((E2E_TIMEOUT * 10))
+until e2e_screenshot "$shot" && e2e_near "$(region_mean "$shot" 200 400 160 180)" AAAAAA 8; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
+    sleep 0.05
+done
+line=$(region_mean "$shot" 200 400 106 106)
+e2e_near "$line" 555555 24 || e2e_fail "staff line y 106 is $line, not dark grey"
+gap=$(region_mean "$shot" 200 400 110 112)
+e2e_near "$gap" AAAAAA 8 || e2e_fail "between staff lines it is $gap, not light grey"
+
+# The piece lasts 1.2 s; then the text screen is back exactly as it was.
+sleep 1.5
+wait_cell 14 50 AAAAAA "the menu after the note presentation"
+e2e_screenshot "$E2E_TMP/after.png"
+differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
+[ "$differ" = 0 ] || e2e_fail "the text screen after the presentation differs in $differ pixels"
+
+# Load long.MUS and stop its colour presentation after about a second.
+e2e_keys l
+wait_cell 10 20 AAAAAA "the pick list"
+e2e_keys l Return
+wait_cell 13 50 AAAAAA "the bar on Load music file"
+e2e_keys c
+sleep 1
+e2e_screenshot "$shot"
+centre=$(region_mean "$shot" 0 639 0 479)
+e2e_near "$centre" 000000 40 || e2e_fail "the colour screen is $centre, not mostly black"
+convert "$shot" -crop "$(pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
+    awk '{ exit !($1 > 0.5) }' || e2e_fail "no coloured square on the colour screen"
+e2e_keys space
+wait_cell 15 50 AAAAAA "the bar on Color presentation after the key"
+sleep 0.3
+e2e_keys Escape
+e2e_wait_exit
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Escape the status is $E2E_STATUS, not 0"
+
+# The sound: 440, 880, 440 Hz for 400 ms each, back to back, then the long
+# piece's 493 and 622 Hz tones of 500 ms, cut short after the key.
+"$probe" "$SDL_DISKAUDIOFILE" >"$E2E_TMP/tones" || e2e_fail "cannot read the captured sound"
+awk '
+    function near(a, b, tol) { return a - b <= tol && b - a <= tol }
+    NR == 1 { ok = near($1, 0, 3) && near($2, 400, 4) && near($3, 440.13, 0.5) }
+    NR == 2 { ok = ok && near($1, 400, 4) && near($2, 400, 4) && near($3, 880.58, 0.5) }
+    NR == 3 { ok = ok && near($1, 800, 4) && near($2, 400, 4) && near($3, 440.13, 0.5) }
+    NR > 3 { later++; if (!near($3, 493.05, 1) && !near($3, 622.1, 1)) ok = 0; if ($2 > 505) ok = 0 }
+    END { exit !(ok && later >= 2 && later < 60) }' "$E2E_TMP/tones" ||
+    e2e_fail "the captured tones are not the music's: $(head -n 8 "$E2E_TMP/tones")"
+echo "PASS"
