@@ -15,4 +15,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKLANGOSCOPE_SANITIZE=ON >/de
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 (cd build-asan && ctest --output-on-failure -j"$jobs")
