@@ -1,6 +1,5 @@
 // Pixels, lines and rectangles, clipped at the screen's edges.
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "platform/graph/graph.h"
@@ -9,7 +8,6 @@
 
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
 
 class GraphDrawTest : public MachineTest {
 protected:
@@ -21,15 +19,6 @@ protected:
         std::memcpy(paletteBefore, host::video.palette, sizeof paletteBefore);
     }
 
-    static Points lit()
-    {
-        Points points;
-        for (int y = 0; y < host::GraphHeight; ++y)
-            for (int x = 0; x < host::GraphWidth; ++x)
-                if (host::video.pixels[y][x])
-                    points.insert({x, y});
-        return points;
-    }
 
     // Nothing outside the graphics plane was written.
     void expectRestOfVideoUntouched()
@@ -48,7 +37,7 @@ TEST_F(GraphDrawTest, PutPixelKeepsLowEightBitsAndIgnoresOffScreen)
     EXPECT_EQ(getpixel(639, 479), 0x23);
     for (auto [x, y] : std::vector<std::pair<int16_t, int16_t>>{{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {-32768, 32767}})
         putpixel(x, y, 5);
-    EXPECT_EQ(lit().size(), 1u);
+    EXPECT_EQ(litPixels().size(), 1u);
     EXPECT_EQ(getpixel(-1, 0), 0);
     EXPECT_EQ(getpixel(640, 479), 0);
     expectRestOfVideoUntouched();
@@ -67,7 +56,7 @@ TEST_F(GraphDrawTest, LinesIncludeBothEndPoints)
     for (auto c : cases) {
         cleardevice();
         line(c.x1, c.y1, c.x2, c.y2);
-        Points points = lit();
+        Points points = litPixels();
         int length = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
         EXPECT_EQ(points.size(), static_cast<size_t>(length)) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
         EXPECT_TRUE(points.count({c.x1, c.y1}));
@@ -88,19 +77,19 @@ TEST_F(GraphDrawTest, LinesAreClippedPerPixelAcrossTheWholeIntRange)
     Points expected;
     for (int x = 0; x < 640; ++x)
         expected.insert({x, 50});
-    EXPECT_EQ(lit(), expected);
+    EXPECT_EQ(litPixels(), expected);
 
     cleardevice();
     line(-32768, -32768, 32767, 32767);  // the diagonal through the top-left corner
     expected.clear();
     for (int k = 0; k < 480; ++k)
         expected.insert({k, k});
-    EXPECT_EQ(lit(), expected);
+    EXPECT_EQ(litPixels(), expected);
 
     cleardevice();
     line(-5, -5, -5, 600);
     line(700, -32768, 32767, 200);
-    EXPECT_TRUE(lit().empty());
+    EXPECT_TRUE(litPixels().empty());
     expectRestOfVideoUntouched();
 }
 
@@ -108,14 +97,14 @@ TEST_F(GraphDrawTest, ThickLinesAreThreePixelsAcrossTheMinorAxis)
 {
     setlinestyle(0, 0, 3);
     line(10, 10, 20, 10);
-    EXPECT_EQ(lit().size(), 33u);
+    EXPECT_EQ(litPixels().size(), 33u);
     EXPECT_EQ(getpixel(10, 9), 15);
     EXPECT_EQ(getpixel(20, 11), 15);
     EXPECT_EQ(getpixel(9, 10), 0);
 
     cleardevice();
     line(50, 10, 52, 30);  // steep: widened along x
-    EXPECT_EQ(lit().size(), 63u);
+    EXPECT_EQ(litPixels().size(), 63u);
     EXPECT_EQ(getpixel(49, 10), 15);
     EXPECT_EQ(getpixel(51, 10), 15);
     EXPECT_EQ(getpixel(50, 9), 0);
@@ -129,11 +118,11 @@ TEST_F(GraphDrawTest, RectangleIsTheOutlineThroughItsCorners)
         expected.insert({x, 100}), expected.insert({x, 150});
     for (int y = 100; y <= 150; ++y)
         expected.insert({100, y}), expected.insert({200, y});
-    EXPECT_EQ(lit(), expected);
+    EXPECT_EQ(litPixels(), expected);
 
     cleardevice();
     rectangle(200, 150, 100, 100);  // corners given the other way round
-    EXPECT_EQ(lit(), expected);
+    EXPECT_EQ(litPixels(), expected);
 }
 
 // The band of pixels within one pixel of the ideal outline, the same every time,
@@ -155,7 +144,7 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
         cleardevice();
         setcolor(30);
         rectangle(c.left, c.top, c.right, c.bottom);
-        Points once = lit();
+        Points once = litPixels();
 
         Points expected;
         for (int y = 0; y < 480; ++y)
@@ -168,10 +157,10 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
         EXPECT_EQ(once, expected) << c.left << "," << c.top;
 
         rectangle(c.left, c.top, c.right, c.bottom);
-        EXPECT_EQ(lit(), once);
+        EXPECT_EQ(litPixels(), once);
         setcolor(0);
         rectangle(c.left, c.top, c.right, c.bottom);
-        EXPECT_TRUE(lit().empty()) << c.left << "," << c.top;
+        EXPECT_TRUE(litPixels().empty()) << c.left << "," << c.top;
     }
     expectRestOfVideoUntouched();
 }

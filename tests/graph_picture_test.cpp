@@ -1,7 +1,6 @@
 // Text pictures: only "X" lights, always in colour 8, clipped at every edge.
 #include <cstring>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "graphics/graph.h"
@@ -11,7 +10,6 @@
 
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
 
 class GraphPictureTest : public MachineTest {
 protected:
@@ -21,15 +19,6 @@ protected:
         setgraphmode(VGAHI);
     }
 
-    static Points lit()
-    {
-        Points points;
-        for (int y = 0; y < host::GraphHeight; ++y)
-            for (int x = 0; x < host::GraphWidth; ++x)
-                if (host::video.pixels[y][x])
-                    points.insert({x, y});
-        return points;
-    }
 };
 
 const char* const block[3] = {"XXX", "XXX", "XXX"};
@@ -47,7 +36,7 @@ TEST_F(GraphPictureTest, OnlyUpperCaseXLightsAlwaysInColourEightOverWhatIsThere)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(getpixel(static_cast<int16_t>(10 + c), static_cast<int16_t>(20 + r)), expected[r][c] - '0')
                 << r << "," << c;
-    EXPECT_EQ(lit().size(), 10u);
+    EXPECT_EQ(litPixels().size(), 10u);
 
     putpicture(10, 20, picture, 2, 5);  // a second time changes nothing
     for (int r = 0; r < 2; ++r)
@@ -72,7 +61,7 @@ TEST_F(GraphPictureTest, ClippedAtEveryEdge)
             for (int x = c.x; x < c.x + 3; ++x)
                 if (x >= 0 && x < 640 && y >= 0 && y < 480)
                     expected.insert({x, y});
-        EXPECT_EQ(lit(), expected) << c.x << "," << c.y;
+        EXPECT_EQ(litPixels(), expected) << c.x << "," << c.y;
     }
     for (int y = 0; y < 25; ++y)  // nothing spilled into the text cells
         for (int x = 0; x < 80; ++x)
@@ -83,10 +72,10 @@ TEST_F(GraphPictureTest, NoRowsOrNoColumnsDrawNothing)
 {
     for (auto [rows, columns] : std::vector<std::pair<int16_t, int16_t>>{{0, 3}, {3, 0}, {-1, 3}, {3, -5}, {-32768, -32768}}) {
         putpicture(10, 10, block, rows, columns);
-        EXPECT_TRUE(lit().empty()) << rows << "x" << columns;
+        EXPECT_TRUE(litPixels().empty()) << rows << "x" << columns;
     }
     putpicture(10, 10, block, 2, 1);
-    EXPECT_EQ(lit(), (Points{{10, 10}, {10, 11}}));
+    EXPECT_EQ(litPixels(), (Points{{10, 10}, {10, 11}}));
 }
 
 // Each row lives in an allocation of exactly its own length, so a read past its
@@ -102,7 +91,7 @@ TEST_F(GraphPictureTest, ShortRowsAreNotReadPastTheirEnd)
         rows.push_back(storage.back().get());
     }
     putpicture(0, 0, rows.data(), 4, 6);
-    EXPECT_EQ(lit(), (Points{{0, 0}, {0, 2}, {1, 2}, {3, 2}, {2, 3}}));
+    EXPECT_EQ(litPixels(), (Points{{0, 0}, {0, 2}, {1, 2}, {3, 2}, {2, 3}}));
 }
 
 }  // namespace

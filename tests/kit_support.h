@@ -13,7 +13,7 @@
 #include "support.h"
 
 struct Shot {
-    std::array<uint16_t, ScreenRows * ScreenColumns> cells;
+    TextScreen cells;
     int16_t cursorRow, cursorColumn;
 
     uint8_t ch(int16_t row, int16_t column) const { return cells[row * ScreenColumns + column] & 0xFF; }
@@ -30,9 +30,7 @@ struct Shot {
 inline Shot takeShot()
 {
     Shot shot;
-    for (int16_t row = 0; row < ScreenRows; ++row)
-        for (int16_t column = 0; column < ScreenColumns; ++column)
-            shot.cells[row * ScreenColumns + column] = readcell(row, column);
+    shot.cells = textScreen();
     readcur(&shot.cursorRow, &shot.cursorColumn);
     return shot;
 }

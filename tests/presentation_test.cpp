@@ -19,16 +19,14 @@ class PresentationTest : public MachineTest {
 protected:
     std::vector<NOTEREC> notes;
     std::vector<SOUNDREC> sounds;
-    uint16_t before[25][80];
+    TextScreen before;
 
     void SetUp() override
     {
         MachineTest::SetUp();
         lastfreq = 0;
         setupScreen();
-        for (int16_t r = 0; r < 25; ++r)
-            for (int16_t c = 0; c < 80; ++c)
-                before[r][c] = readcell(r, c);
+        before = textScreen();
     }
     void TearDown() override
     {
@@ -52,9 +50,7 @@ protected:
     void expectTextScreenAsBefore()
     {
         EXPECT_FALSE(host::video.graphics);
-        for (int16_t r = 0; r < 25; ++r)
-            for (int16_t c = 0; c < 80; ++c)
-                ASSERT_EQ(readcell(r, c), before[r][c]) << r << "," << c;
+        EXPECT_EQ(textScreen(), before);
         int16_t start, end;
         getcursz(&start, &end);
         EXPECT_TRUE(start & 0x20);

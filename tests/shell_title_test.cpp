@@ -85,18 +85,13 @@ TEST_F(TitleTest, NoDisplayEndsWithTheGraphicsMessage)
 TEST_F(TitleTest, SnapshotComesBackCellByCellWithTheCursorHidden)
 {
     setupScreen();
-    uint16_t before[25][80];
-    for (int16_t r = 0; r < 25; ++r)
-        for (int16_t c = 0; c < 80; ++c)
-            before[r][c] = readcell(r, c);
+    TextScreen before = textScreen();
     saveScreen();
     setgraphmode(getgraphmode());
     restorecrtmode();
     EXPECT_EQ(charAt(3, 30), ' ') << "the mode switch clears the text screen";
     restoreScreen();
-    for (int16_t r = 0; r < 25; ++r)
-        for (int16_t c = 0; c < 80; ++c)
-            ASSERT_EQ(readcell(r, c), before[r][c]) << r << "," << c;
+    EXPECT_EQ(textScreen(), before);
     int16_t start, end;
     getcursz(&start, &end);
     EXPECT_TRUE(start & 0x20);

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "platform/console/console.h"
+#include "platform/host/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 
@@ -12,6 +13,25 @@ Host* makeDefault()
     return &fallback;
 }
 }  // namespace host
+
+TextScreen textScreen()
+{
+    TextScreen cells;
+    for (int16_t row = 0; row < ScreenRows; ++row)
+        for (int16_t column = 0; column < ScreenColumns; ++column)
+            cells[row * ScreenColumns + column] = readcell(row, column);
+    return cells;
+}
+
+Points litPixels()
+{
+    Points points;
+    for (int y = 0; y < host::GraphHeight; ++y)
+        for (int x = 0; x < host::GraphWidth; ++x)
+            if (host::video.pixels[y][x])
+                points.insert({x, y});
+    return points;
+}
 
 void MachineTest::SetUp()
 {

@@ -3,10 +3,21 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/host/headless/headless_host.h"
+
+// Every cell of the text screen, row by row, each as readcell gives it.
+using TextScreen = std::array<uint16_t, 25 * 80>;
+TextScreen textScreen();
+
+// The pixels of the graphics plane that are not colour 0, as (x, y).
+using Points = std::set<std::pair<int, int>>;
+Points litPixels();
 
 class MachineTest : public ::testing::Test {
 protected:
