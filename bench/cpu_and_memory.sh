@@ -13,7 +13,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=$E2E_TMP/sound
 mkdir "$E2E_TMP/run"
 for i in $(seq 400); do printf "\\x0$((3 + i % 2))\\x0$((1 + i % 9))\\x00\\xfa\\x00"; done >"$E2E_TMP/run/piece.MUS"
 
-e2e_start_xvfb 1280x1024x24
+e2e_start_xvfb ${E2E_SCREEN:-1280x1024x24}
 e2e_start_program "$program" "$E2E_TMP/run"
 e2e_wait_window
 sleep 1
