@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr uint32_t vgaColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // HSV with full value to 0xRRGGBB; hue in degrees [0, 360).
 uint32_t fromHsv(double hue, double saturation)
 {
@@ -44,7 +39,7 @@ namespace graph {
 uint32_t defaultColour(uint8_t number)
 {
     if (number < 16)
-        return vgaColours[number];
+        return host::VgaColours[number];
     double hue = std::fmod((number - 16) * 137.50776405, 360.0);
     return fromHsv(hue, 0.75);
 }

@@ -10,6 +10,13 @@ inline constexpr int TextRows = 25;
 inline constexpr int GraphWidth = 640;
 inline constexpr int GraphHeight = 480;
 
+// The VGA's 16 colours as 0xRRGGBB: the text screen's, and the graphics mode's
+// default palette.
+inline constexpr uint32_t VgaColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 struct Cell {
     uint8_t ch;
     uint8_t attr;

@@ -6,11 +6,6 @@ namespace host::sdl {
 
 namespace {
 
-constexpr uint32_t Palette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // The VGA blinks from its frame counter: the cursor every 8 frames (3.75 Hz
 // at 60 frames a second), blinking characters every 16. A phase is one
 // eighth of those frames; the cursor shows in even phases, blinking
@@ -99,8 +94,8 @@ void TextPainter::paintCell(int row, int column, uint32_t look)
 {
     painted[row * TextColumns + column] = look;
     uint8_t ch = look & 0xFF;
-    uint32_t background = 0xFF00'0000 | Palette[(look >> 12) & 0x7];
-    uint32_t foreground = 0xFF00'0000 | Palette[(look >> 8) & 0xF];
+    uint32_t background = 0xFF00'0000 | VgaColours[(look >> 12) & 0x7];
+    uint32_t foreground = 0xFF00'0000 | VgaColours[(look >> 8) & 0xF];
     uint32_t ink = look & ForegroundShown ? foreground : background;
     int cursorTop = (look >> 16) & 0xF, cursorBottom = (look >> 20) & 0xF;
     bool cursor = look & CursorShown;
