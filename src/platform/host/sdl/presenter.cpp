@@ -31,27 +31,58 @@ void initialSize(int& width, int& height)
     height = GraphHeight * k;
 }
 
+// Mesa's software rasterisers behind an OpenGL renderer (as in Xvfb) spend
+// many times the CPU of SDL's own software renderer on these frames.
+bool softwareOpenGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned GlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(GlRenderer)) : nullptr;
+    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software"));
+}
+
 }  // namespace
 
-// The renderer is the accelerated one where there is one; pacing is the
-// host's own, so it does not wait for the display's refresh.
-bool Presenter::open()
+// A hidden window with a renderer of the given kind (SDL_RENDERER_ACCELERATED
+// or SDL_RENDERER_SOFTWARE); render targets are needed for the scaling.
+bool Presenter::openWindow(Uint32 kind)
 {
     int width, height;
     initialSize(width, height);
     window = SDL_CreateWindow("Klangoscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window)
-        return false;
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer) {
-        textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            TextWidth, TextHeight));
-        graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             GraphWidth, GraphHeight));
+    if (window)
+        renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer)
+        return true;
+    close();
+    return false;
+}
+
+// The renderer is the accelerated one where there is real acceleration,
+// else SDL's software renderer, whose frames then go straight to the display
+// rather than through OpenGL. Neither waits for the display's refresh: the
+// pacing is the host's own.
+bool Presenter::open()
+{
+    bool accelerated = openWindow(SDL_RENDERER_ACCELERATED);
+    if (accelerated && softwareOpenGl(renderer)) {
+        close();
+        accelerated = false;
     }
+    if (!accelerated) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!openWindow(SDL_RENDERER_SOFTWARE))
+            return false;
+    }
+    textTexture.reset(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TextWidth, TextHeight));
+    graphTexture.reset(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, GraphWidth, GraphHeight));
     if (!textTexture || !graphTexture) {
         close();
         return false;
@@ -159,8 +190,9 @@ bool Presenter::refreshGraphics()
 
 // Sharp bilinear: the plane is first enlarged by whole factors with nearest
 // neighbour, then filtered down (or up) the last fraction to its place, so
-// pixels stay crisp and evenly sized at any window size. The drawable size
-// counts a high-DPI display's real pixels.
+// pixels stay crisp and evenly sized at any window size; a picture that is a
+// whole multiple needs only the first step. The drawable size counts a
+// high-DPI display's real pixels.
 void Presenter::draw()
 {
     if (!shown) {
@@ -175,6 +207,13 @@ void Presenter::draw()
     int sourceHeight = showsGraphics ? GraphHeight : TextHeight;
     int width = sourceWidth * std::max(1, picture.w / sourceWidth);
     int height = sourceHeight * std::max(1, picture.h / sourceHeight);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (width == picture.w && height == picture.h) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, source, nullptr, &picture);
+        SDL_RenderPresent(renderer);
+        return;
+    }
     if (!scaled || width != scaledWidth || height != scaledHeight) {
         scaled.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
         SDL_SetTextureScaleMode(scaled.get(), SDL_ScaleModeLinear);
@@ -184,7 +223,6 @@ void Presenter::draw()
     SDL_SetRenderTarget(renderer, scaled.get());
     SDL_RenderCopy(renderer, source, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, scaled.get(), nullptr, &picture);
     SDL_RenderPresent(renderer);

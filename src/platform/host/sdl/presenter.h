@@ -22,6 +22,9 @@ public:
 
     bool isOpen() const { return window != nullptr; }
 
+    // True once a frame has been presented.
+    bool hasShown() const { return shown; }
+
     // The window was resized or uncovered: its picture must be drawn again.
     void windowChanged() { stale = true; }
 
@@ -41,6 +44,7 @@ private:
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
+    bool openWindow(Uint32 kind);
     void close();
     bool pending(int64_t nowUs) const;
     bool refreshText(int64_t nowUs);

@@ -17,6 +17,11 @@ constexpr int64_t PreciseSleepUs = 2'000;
 // What a frame may take beyond its expected cost and still end before a deadline.
 constexpr int64_t FrameMarginUs = 500;
 
+// SDL turns SIGINT and SIGTERM into SDL_QUIT when it next takes events; a
+// signal that lands just before its event wait blocks is seen only when the
+// wait ends, so no wait lasts longer than this.
+constexpr int64_t SignalCheckUs = 500'000;
+
 SdlHost* started = nullptr;
 
 void shutDownAtExit() { started->shutDown(); }
@@ -35,8 +40,7 @@ int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(
 }  // namespace
 
 // No display (no X server, say) is the graphics adapter not being there. SDL
-// falls back to drivers that show nothing; those count as no display. The
-// audio device is opened here too; the program goes on without one.
+// falls back to drivers that show nothing; those count as no display.
 bool SdlHost::startVideo()
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -54,8 +58,17 @@ bool SdlHost::startVideo()
         std::fprintf(stderr, "klangoscope: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
-    output.open();
     return true;
+}
+
+// The audio device is opened once the first picture is on the window, while
+// the program waits for the user, so that start-up does not wait for it; or
+// at the speaker's first change, should that come sooner. Without a device
+// the program goes on silent.
+void SdlHost::speaker(int64_t atUs, uint32_t divisor)
+{
+    output.open();
+    output.change(atUs, divisor);
 }
 
 // Stops the audio device, so its thread is not left playing while the
@@ -94,7 +107,8 @@ void SdlHost::sleepUntil(int64_t us)
 }
 
 // Blocks in SDL's event wait until a keystroke or a request to quit arrived,
-// waking only for frames due: the cursor's blink, or a picture not yet shown.
+// waking for frames due (the cursor's blink, or a picture not yet shown) and
+// now and then for a signal that SDL's wait may have missed.
 void SdlHost::waitForInput()
 {
     for (;;) {
@@ -102,12 +116,11 @@ void SdlHost::waitForInput()
         if (!keyboard.empty() || quit)
             return;
         presenter.presentIfDue(nowUs());
+        if (presenter.hasShown())
+            output.open();
         int64_t now = nowUs();
-        int64_t wake = presenter.nextFrameUs(now);
-        if (wake == INT64_MAX)
-            SDL_WaitEvent(nullptr);
-        else
-            SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
+        int64_t wake = std::min(presenter.nextFrameUs(now), now + SignalCheckUs);
+        SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
     }
 }
 

@@ -17,7 +17,7 @@ public:
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool quitRequested() override { return quit; }
-    void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
+    void speaker(int64_t atUs, uint32_t divisor) override;
 
     // What must be undone when the program ends; it ends with exit(), so
     // this runs from atexit.
