@@ -1,21 +1,27 @@
+#!/bin/bash
 # The real program in an X server: the title screen and the main menu as they
 # should look, Escape ends the program with status 0; and without a display it
 # reports the missing graphics hardware with status 1.
 #   bash title_screen.sh path/to/klangoscope
 set -u
 program=$(realpath "$1")
+# shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
 export SDL_AUDIODRIVER=dummy  # the screen is under test here, not the sound
 
-# No display: the message on standard output, status 1.
-status=0
-(cd "$E2E_TMP" && env -u DISPLAY -u WAYLAND_DISPLAY timeout "$E2E_TIMEOUT" "$program" >"$E2E_TMP/nodisplay" 2>/dev/null) ||
-    status=$?
-[ "$status" -eq 1 ] || e2e_fail "without a display the status is $status, not 1"
+# No display (none named, or one that is not there): the message on
+# standard output, status 1.
 printf '\nGraphics System Error: Graphics hardware not detected\n' >"$E2E_TMP/expected"
-cmp -s "$E2E_TMP/nodisplay" "$E2E_TMP/expected" ||
-    e2e_fail "without a display the output is: $(od -c "$E2E_TMP/nodisplay")"
+for display in "-u DISPLAY" "DISPLAY=:99999"; do
+    status=0
+    # shellcheck disable=SC2086  # the word is env's option or assignment
+    (cd "$E2E_TMP" && env -u WAYLAND_DISPLAY $display timeout "$E2E_TIMEOUT" "$program" \
+        >"$E2E_TMP/nodisplay" 2>/dev/null) || status=$?
+    [ "$status" -eq 1 ] || e2e_fail "with env $display the status is $status, not 1"
+    cmp -s "$E2E_TMP/nodisplay" "$E2E_TMP/expected" ||
+        e2e_fail "with env $display the output is: $(od -c "$E2E_TMP/nodisplay")"
+done
 
 e2e_start_xvfb 1280x1024x24
 mkdir "$E2E_TMP/run"
@@ -33,10 +39,12 @@ done
 
 # The shaded background: light grey dots on black, a quarter lit.
 for cell in "0 0" "24 79" "10 5" "20 70"; do
-    mean=$(e2e_cell_mean "$shot" $cell)
+    read -r row column <<<"$cell"
+    mean=$(e2e_cell_mean "$shot" "$row" "$column")
     e2e_near "$mean" 262626 16 || e2e_fail "background cell $cell averages $mean"
-    e2e_cell_has "$shot" $cell AAAAAA 48 && e2e_cell_has "$shot" $cell 000000 24 ||
+    if ! e2e_cell_has "$shot" "$row" "$column" AAAAAA 48 || ! e2e_cell_has "$shot" "$row" "$column" 000000 24; then
         e2e_fail "background cell $cell is not grey dots on black"
+    fi
 done
 
 check_mean() {  # row column colour what
@@ -53,8 +61,9 @@ check_mean 14 50 0000AA "the menu below its bar"
 
 # The title window's single frame in light red, on magenta.
 for cell in "2 40" "6 40" "4 25" "4 55"; do
-    e2e_cell_has "$shot" $cell FF5555 24 || e2e_fail "the title frame at $cell is not light red"
-    e2e_cell_has "$shot" $cell AA00AA 24 || e2e_fail "the title frame at $cell is not on magenta"
+    read -r row column <<<"$cell"
+    e2e_cell_has "$shot" "$row" "$column" FF5555 24 || e2e_fail "the title frame at $cell is not light red"
+    e2e_cell_has "$shot" "$row" "$column" AA00AA 24 || e2e_fail "the title frame at $cell is not on magenta"
 done
 
 e2e_keys Escape

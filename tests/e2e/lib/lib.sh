@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts: a private X server, the program's window,
 # screenshots, and the colours of text cells in them. Source it, then call
 # e2e_setup; everything started here is stopped when the script exits.
@@ -43,7 +44,8 @@ e2e_start_xvfb() {
         [ "$tries" -gt 0 ] || e2e_fail "Xvfb did not report its display"
         sleep 0.05
     done
-    export DISPLAY=":$(head -n 1 "$number")"
+    DISPLAY=":$(head -n 1 "$number")"
+    export DISPLAY
 }
 
 # Starts the program in the background in directory $2, its output in
@@ -118,6 +120,7 @@ e2e_cell_has() {
 
 # Waits until the program ends and sets E2E_STATUS to its exit status (or
 # fails after the timeout).
+# shellcheck disable=SC2034  # E2E_STATUS is read by the scripts
 e2e_wait_exit() {
     local tries=$((E2E_TIMEOUT * 20))
     while kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; do

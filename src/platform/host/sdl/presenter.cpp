@@ -162,8 +162,8 @@ bool Presenter::refreshText(int64_t nowUs)
 }
 
 // Uploads the rows of the plane that changed since the last upload (all of
-// them the first time and after a palette change), each pixel's colour number looked up in the
-// palette.
+// them the first time and after a palette change), each pixel's colour
+// number looked up in the palette.
 bool Presenter::refreshGraphics()
 {
     bool everything = !graphicsUploaded || !std::equal(shownPalette.begin(), shownPalette.end(), video.palette);
