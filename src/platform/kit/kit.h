@@ -12,7 +12,7 @@ inline constexpr int W_ALLOCERR = 2;   // too little memory
 inline constexpr int W_NOACTIVE = 4;   // no window is open
 inline constexpr int W_STRLONG = 8;    // a text does not fit
 inline constexpr int W_DOSERROR = 23;  // a directory cannot be entered
-inline constexpr int W_NOMATCH = 24;   // no file matches the file specification
+inline constexpr int W_NOMATCH = 24;   // no file matches the file pattern
 extern int werrno;
 const char* werrmsg();
 

@@ -171,7 +171,7 @@ int choose(List& l)
     }
 }
 
-// " <directory>/<file specification> " in the top frame row: centred when it
+// " <directory>/<file pattern> " in the top frame row: centred when it
 // leaves a column free on each side, else from the interior's first column, cut.
 void writeTitle(int16_t top, int16_t left, int16_t width, uint8_t attr, const std::string& directory,
                 const char* fileSpec)
