@@ -1,6 +1,7 @@
 # The real program as a person uses it: load a file through the pick list,
-# watch and hear a note presentation to its end, stop a colour presentation
-# with a key, find the text screen as it was, and quit with status 0. The
+# watch and hear a note presentation to its end, stop a colour and a note
+# presentation with a key, find the text screen as it was each time, and quit
+# with status 0. The
 # sound is captured with SDL's disk audio driver and its tones are checked.
 #   bash session.sh path/to/klangoscope path/to/tone_probe
 set -u
@@ -72,8 +73,7 @@ gap=$(region_mean "$shot" 200 400 110 112)
 e2e_near "$gap" AAAAAA 8 || e2e_fail "between staff lines it is $gap, not light grey"
 
 # The piece lasts 1.2 s; then the text screen is back exactly as it was.
-sleep 1.5
-wait_cell 14 50 AAAAAA "the menu after the note presentation"
+wait_cell 15 50 0000AA "the menu after the note presentation"
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "the text screen after the presentation differs in $differ pixels"
@@ -92,13 +92,29 @@ convert "$shot" -crop "$(pixel_crop 150 490 60 420)" +repage -format '%[fx:maxim
     awk '{ exit !($1 > 0.5) }' || e2e_fail "no coloured square on the colour screen"
 e2e_keys space
 wait_cell 15 50 AAAAAA "the bar on Color presentation after the key"
+
+# A note presentation of the long piece, stopped by a key after about a second.
+e2e_keys Up
+wait_cell 14 50 AAAAAA "the bar on Note presentation"
+cp "$shot" "$E2E_TMP/before.png"
+e2e_keys Return
+sleep 1
+e2e_screenshot "$shot"
+e2e_near "$(region_mean "$shot" 200 400 160 180)" AAAAAA 8 || e2e_fail "the long piece's staff page is not showing"
+e2e_keys Right
+wait_cell 15 50 0000AA "the menu after the key"
+e2e_screenshot "$E2E_TMP/after.png"
+differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
+[ "$differ" = 0 ] || e2e_fail "the text screen after the stopped presentation differs in $differ pixels"
+
+# Quit, from the menu.
 sleep 0.3
-e2e_keys Escape
+e2e_keys q
 e2e_wait_exit
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Escape the status is $E2E_STATUS, not 0"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Quit the status is $E2E_STATUS, not 0"
 
 # The sound: 440, 880, 440 Hz for 400 ms each, back to back, then the long
-# piece's 493 and 622 Hz tones of 500 ms, cut short after the key.
+# piece's 493 and 622 Hz tones of 500 ms in the two stopped runs.
 "$probe" "$SDL_DISKAUDIOFILE" >"$E2E_TMP/tones" || e2e_fail "cannot read the captured sound"
 awk '
     function near(a, b, tol) { return a - b <= tol && b - a <= tol }
@@ -106,6 +122,6 @@ awk '
     NR == 2 { ok = ok && near($1, 400, 4) && near($2, 400, 4) && near($3, 880.58, 0.5) }
     NR == 3 { ok = ok && near($1, 800, 4) && near($2, 400, 4) && near($3, 440.13, 0.5) }
     NR > 3 { later++; if (!near($3, 493.05, 1) && !near($3, 622.1, 1)) ok = 0; if ($2 > 505) ok = 0 }
-    END { exit !(ok && later >= 2 && later < 60) }' "$E2E_TMP/tones" ||
+    END { exit !(ok && later >= 4 && later < 60) }' "$E2E_TMP/tones" ||
     e2e_fail "the captured tones are not the music's: $(head -n 8 "$E2E_TMP/tones")"
 echo "PASS"
