@@ -10,7 +10,6 @@
 #include <string>
 
 #include "audio_capture.h"
-#include "platform/console/console.h"
 
 namespace {
 
@@ -100,14 +99,7 @@ Result analyse(const std::vector<double>& mag, double f0)
 int main(int argc, char** argv)
 {
     std::string path = argc > 1 ? argv[1] : "/tmp/klangoscope-aliasing.f32";
-    std::vector<float> s = bench::capture(path, [] {
-        for (uint16_t f : Tones) {
-            sound(f);
-            delay(ToneMs);
-            nosound();
-            delay(GapMs);
-        }
-    });
+    std::vector<float> s = bench::captureTones(path, Tones, ToneMs, GapMs);
 
     bool met = true;
     size_t i = 0;

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/host/audio/speaker_synth.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio.h"
@@ -88,6 +90,20 @@ inline std::vector<double> crossings(const std::vector<float>& s, float level, s
             at.push_back(double(i - 1) + a / (a - b));
     }
     return at;
+}
+
+// Captures each tone sounding for toneMs, with gapMs of silence after it.
+inline std::vector<float> captureTones(const std::string& path, std::span<const uint16_t> tones, uint16_t toneMs,
+                                       uint16_t gapMs)
+{
+    return capture(path, [&] {
+        for (uint16_t f : tones) {
+            sound(f);
+            delay(toneMs);
+            nosound();
+            delay(gapMs);
+        }
+    });
 }
 
 inline const char* verdict(bool met) { return met ? "goal met" : "GOAL NOT MET"; }

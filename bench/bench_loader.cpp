@@ -11,14 +11,6 @@
 #include "music/musiclib.h"
 #include "platform/host/headless/headless_host.h"
 
-namespace host {
-Host* makeDefault()
-{
-    static HeadlessHost headless;
-    return &headless;
-}
-}  // namespace host
-
 namespace {
 
 void LoadLargestPiece(benchmark::State& state)

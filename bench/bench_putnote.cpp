@@ -9,14 +9,6 @@
 #include "platform/host/headless/headless_host.h"
 #include "staff/notepic.h"
 
-namespace host {
-Host* makeDefault()
-{
-    static HeadlessHost headless;
-    return &headless;
-}
-}  // namespace host
-
 namespace {
 
 // A piece over octaves 0 to 6 with every semitone and rests, from a fixed

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "audio_capture.h"
-#include "platform/console/console.h"
 
 namespace {
 
@@ -33,14 +32,7 @@ int main(int argc, char** argv)
 {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     std::string path = argc > 2 ? argv[2] : "/tmp/klangoscope-pitch.f32";
-    std::vector<float> s = bench::capture(path, [&] {
-        for (uint16_t f : Tones) {
-            sound(f);
-            delay(uint16_t(seconds * 1000));
-            nosound();
-            delay(GapMs);
-        }
-    });
+    std::vector<float> s = bench::captureTones(path, Tones, uint16_t(seconds * 1000), GapMs);
 
     // Each tone is one run of non-silent samples; its first and last 100 ms
     // (onset, offset) are left out.

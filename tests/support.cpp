@@ -5,15 +5,6 @@
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 
-namespace host {
-// The test binary's default host, for code that runs before a test installs its own.
-Host* makeDefault()
-{
-    static HeadlessHost fallback;
-    return &fallback;
-}
-}  // namespace host
-
 TextScreen textScreen()
 {
     TextScreen cells;
