@@ -13,12 +13,31 @@ int16_t max_y = 0;
 int16_t centerx = 0;
 int16_t centery = 0;
 
+namespace {
+
+// Both commands refuse while nothing is loaded.
+bool musicLoaded()
+{
+    if (!noteBuffer)
+        wperror("No note file defined");
+    return noteBuffer != nullptr;
+}
+
+// Back to the menu's screen as it was, with no key left for the menu.
+void leaveGraphics()
+{
+    restorecrtmode();
+    restoreScreen();
+    while (kbhit())
+        getch();
+}
+
+}  // namespace
+
 void processNotePresentation()
 {
-    if (!noteBuffer) {
-        wperror("No note file defined");
+    if (!musicLoaded())
         return;
-    }
     saveScreen();
     setgraphmode(getgraphmode());
     setcolor(8);
@@ -26,18 +45,13 @@ void processNotePresentation()
     cleardevice();
     displaylines();
     displaynotes(noteRecBuf, noteBuffer, noteCount);
-    restorecrtmode();
-    restoreScreen();
-    while (kbhit())
-        getch();
+    leaveGraphics();
 }
 
 void processColorPresentation()
 {
-    if (!noteBuffer) {
-        wperror("No note file defined");
+    if (!musicLoaded())
         return;
-    }
     saveScreen();
     setgraphmode(getgraphmode());
     max_x = getmaxx();
@@ -48,8 +62,5 @@ void processColorPresentation()
     setlinestyle(0, 0, 3);
     do_work(noteBuffer, noteCount);
     nosound();
-    restorecrtmode();
-    restoreScreen();
-    while (kbhit())
-        getch();
+    leaveGraphics();
 }
