@@ -37,11 +37,9 @@ void wmenuend(int16_t initialId, int16_t menuType, int16_t barWidth, int16_t tex
               uint8_t selectCharAttr, uint8_t unselectableAttr, uint8_t barAttr);
 int wmenuget();  // the chosen item's identifier, or -1 (Escape, or the window could not open)
 
-// Menu type bits.
-inline constexpr int16_t M_HORZ = 0x01;
+// Menu type bits: a vertical menu (Up and Down move the bar), and one that keeps
+// the bar's place for a later run.
 inline constexpr int16_t M_VERT = 0x02;
-inline constexpr int16_t M_PD = 0x08;
-inline constexpr int16_t M_NOQS = 0x10;
 inline constexpr int16_t M_SAVE = 0x20;
 
 // The file pick list: the chosen file's full path (in the kit's own buffer), or

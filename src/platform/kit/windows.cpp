@@ -127,12 +127,6 @@ void wprints(int16_t windowRow, int16_t windowColumn, uint8_t attr, const char* 
             printc(row, column, attr, static_cast<uint8_t>(*text));
 }
 
-void wgotoxy(int16_t windowRow, int16_t windowColumn)
-{
-    if (KitWindow* w = activeWindow())
-        gotoxy_(w->top + 1 + windowRow, w->left + 1 + windowColumn);
-}
-
 // The shadow goes first, then the window's own cells come back.
 int wclose()
 {

@@ -15,6 +15,3 @@ KitWindow* activeWindow();
 
 // Writes a text at a row and column of the active window's interior, clipped to it.
 void wprints(int16_t windowRow, int16_t windowColumn, uint8_t attr, const char* text);
-
-// Moves the cursor to a row and column of the active window's interior.
-void wgotoxy(int16_t windowRow, int16_t windowColumn);
