@@ -38,7 +38,7 @@ void wmenuend(int16_t initialId, int16_t menuType, int16_t barWidth, int16_t tex
 int wmenuget();  // the chosen item's identifier, or -1 (Escape, or the window could not open)
 
 // Menu type bits: a vertical menu (Up and Down move the bar), and one that keeps
-// the bar's place for a later run.
+// the bar's place for a later run (the kit ignores it: the menu runs once).
 inline constexpr int16_t M_VERT = 0x02;
 inline constexpr int16_t M_SAVE = 0x20;
 
