@@ -56,22 +56,13 @@ std::string underBar(const Shot& s, bool* restPlain = nullptr)
 // The pick list of the Load command, in a directory tree made for each test.
 class PickFileTest : public WatchedTest {
 protected:
-    fs::path home, dir;
+    ScratchDirectory scratch;
+    fs::path dir = scratch.path();
 
     void SetUp() override
     {
         WatchedTest::SetUp();
-        home = fs::current_path();
-        char tmpl[] = "/tmp/kit-pick-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::current_path(dir);
         fill_(0, 0, 24, 79, 176, 0x07);
-    }
-    void TearDown() override
-    {
-        fs::current_path(home);
-        fs::remove_all(dir);
-        WatchedTest::TearDown();
     }
     static void touch(const fs::path& path) { std::ofstream(path).put('x'); }
     char* pick() { return wpickfile(5, 5, 20, 45, 0, Attr, Attr, BarAttr, 1, "*.MUS", shadow); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/musiclib.h"
+#include "support.h"
 
 namespace {
 
@@ -65,27 +66,21 @@ TEST(NoteDuration, StaccatoTensSplitTheLength)
 
 class NoteFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    ScratchDirectory scratch;
+    std::filesystem::path dir = scratch.path();
     SOUNDREC* sounds = nullptr;
     NOTEREC* notes = nullptr;
     uint16_t count = 999;
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/klangoscope-notefile-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
     void TearDown() override
     {
         free(sounds);
         free(notes);
-        std::filesystem::remove_all(dir);
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         auto path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        writeFile(path, bytes);
         return path.string();
     }
     SOUNDREC* load(const std::string& path) { return read_note_file_2(path.c_str(), &sounds, &notes, &count); }

@@ -17,15 +17,12 @@ namespace {
 // Whole sessions from the title screen, driven by keys, in a directory of their own.
 class SessionTest : public MachineTest {
 protected:
-    fs::path home, dir;
+    ScratchDirectory scratch;
+    fs::path dir = scratch.path();
 
     void SetUp() override
     {
         MachineTest::SetUp();
-        home = fs::current_path();
-        char tmpl[] = "/tmp/klangoscope-session-XXXXXX";
-        dir = mkdtemp(tmpl);
-        fs::current_path(dir);
         noteBuffer = nullptr;
         noteRecBuf = nullptr;
         noteCount = 0;
@@ -39,16 +36,10 @@ protected:
         free(noteRecBuf);
         noteBuffer = nullptr;
         noteRecBuf = nullptr;
-        fs::current_path(home);
-        fs::remove_all(dir);
         cleanUp();
         MachineTest::TearDown();
     }
-    static void write(const fs::path& path, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    static void write(const fs::path& path, const std::vector<uint8_t>& bytes) { writeFile(path, bytes); }
     // Keys come a second apart, as a person types: a pop-up discards what was
     // typed before its bell ended.
     int64_t typedAt = 0;

@@ -1,9 +1,32 @@
 #include "support.h"
 
+#include <stdlib.h>
+
+#include <fstream>
+
 #include "platform/console/console.h"
 #include "platform/host/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
+
+ScratchDirectory::ScratchDirectory() : home(std::filesystem::current_path())
+{
+    char tmpl[] = "/tmp/kt-XXXXXX";  // short: the pick list shows it in a 39-column title
+    dir = mkdtemp(tmpl);
+    std::filesystem::current_path(dir);
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 TextScreen textScreen()
 {

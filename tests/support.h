@@ -5,11 +5,29 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/host/headless/headless_host.h"
+
+// A fresh temporary directory, the working directory for as long as it lives.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return dir; }
+
+private:
+    std::filesystem::path home, dir;
+};
+
+// Writes a file of exactly these bytes.
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Every cell of the text screen, row by row, each as readcell gives it.
 using TextScreen = std::array<uint16_t, 25 * 80>;
