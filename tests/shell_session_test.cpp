@@ -159,6 +159,24 @@ TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
     mainMenu();
 }
 
+TEST_F(SessionTest, DirectoryGoneBeforeItIsEnteredShowsDosError)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    fs::create_directory(dir / "sub");
+    type("l");
+    machine.then([&] { fs::remove(dir / "sub"); });
+    type("s");
+    enter();
+    machine.then([&] {
+        EXPECT_EQ(rowText(16, 27, 10), " DOS error") << "placed by the menu's cursor, as after the pick list";
+        EXPECT_EQ(attrAt(15, 26), 0x4F);
+        EXPECT_EQ(fs::current_path(), dir);
+    });
+    anyKey();
+    escape();
+    mainMenu();
+}
+
 TEST_F(SessionTest, QuitItemEndsWithStatusZero)
 {
     type("q");

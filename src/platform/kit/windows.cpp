@@ -53,7 +53,8 @@ KitWindow* activeWindow() { return stack.empty() ? nullptr : &stack.back(); }
 int wopen(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t boxType, uint8_t frameAttr,
           uint8_t interiorAttr)
 {
-    KitWindow w{top, left, bottom, right, interiorAttr, {}, {}};
+    KitWindow w{top, left, bottom, right, interiorAttr, 0, 0, {}, {}};
+    readcur(&w.cursorRow, &w.cursorColumn);
     try {
         for (int16_t row = top; row <= bottom; ++row)
             for (int16_t column = left; column <= right; ++column)
@@ -127,7 +128,7 @@ void wprints(int16_t windowRow, int16_t windowColumn, uint8_t attr, const char* 
             printc(row, column, attr, static_cast<uint8_t>(*text));
 }
 
-// The shadow goes first, then the window's own cells come back.
+// The shadow goes first, then the window's own cells and the cursor come back.
 int wclose()
 {
     KitWindow* w = activeWindow();
@@ -147,6 +148,7 @@ int wclose()
             uint16_t cell = w->under[i++];
             printc(row, column, static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(cell));
         }
+    gotoxy_(w->cursorRow, w->cursorColumn);
     stack.pop_back();
     werrno = W_NOERROR;
     return werrno;
