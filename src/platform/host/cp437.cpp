@@ -33,9 +33,30 @@ constexpr std::array<char16_t, 128> high = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Decodes one UTF-8 sequence at s[i]; returns U+FFFD and moves one byte on when
-// the sequence is malformed, overlong or a surrogate.
-char32_t decodeUtf8(std::string_view s, size_t& i)
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t c)
+{
+    if (c < 32)
+        return low[c];
+    if (c == 127)
+        return 0x2302;
+    if (c < 128)
+        return c;
+    return high[c - 128];
+}
+
+int unicodeToCp437(char32_t u)
+{
+    if (u >= 0x20 && u < 0x7F)
+        return static_cast<int>(u);
+    for (int c = 1; c < 256; ++c)
+        if ((c < 0x20 || c >= 0x7F) && cp437ToUnicode(static_cast<uint8_t>(c)) == u)
+            return c;
+    return -1;
+}
+
+char32_t nextUtf8(std::string_view s, size_t& i)
 {
     auto b0 = static_cast<unsigned char>(s[i]);
     int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
@@ -63,36 +84,11 @@ char32_t decodeUtf8(std::string_view s, size_t& i)
     return u;
 }
 
-}  // namespace
-
-char32_t cp437ToUnicode(uint8_t c)
-{
-    if (c < 32)
-        return low[c];
-    if (c == 127)
-        return 0x2302;
-    if (c < 128)
-        return c;
-    return high[c - 128];
-}
-
-int unicodeToCp437(char32_t u)
-{
-    if (u >= 0x20 && u < 0x7F)
-        return static_cast<int>(u);
-    for (int c = 1; c < 256; ++c)
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        else if (cp437ToUnicode(static_cast<uint8_t>(c)) == u)
-            return c;
-    return -1;
-}
-
 std::string utf8ToCp437(std::string_view utf8)
 {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        char32_t u = decodeUtf8(utf8, i);
+        char32_t u = nextUtf8(utf8, i);
         int c = u < 0x20 || u == 0x7F ? -1 : unicodeToCp437(u);
         out += c < 0 ? '?' : static_cast<char>(c);
     }

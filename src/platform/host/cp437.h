@@ -13,6 +13,10 @@ char32_t cp437ToUnicode(uint8_t c);
 // The code that shows the character u, or -1 when code page 437 has none.
 int unicodeToCp437(char32_t u);
 
+// The character at s[i] of a UTF-8 text, moving i past it; U+FFFD (and one
+// byte on) for a malformed, overlong or surrogate sequence.
+char32_t nextUtf8(std::string_view s, size_t& i);
+
 // A UTF-8 text shown in code page 437: '?' stands for every character (or
 // invalid byte) that has no code, and for control characters.
 std::string utf8ToCp437(std::string_view utf8);

@@ -1,6 +1,7 @@
 #include "platform/host/sdl/keyboard.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/host/cp437.h"
 
@@ -119,18 +120,15 @@ void Keyboard::keyDown(const SDL_KeyboardEvent& event)
 // scan code is the key's when the text is that one key's single character.
 void Keyboard::textInput(const SDL_TextInputEvent& event)
 {
-    const char* utf32 = SDL_BYTEORDER == SDL_LIL_ENDIAN ? "UTF-32LE" : "UTF-32BE";
-    char* converted = SDL_iconv_string(utf32, "UTF-8", event.text, SDL_strlen(event.text) + 1);
-    if (!converted)
-        return;
-    const auto* chars = reinterpret_cast<const char32_t*>(converted);
-    bool single = chars[0] != 0 && chars[1] == 0;
-    for (const char32_t* u = chars; *u; ++u) {
-        int code = unicodeToCp437(*u);
+    std::string_view text = event.text;
+    size_t first = 0;
+    nextUtf8(text, first);
+    bool single = first == text.size();
+    for (size_t i = 0; i < text.size();) {
+        int code = unicodeToCp437(nextUtf8(text, i));
         if (code >= 32)
             keys.push_back({uint8_t(code), single ? textScan : uint8_t(0)});
     }
-    SDL_free(converted);
     textScan = 0;
 }
 
