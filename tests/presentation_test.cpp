@@ -56,6 +56,16 @@ protected:
         EXPECT_TRUE(start & 0x20);
         EXPECT_FALSE(kbhit()) << "no key left for the menu";
     }
+    // The dark grey pixels of the head row of staff 1's notes (y 111), taken
+    // each time a tone starts sounding.
+    std::vector<int> headRowAtTones;
+    void watchHeadRow()
+    {
+        machine.onSpeaker = [this](const Change& c) {
+            if (c.divisor)
+                headRowAtTones.push_back(countOnRow(100 + 11, 8));
+        };
+    }
     // Counts the pixels of a colour number on a row of the framebuffer, right of the clefs.
     static int countOnRow(int y, uint8_t color, int fromX = 14)
     {
@@ -171,15 +181,11 @@ TEST_F(PresentationTest, NoteRunDrawsEachNoteBeforeItSounds)
     add(4, 5, 200);   // 622 Hz, step 3 of octave 4: picture top at 55 + 200 - 15 - 140 = 100
     add(3, 13, 100);  // a rest: nothing drawn, the tone rings on
     add(4, 5, 200);
-    std::vector<int> darkOnNoteRow;
-    machine.onSpeaker = [&](const Change& c) {
-        if (c.divisor)
-            darkOnNoteRow.push_back(countOnRow(100 + 11, 8));
-    };
+    watchHeadRow();
     processNotePresentation();
     // The first note at x 15, the third at x 39; row 11 of the head is 8 pixels wide.
-    ASSERT_EQ(darkOnNoteRow.size(), 2u);
-    EXPECT_EQ(darkOnNoteRow[1] - darkOnNoteRow[0], 8);
+    ASSERT_EQ(headRowAtTones.size(), 2u);
+    EXPECT_EQ(headRowAtTones[1] - headRowAtTones[0], 8);
     EXPECT_EQ(machine.speakerChanges,
               (std::vector<Change>{{at(0), divisor(622)}, {at(300), divisor(622)}, {at(500), 0}}));
     expectTextScreenAsBefore();
@@ -235,17 +241,13 @@ TEST_F(PresentationTest, NoteRunClearsThePageBeforeTheNoteThatEndsIt)
 {
     for (int i = 0; i < 209 + 1; ++i)
         add(4, 5, 10);
-    std::vector<int> headsOnFirstStaff;
-    machine.onSpeaker = [&](const Change& c) {
-        if (c.divisor)
-            headsOnFirstStaff.push_back(countOnRow(100 + 11, 8));
-    };
+    watchHeadRow();
     processNotePresentation();
-    ASSERT_EQ(headsOnFirstStaff.size(), 210u);
-    EXPECT_EQ(headsOnFirstStaff[0], 8);
-    EXPECT_EQ(headsOnFirstStaff[52], 52 * 8 + 1) << "the 53rd note at x 639 is cut at the edge";
-    EXPECT_EQ(headsOnFirstStaff[208], 0) << "the 209th position clears the page before it sounds";
-    EXPECT_EQ(headsOnFirstStaff[209], 8) << "the next note stands at x 27 on the first staff";
+    ASSERT_EQ(headRowAtTones.size(), 210u);
+    EXPECT_EQ(headRowAtTones[0], 8);
+    EXPECT_EQ(headRowAtTones[52], 52 * 8 + 1) << "the 53rd note at x 639 is cut at the edge";
+    EXPECT_EQ(headRowAtTones[208], 0) << "the 209th position clears the page before it sounds";
+    EXPECT_EQ(headRowAtTones[209], 8) << "the next note stands at x 27 on the first staff";
     EXPECT_EQ(host::video.pixels[111][27], 8);
 }
 
