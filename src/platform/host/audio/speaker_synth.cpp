@@ -24,12 +24,17 @@ int64_t SpeakerSynth::tickAt(int64_t atUs) const
 
 int64_t SpeakerSynth::sampleAt(int64_t atUs) const { return floorDiv(tickAt(atUs) * SampleRateHz, TimerHz); }
 
-void SpeakerSynth::tie(int64_t atUs)
+void SpeakerSynth::tie(int64_t atUs, int64_t sample)
 {
-    int64_t sample = renderer.earliest() + samplesOf(LatencyUs);
     epochUs = atUs;
     epochTick = ceilDiv(sample * TimerHz, SampleRateHz);
     tied = true;
+}
+
+void SpeakerSynth::tieForRecording(int64_t startUs)
+{
+    tie(startUs, renderer.earliest());
+    recording = true;
 }
 
 // The clocks are tied by the first sound, and tied anew only while the speaker
@@ -43,11 +48,11 @@ void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
     if (!tied && divisor == 0)
         return;
     if (!tied) {
-        tie(atUs);
-    } else if (timer.idle() && divisor != 0) {
+        tie(atUs, renderer.earliest() + samplesOf(LatencyUs));
+    } else if (!recording && timer.idle() && divisor != 0) {
         int64_t lead = sampleAt(atUs) - renderer.earliest();
         if (lead < samplesOf(MinLeadUs) || lead > samplesOf(MaxLeadUs))
-            tie(atUs);
+            tie(atUs, renderer.earliest() + samplesOf(LatencyUs));
     }
     timer.change(tickAt(atUs), divisor);
 }

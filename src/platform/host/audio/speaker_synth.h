@@ -31,6 +31,11 @@ public:
     // rendered sounds at the first sample still to come.
     void change(int64_t atUs, uint32_t divisor);
 
+    // For a recording rather than a device: machine time startUs becomes the
+    // first sample a step can still reach in full (sample StepRenderer::Reach),
+    // and the tie never moves, so every change lands on its exact place.
+    void tieForRecording(int64_t startUs);
+
     // The next `count` samples.
     void render(float* out, size_t count);
 
@@ -44,11 +49,12 @@ private:
     TimerCounter timer;
     StepRenderer renderer;
     bool tied = false;
+    bool recording = false;  // tied once for good
     int64_t epochUs = 0;    // machine time that maps to...
     int64_t epochTick = 0;  // ...this timer tick (tick 0 = sample 0)
 
     int64_t tickAt(int64_t atUs) const;
-    void tie(int64_t atUs);
+    void tie(int64_t atUs, int64_t sample);
 };
 
 }  // namespace host::audio
