@@ -1,0 +1,240 @@
+// mus: the companion tool of the viewer. It shows what a note file holds,
+// builds note files from text or from MIDI, and renders them to WAV as the
+// viewer plays them.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mus/dump.h"
+#include "mus/midi.h"
+#include "mus/notation.h"
+#include "mus/perform.h"
+#include "mus/piece.h"
+#include "mus/wav.h"
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char* const HelpText =
+    "usage: mus COMMAND ARGUMENTS\n"
+    "\n"
+    "  mus dump FILE.MUS [--json]\n"
+    "      one line per record: index, octave, note, staccato, length, frequency,\n"
+    "      time, end_delay and pitch; then the count and the playing time\n"
+    "  mus build SOURCE.txt -o FILE.MUS\n"
+    "      a note file from the text notation (see the README), or from a dump\n"
+    "      made by 'mus dump --json' when SOURCE ends in .json\n"
+    "  mus wav FILE.MUS -o OUT.wav\n"
+    "      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
+    "  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
+    "      the highest voice of one part of a MIDI file (by default the busiest\n"
+    "      melodic track and channel; tracks from 1, channels 1 to 16)\n"
+    "  mus --help\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
+
+struct UsageError {
+    std::string what;
+};
+
+// A problem with a file, to be told as "mus: FILE: what".
+struct FileError {
+    std::string file, what;
+};
+
+// The command line after the command's name: one input, and the options the
+// command takes.
+struct Arguments {
+    std::string input;
+    std::optional<std::string> output;
+    bool json = false;
+    mus::MidiPart part;
+};
+
+int number(const std::string& option, const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 65535)
+        throw UsageError{option + " needs a number from 1, not '" + text + "'"};
+    return int(value);
+}
+
+Arguments parse(const std::string& command, const std::vector<std::string>& args, bool takesOutput, bool takesJson,
+                bool takesPart)
+{
+    Arguments a;
+    bool haveInput = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() {
+            if (inlineValue)
+                return value;
+            if (i + 1 >= args.size())
+                throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        if (takesOutput && (arg == "-o" || arg == "--output")) {
+            a.output = takeValue();
+        } else if (takesJson && arg == "--json" && !inlineValue) {
+            a.json = true;
+        } else if (takesPart && arg == "--track") {
+            a.part.track = number(arg, takeValue());
+        } else if (takesPart && arg == "--channel") {
+            a.part.channel = number(arg, takeValue());
+            if (a.part.channel > 16)
+                throw UsageError{"--channel needs a number from 1 to 16"};
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError{command + ": unknown option '" + args[i] + "'"};
+        } else if (haveInput) {
+            throw UsageError{command + ": one input file only ('" + args[i] + "' is one too many)"};
+        } else {
+            a.input = args[i];
+            haveInput = true;
+        }
+    }
+    if (!haveInput)
+        throw UsageError{command + " needs an input file"};
+    if (takesOutput && (!a.output || a.output->empty()))
+        throw UsageError{command + " needs -o OUTPUT"};
+    return a;
+}
+
+// The whole of a text file.
+std::string readText(const std::string& path)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        throw FileError{path, std::string("cannot open: ") + std::strerror(errno)};
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, n);
+    bool failed = std::ferror(in);
+    int error = errno;
+    std::fclose(in);
+    if (failed)
+        throw FileError{path, std::string("cannot read: ") + std::strerror(error)};
+    return text;
+}
+
+mus::LoadedPiece load(const std::string& path)
+{
+    try {
+        return mus::loadPiece(path);
+    } catch (const mus::Failure& e) {
+        throw FileError{path, e.what()};
+    }
+}
+
+// Writes a piece the viewer can load, or says why it cannot.
+void writePiece(const std::string& source, const std::string& path, const mus::Piece& piece)
+{
+    try {
+        mus::checkLoadable(piece);
+    } catch (const mus::Failure& e) {
+        throw FileError{source, e.what()};
+    }
+    try {
+        mus::writeWhole(path, mus::pieceBytes(piece));
+    } catch (const mus::Failure& e) {
+        throw FileError{path, e.what()};
+    }
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void dump(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
+    std::string text = a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw FileError{"standard output", std::string("cannot write: ") + std::strerror(errno)};
+}
+
+void build(const Arguments& a)
+{
+    std::string text = readText(a.input);
+    mus::Piece piece;
+    try {
+        piece = endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
+    } catch (const mus::SourceError& e) {
+        throw FileError{a.input + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    writePiece(a.input, *a.output, piece);
+}
+
+void wav(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    try {
+        mus::writeWav(*a.output, mus::perform(loaded.sounds));
+    } catch (const mus::Failure& e) {
+        throw FileError{*a.output, e.what()};
+    }
+}
+
+void import(const Arguments& a)
+{
+    mus::Piece piece;
+    try {
+        piece = mus::importMidi(a.input, a.part);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    writePiece(a.input, *a.output, piece);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.empty())
+            throw UsageError{"a command is needed: dump, build, wav or import"};
+        std::string command = args.front();
+        args.erase(args.begin());
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (command == "dump")
+            dump(parse(command, args, false, true, false));
+        else if (command == "build")
+            build(parse(command, args, true, false, false));
+        else if (command == "wav")
+            wav(parse(command, args, true, false, false));
+        else if (command == "import")
+            import(parse(command, args, true, false, true));
+        else
+            throw UsageError{"unknown command '" + command + "'"};
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "mus: %s (mus --help tells more)\n", e.what.c_str());
+        return ExitUsage;
+    } catch (const FileError& e) {
+        std::fprintf(stderr, "mus: %s: %s\n", e.file.c_str(), e.what.c_str());
+        return ExitFailure;
+    }
+    return 0;
+}

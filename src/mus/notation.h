@@ -1,0 +1,27 @@
+// The text notation `mus build` reads: note names with octaves, lengths as note
+// values at a tempo or in milliseconds, rests, staccato, and raw records.
+#pragma once
+#include <string_view>
+
+#include "mus/piece.h"
+
+namespace mus {
+
+// A fault in a source, with where it stands (line and column from 1).
+struct SourceError : Failure {
+    SourceError(int line, int column, const std::string& what)
+        : Failure(std::to_string(line) + ":" + std::to_string(column) + ": " + what),
+          line(line),
+          column(column),
+          detail(what)
+    {
+    }
+    int line, column;
+    std::string detail;  // the text without the place
+};
+
+// The piece a source describes, one record per note, rest or raw record.
+// Throws SourceError.
+Piece parseNotation(std::string_view text);
+
+}  // namespace mus

@@ -1,0 +1,30 @@
+// Pitch names in scientific notation (A4 = 440 Hz) against the note file's
+// octave and note. An octave of the file starts on B: note 1 of octave 3 is
+// B3, note 2 is C4 and note 11 is A4.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace mus {
+
+struct Pitch {
+    int8_t octave;
+    int8_t note;
+};
+
+// Semitones above C0 of C4 and of A4.
+inline constexpr int MiddleC = 48;
+inline constexpr int ConcertA = 57;
+
+// The octave and note of the pitch `semitone` steps above C0; false when the
+// octave does not fit the file's byte.
+bool pitchOf(int semitone, Pitch& pitch);
+
+// The semitone above C0 a note and octave sound at, by the frequency rule's
+// exponent (so note 0 or 14 count from the neighbouring octaves).
+int semitoneOf(int8_t note, int8_t octave);
+
+// "A4", "C#5", "B-1"; "rest" for the rest.
+std::string pitchName(int8_t note, int8_t octave);
+
+}  // namespace mus

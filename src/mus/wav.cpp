@@ -1,0 +1,97 @@
+#include "mus/wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "mus/piece.h"
+#include "platform/host/audio/speaker_synth.h"
+
+namespace mus {
+
+namespace {
+
+using host::audio::SampleRateHz;
+using host::audio::SpeakerSynth;
+using host::audio::StepRenderer;
+
+constexpr int BytesPerSample = 2;
+constexpr int64_t HeaderBytes = 44;
+constexpr int64_t MaxDataBytes = 0xFFFFFFFFLL - (HeaderBytes - 8);
+
+void put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::vector<uint8_t> header(uint32_t dataBytes)
+{
+    std::vector<uint8_t> h;
+    putTag(h, "RIFF");
+    put32(h, uint32_t(HeaderBytes - 8 + dataBytes));
+    putTag(h, "WAVE");
+    putTag(h, "fmt ");
+    put32(h, 16);
+    put16(h, 1);  // PCM
+    put16(h, 1);  // mono
+    put32(h, SampleRateHz);
+    put32(h, SampleRateHz * BytesPerSample);
+    put16(h, BytesPerSample);
+    put16(h, 8 * BytesPerSample);
+    putTag(h, "data");
+    put32(h, dataBytes);
+    return h;
+}
+
+std::string clockText(int64_t seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(seconds / 3600),
+                  (long long)(seconds / 60 % 60), (long long)(seconds % 60));
+    return text;
+}
+
+}  // namespace
+
+// The file starts at the run's start: the synth places that moment at its
+// first reachable sample, and the samples before it are left out. It ends once
+// the final step has settled.
+void writeWav(const std::string& path, const Performance& performance)
+{
+    int64_t samples = performance.lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2;
+    if (samples * BytesPerSample > MaxDataBytes)
+        throw Failure("too long for a WAV file: " + clockText(performance.lengthUs / 1'000'000) +
+                      " of sound, at most " + clockText(MaxDataBytes / BytesPerSample / SampleRateHz));
+
+    SpeakerSynth synth;
+    synth.tieForRecording(0);
+    for (const auto& change : performance.changes)
+        synth.change(change.atUs, change.divisor);
+
+    OutputFile file(path);
+    std::vector<uint8_t> bytes = header(uint32_t(samples * BytesPerSample));
+    std::vector<float> block(StepRenderer::MaxBlock);
+    synth.render(block.data(), StepRenderer::Reach);
+    for (int64_t done = 0; done < samples;) {
+        size_t n = size_t(std::min<int64_t>(samples - done, StepRenderer::MaxBlock));
+        synth.render(block.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            put16(bytes, uint16_t(int16_t(std::lround(std::clamp(block[i], -1.0f, 1.0f) * 32767))));
+        done += int64_t(n);
+        std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
+        bytes.clear();
+    }
+    file.commit();
+}
+
+}  // namespace mus
