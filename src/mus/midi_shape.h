@@ -1,0 +1,15 @@
+// The shape of a standard MIDI file, checked before libsmf reads it.
+#pragma once
+#include <string>
+
+namespace mus {
+
+// libsmf believes the lengths it reads: a header, chunk or event running past
+// its end makes it read outside the file; a track without its end-of-track
+// event, or with an escaped (0xF7) event, stops the process on an assertion;
+// an unknown status byte or a status byte among a message's data cuts the
+// track short without a word. Such a file throws Failure here. A file that
+// does not begin as a MIDI file is left for libsmf to name.
+void checkMidiShape(const std::string& bytes);
+
+}  // namespace mus
