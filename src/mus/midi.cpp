@@ -310,12 +310,14 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
         }
         append(play, Rest, 0);
     }
-    while (untilMs - play.atMs >= RepeatGapMs) {
-        int64_t left = untilMs - play.atMs;
-        int64_t span = std::min(left, LongestRecord + RepeatGapMs);
-        if (left - span > 0 && left - span < RepeatGapMs)
-            span -= RepeatGapMs;  // so the last rest has room for its gap
-        append(play, Rest, span - RepeatGapMs);
+    for (int64_t left; (left = untilMs - play.atMs) > 0;) {
+        int64_t gap = gapBefore(play, 0);
+        if (left < gap)
+            break;
+        int64_t span = std::min(left, LongestRecord + gap);
+        if (left - span > 0 && left - span < gap)
+            span -= gap;  // so that the last rest has room for its gap
+        append(play, Rest, span - gap);
     }
 }
 

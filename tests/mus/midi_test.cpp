@@ -157,6 +157,8 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"and longer still through itself again", {{0, 140000, C4}}, "C4=65535 r=65535 C4=8930"},
         {"a silence longer than a record", {{0, 100, C4}, {70100, 70200, E4}},
          "C4=100 r=0 r=65535 r=4445 E4=100"},
+        {"a silence split so that its last rest has room for the gap", {{0, 100, C4}, {65650, 65750, E4}},
+         "C4=100 r=0 r=65525 r=5 E4=100"},
         {"a key below 19 Hz is silence", {{0, 500, 15}, {500, 1000, 14}, {1000, 1500, 15}},
          "D#0=500 r=0 r=490 D#0=500"},
         {"concert A and the top key", {{0, 100, A4}, {100, 200, 127}}, "A4=100 G9=100"},
@@ -213,6 +215,14 @@ TEST(MidiImport, LengthsFollowTheTempoMapOfAnotherTrack)
     Bytes conductor = track({tempo(0, 500000), tempo(500, 1000000), tempo(500, 250000)});
     Bytes melody = track(eventsOf({{0, 500, C4}, {500, 1000, E4}, {1000, 1500, G4}}));
     EXPECT_EQ(wordsOf(importBytes(midiFile({conductor, melody}))), "C4=500 E4=1000 G4=250");
+}
+
+TEST(MidiImport, BoundariesAreRoundedFromTheAbsoluteTimes)
+{
+    ScratchDirectory scratch;
+    // 25 ticks of 1.3021 ms: the boundaries fall at 0, 32.55, 65.10, 97.66 and 130.21 ms.
+    Bytes file = midiFile({track(eventsOf({{0, 25, C4}, {25, 50, E4}, {50, 75, C4}, {75, 100, E4}}))}, 384);
+    EXPECT_EQ(wordsOf(importBytes(file)), "C4=33 E4=32 C4=33 E4=32");
 }
 
 TEST(MidiImport, TheBusiestMelodicPartIsChosenUnlessOneIsAskedFor)
