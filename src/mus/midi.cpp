@@ -293,15 +293,15 @@ void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 }
 
 // Silence from where the records stand until untilMs. A sounding tone takes
-// two rests to stop: the first clears lastfreq, the second, repeating 0,
-// switches the speaker off; every rest after that costs 10 ms more than its
-// length. A silence too short for that leaves the tone ringing through one
-// rest, or, when the next tone repeats the frequency, nothing at all: that
-// tone's own gap is the break. A silence at the start that a rest does not
-// fit into is left out.
+// two rests to stop: the first clears lastfreq (unless a rest already did),
+// the second, repeating 0, switches the speaker off; every rest after that
+// costs 10 ms more than its length. A silence too short for that leaves the
+// tone ringing through one rest, or, when the next tone repeats the
+// frequency, nothing at all: that tone's own gap is the break. A silence that
+// a rest does not fit into is left out.
 void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 {
-    if (play.sounding) {
+    if (play.sounding && play.lastfreq) {
         int64_t left = untilMs - play.atMs;
         if (left < RepeatGapMs) {
             if (left > 0 && play.sounding != nextFreq)

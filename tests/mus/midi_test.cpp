@@ -155,6 +155,10 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
          "C4=495 C4=495"},
         {"a tone longer than a record rings on through a rest", {{0, 70000, C4}}, "C4=65535 r=4465"},
         {"and longer still through itself again", {{0, 140000, C4}}, "C4=65535 r=65535 C4=8930"},
+        {"a silence after it needs one rest more", {{0, 70000, C4}, {70100, 70200, E4}},
+         "C4=65535 r=4465 r=90 E4=100"},
+        {"and a silence too short for that is left out", {{0, 70000, C4}, {70005, 70100, E4}},
+         "C4=65535 r=4465 E4=100"},
         {"a silence longer than a record", {{0, 100, C4}, {70100, 70200, E4}},
          "C4=100 r=0 r=65535 r=4445 E4=100"},
         {"a silence split so that its last rest has room for the gap", {{0, 100, C4}, {65650, 65750, E4}},
@@ -396,8 +400,10 @@ TEST_F(MidiPlayback, TonesAndSilencesLandAtTheirTimesThroughTempoChanges)
 
 TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 {
-    expectHeard(midiFile({track(eventsOf({{0, 140000, C4}, {210000, 210100, E4}, {210100, 210200, D4}}))}),
-                {{0, C4}, {140000, -1}, {210000, E4}, {210100, D4}, {210200, -1}});
+    // The first tone's records end on the tone, the second's on a rest.
+    expectHeard(midiFile({track(eventsOf({{0, 140000, C4}, {210000, 280000, G4}, {280100, 280200, E4},
+                                          {280200, 280300, D4}}))}),
+                {{0, C4}, {140000, -1}, {210000, G4}, {280000, -1}, {280100, E4}, {280200, D4}, {280300, -1}});
 }
 
 }  // namespace
