@@ -131,22 +131,37 @@ void checkTrack(Cursor c, int track)
 
 }  // namespace
 
-// libsmf reads one chunk for each track the header declares, taking any chunk
-// that is not a track as an empty place; the walk does the same.
+// The header first: libsmf reads a short one past its end, and leaks what it
+// allocated for any file it refuses, so it is handed only headers it takes.
+// Then the chunks: libsmf reads one for each track the header declares,
+// taking any chunk that is not a track as an empty place; so does the walk.
 void checkMidiShape(const std::string& bytes)
 {
     const uint8_t* start = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (bytes.size() < ChunkHead || bytes.compare(0, 4, "MThd") != 0 || bigEndian(start + 4, 4) != HeaderLength)
-        return;
+    if (bytes.empty())
+        damaged("the file is empty");
+    if (bytes.compare(0, 4, "MThd") != 0)
+        damaged("it does not begin with \"MThd\"");
     if (bytes.size() < ChunkHead + HeaderLength)
         damaged("the header is cut short");
+    if (uint32_t length = bigEndian(start + 4, 4); length != HeaderLength)
+        damaged("a header of " + std::to_string(length) + " bytes, where libsmf reads only 6");
+    if (uint32_t format = bigEndian(start + 8, 2); format > 1)
+        damaged(format == 2 ? "format 2 (independent sequences) is not supported"
+                            : "unknown format " + std::to_string(format));
     uint32_t declared = bigEndian(start + 10, 2);
+    if (declared == 0)
+        damaged("the header declares no tracks");
+    if (uint32_t division = bigEndian(start + 12, 2); division & 0x8000)
+        damaged("SMPTE time (frames a second) is not supported");
+    else if (division == 0)
+        damaged("0 ticks a quarter note");
     Cursor c{start + ChunkHead + HeaderLength, start + bytes.size()};
     int tracks = 0;
     for (uint32_t chunk = 0; chunk < declared; ++chunk) {
         if (c.left() <= ChunkHead)
-            damaged("cut short: the header declares " + std::to_string(declared) + " tracks, the file holds " +
-                    std::to_string(chunk));
+            damaged("cut short: the header declares " + std::to_string(declared) +
+                    (declared == 1 ? " track" : " tracks") + ", the file holds " + std::to_string(chunk));
         if (!std::all_of(c.at, c.at + 4, [](uint8_t b) { return std::isalpha(b); }))
             damaged("a chunk without a name at byte " + std::to_string(c.at - start));
         uint32_t length = bigEndian(c.at + 4, 4);
@@ -154,7 +169,8 @@ void checkMidiShape(const std::string& bytes)
         if (isTrack)
             ++tracks;
         if (length > c.left() - ChunkHead)
-            damaged(isTrack ? "track " + std::to_string(tracks) + " is cut short" : "cut short");
+            damaged(isTrack ? "track " + std::to_string(tracks) + " is cut short"
+                            : "a chunk runs past the end of the file");
         Cursor body{c.at + ChunkHead, c.at + ChunkHead + length};
         if (isTrack)
             checkTrack(body, tracks);

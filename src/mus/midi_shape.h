@@ -8,8 +8,9 @@ namespace mus {
 // its end makes it read outside the file; a track without its end-of-track
 // event, or with an escaped (0xF7) event, stops the process on an assertion;
 // an unknown status byte or a status byte among a message's data cuts the
-// track short without a word. Such a file throws Failure here. A file that
-// does not begin as a MIDI file is left for libsmf to name.
+// track short without a word; and a file it refuses leaks what it allocated.
+// Such a file, and any file whose header libsmf would refuse, throws Failure
+// here, so that libsmf reads only what it reads safely.
 void checkMidiShape(const std::string& bytes);
 
 }  // namespace mus

@@ -30,7 +30,10 @@ Event on(uint32_t delta, int key, int channel = 1, int velocity = 100)
 {
     return {delta, {uint8_t(0x90 | (channel - 1)), uint8_t(key), uint8_t(velocity)}};
 }
-Event off(uint32_t delta, int key, int channel = 1) { return {delta, {uint8_t(0x80 | (channel - 1)), uint8_t(key), 64}}; }
+Event off(uint32_t delta, int key, int channel = 1)
+{
+    return {delta, {uint8_t(0x80 | (channel - 1)), uint8_t(key), 64}};
+}
 Event tempo(uint32_t delta, uint32_t usPerQuarter)
 {
     return {delta, {0xFF, 0x51, 3, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8), uint8_t(usPerQuarter)}};
@@ -62,7 +65,8 @@ std::vector<Event> eventsOf(std::vector<Note> notes)
     std::vector<Event> events;
     uint32_t now = 0;
     for (const Timed& t : timed) {
-        events.push_back(t.on ? on(t.at - now, t.note->key, t.note->channel) : off(t.at - now, t.note->key, t.note->channel));
+        uint32_t delta = t.at - now;
+        events.push_back(t.on ? on(delta, t.note->key, t.note->channel) : off(delta, t.note->key, t.note->channel));
         now = t.at;
     }
     return events;
@@ -273,10 +277,16 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         std::string message;
     };
     const Case cases[] = {
-        {"empty", {}, {}, unreadable + "file is too short, it cannot be a MIDI file"},
+        {"empty", {}, {}, unreadable + "the file is empty"},
         {"text", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'}, {},
-         unreadable + "MThd signature not found, is that a MIDI file?"},
+         unreadable + "it does not begin with \"MThd\""},
         {"a cut header", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, {}, unreadable + "the header is cut short"},
+        {"a longer header", {'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 1, 0xF4, 0, 0}, {},
+         unreadable + "a header of 8 bytes, where libsmf reads only 6"},
+        {"format 2", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 1, 1, 0xF4}, {},
+         unreadable + "format 2 (independent sequences) is not supported"},
+        {"no tracks", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 0, 1, 0xF4}, {},
+         unreadable + "the header declares no tracks"},
         {"a cut track", cut, {}, unreadable + "track 1 is cut short"},
         {"a track without its end", midiFile({track({on(0, C4), off(100, C4)}, false)}), {},
          unreadable + "track 1 is cut short"},
@@ -287,7 +297,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
          unreadable + "track 1: unknown status byte 0xF4"},
         {"a status among data", midiFile({track({{0, {0x90, 0xC0, 100}}, off(100, C4)})}), {},
          unreadable + "track 1: a status byte among the data of a message"},
-        {"SMPTE time", smpte, {}, unreadable + "SMF file uses FPS timing instead of PPQN, no support for that yet"},
+        {"SMPTE time", smpte, {}, unreadable + "SMPTE time (frames a second) is not supported"},
         {"no notes", midiFile({track({tempo(0, 400000), volume(100)})}), {}, "no notes"},
         {"only drums", midiFile({track(eventsOf({{0, 100, 38, 10}}))}), {},
          "no notes, only drums on channel 10 (which --channel 10 takes)"},
