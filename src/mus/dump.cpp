@@ -71,7 +71,7 @@ std::string dumpJson(const LoadedPiece& loaded, int64_t playingUs)
                            {"octave", r.octave},
                            {"note", r.note},
                            {"staccato", r.staccato},
-                           {"length", r.length},
+                           {"length", uint16_t{r.length}},  // a copy: the packed field is unaligned
                            {"frequency", s.frequency},
                            {"time", s.time},
                            {"end_delay", s.end_delay},
