@@ -64,7 +64,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
     ASSERT_EQ(piece.records.size(), std::size(expected));
     for (size_t i = 0; i < piece.records.size(); ++i) {
         EXPECT_EQ(piece.records[i].note, expected[i].note) << i;
-        EXPECT_EQ(piece.records[i].length, expected[i].length) << i;
+        EXPECT_EQ(uint16_t{piece.records[i].length}, expected[i].length) << i;
         EXPECT_EQ(piece.records[i].staccato, expected[i].staccato) << i;
     }
     EXPECT_EQ(piece.records[10].octave, 3);
@@ -77,7 +77,7 @@ TEST(Notation, RawRecordsSpanLinesAndTakeEveryStoredValue)
     EXPECT_EQ(piece.records[0].octave, -128);
     EXPECT_EQ(piece.records[0].note, 127);
     EXPECT_EQ(piece.records[0].staccato, -128);
-    EXPECT_EQ(piece.records[0].length, 65535);
+    EXPECT_EQ(uint16_t{piece.records[0].length}, 65535);
     EXPECT_EQ(piece.records[1].note, RestNote);
 }
 
