@@ -12,20 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// "m:ss.mmm", with hours in front when there are any.
-std::string playingTime(int64_t us)
-{
-    int64_t ms = us / 1000;
-    char text[48];
-    if (ms >= 3'600'000)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", (long long)(ms / 3'600'000),
-                      (long long)(ms / 60'000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000),
-                      (long long)(ms / 1000 % 60), (long long)(ms % 1000));
-    return text;
-}
-
 // The stored field `name` of record `index`, checked against its type's range.
 int64_t field(const Json& record, size_t index, const char* name, int64_t low, int64_t high)
 {

@@ -113,25 +113,6 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     return a;
 }
 
-// The whole of a text file.
-std::string readText(const std::string& path)
-{
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        throw FileError{path, std::string("cannot open: ") + std::strerror(errno)};
-    std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        text.append(buffer, n);
-    bool failed = std::ferror(in);
-    int error = errno;
-    std::fclose(in);
-    if (failed)
-        throw FileError{path, std::string("cannot read: ") + std::strerror(error)};
-    return text;
-}
-
 mus::LoadedPiece load(const std::string& path)
 {
     try {
@@ -172,9 +153,9 @@ void dump(const Arguments& a)
 
 void build(const Arguments& a)
 {
-    std::string text = readText(a.input);
     mus::Piece piece;
     try {
+        std::string text = mus::readWhole(a.input);
         piece = endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
     } catch (const mus::SourceError& e) {
         throw FileError{a.input + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};

@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -102,22 +100,6 @@ private:
     guint id = 0;
     std::string last;
 };
-
-// The whole file: the shape check and libsmf both read it from memory.
-std::string readBytes(const std::string& path)
-{
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!in)
-        throw Failure("cannot open: " + std::string(std::strerror(errno)));
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
-        bytes.append(buffer, got);
-    if (std::ferror(in.get()))
-        throw Failure("cannot read: " + std::string(std::strerror(errno)));
-    return bytes;
-}
 
 // An event's time in whole milliseconds, rounded from the absolute seconds so
 // that no error adds up along the piece.
@@ -340,7 +322,7 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 
 Piece importMidi(const std::string& path, MidiPart part)
 {
-    std::string bytes = readBytes(path);
+    std::string bytes = readWhole(path);  // the shape check and libsmf both read it from memory
     if (bytes.size() > size_t(INT_MAX))
         throw Failure("not a readable MIDI file: too large");
     checkMidiShape(bytes);

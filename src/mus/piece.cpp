@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,14 +13,6 @@ namespace mus {
 namespace {
 
 std::string systemError() { return std::strerror(errno); }
-
-// What stands past the last whole record; the loader does not look there.
-std::string trailingBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.substr(bytes.size() - bytes.size() % sizeof(NOTEREC));
-}
 
 }  // namespace
 
@@ -54,7 +44,9 @@ LoadedPiece loadPiece(const std::string& path)
     std::unique_ptr<NOTEREC, decltype(&std::free)> notesOwner(notes, std::free);
     LoadedPiece loaded;
     loaded.piece.records.assign(notes, notes + count);
-    loaded.piece.trailing = trailingBytes(path);
+    // What stands past the last whole record; the loader does not look there.
+    std::string bytes = readWhole(path);
+    loaded.piece.trailing = bytes.substr(bytes.size() - bytes.size() % sizeof(NOTEREC));
     loaded.sounds.assign(sounds, sounds + count);
     return loaded;
 }
@@ -72,6 +64,34 @@ std::string pieceBytes(const Piece& piece)
 {
     std::string bytes(reinterpret_cast<const char*>(piece.records.data()), piece.records.size() * sizeof(NOTEREC));
     return bytes + piece.trailing;
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in)
+        throw Failure("cannot open: " + systemError());
+    std::string bytes;
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+        bytes.append(buffer, got);
+    if (std::ferror(in.get()))
+        throw Failure("cannot read: " + systemError());
+    return bytes;
+}
+
+std::string playingTime(int64_t us)
+{
+    int64_t ms = us / 1000;
+    char text[48];
+    if (ms >= 3'600'000)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", (long long)(ms / 3'600'000),
+                      (long long)(ms / 60'000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000),
+                      (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+    return text;
 }
 
 OutputFile::OutputFile(const std::string& path) : path(path), temporary(path + ".XXXXXX")

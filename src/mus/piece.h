@@ -1,6 +1,7 @@
 // A note file as the companion tool handles it, and how the tool reports what
 // goes wrong.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,12 @@ private:
     std::string path, temporary;
     std::FILE* out = nullptr;
 };
+
+// The whole of a file; throws Failure ("cannot open: ...", "cannot read: ...").
+std::string readWhole(const std::string& path);
+
+// A length of time as "m:ss.mmm", with hours in front when there are any.
+std::string playingTime(int64_t us);
 
 // Writes `bytes` as the whole of `path`, through an OutputFile.
 void writeWhole(const std::string& path, const std::string& bytes);

@@ -53,14 +53,6 @@ std::vector<uint8_t> header(uint32_t dataBytes)
     return h;
 }
 
-std::string clockText(int64_t seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(seconds / 3600),
-                  (long long)(seconds / 60 % 60), (long long)(seconds % 60));
-    return text;
-}
-
 }  // namespace
 
 // The file starts at the run's start: the synth places that moment at its
@@ -70,8 +62,8 @@ void writeWav(const std::string& path, const Performance& performance)
 {
     int64_t samples = performance.lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2;
     if (samples * BytesPerSample > MaxDataBytes)
-        throw Failure("too long for a WAV file: " + clockText(performance.lengthUs / 1'000'000) +
-                      " of sound, at most " + clockText(MaxDataBytes / BytesPerSample / SampleRateHz));
+        throw Failure("too long for a WAV file: " + playingTime(performance.lengthUs) + " of sound, at most " +
+                      playingTime(MaxDataBytes / BytesPerSample * 1'000'000 / SampleRateHz));
 
     SpeakerSynth synth;
     synth.tieForRecording(0);
