@@ -19,6 +19,7 @@
 
 #include "mus/midi_shape.h"
 #include "mus/pitch.h"
+#include "platform/console/console.h"
 
 namespace mus {
 
@@ -29,8 +30,6 @@ constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
 constexpr int MidiKeyOfC0 = 12;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
-constexpr uint16_t LowestAudible = 19;    // sound() ignores 18 Hz and less
-constexpr int64_t RepeatGapMs = 10;       // mbeep's silence before a repeated frequency
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
 
@@ -200,7 +199,7 @@ int highestAudible(const std::array<int, Keys>& held)
 {
     for (int key = Keys - 1; key >= 0; --key)
         if (held[key] > 0)
-            return frequencyOf(recordOf(key)) >= LowestAudible ? key : Silence;
+            return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
     return Silence;
 }
 
@@ -251,7 +250,7 @@ void append(Playback& play, NOTEREC record, int64_t length)
     int64_t gap = gapBefore(play, freq);
     if (gap)
         play.sounding = 0;
-    if (freq >= LowestAudible)
+    if (freq >= LowestFrequencyHz)
         play.sounding = freq;
     play.atMs += gap + length;
     play.lastfreq = freq;

@@ -38,4 +38,5 @@ SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** note
 // Sounds a tone for `length` ms and leaves it sounding; a repeated frequency is
 // set apart by 10 ms of silence.
 void mbeep(uint16_t freq, uint16_t length);
+inline constexpr uint16_t RepeatGapMs = 10;
 extern int16_t lastfreq;

@@ -9,7 +9,7 @@ void mbeep(uint16_t freq, uint16_t length)
 {
     if (static_cast<uint16_t>(lastfreq) == freq) {
         nosound();
-        delay(10);
+        delay(RepeatGapMs);
     }
     sound(freq);
     delay(length);

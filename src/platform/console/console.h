@@ -9,7 +9,8 @@ int getch();             // the next character, waiting for one; no echo
 int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
                          // 1: the waiting keystroke, left in the buffer, or 0
 
-// Speaker. Frequencies of 18 Hz or less change nothing.
+// Speaker. Frequencies below LowestFrequencyHz change nothing.
+inline constexpr uint16_t LowestFrequencyHz = 19;
 void sound(uint16_t frequency);
 void nosound();
 

@@ -8,7 +8,6 @@ namespace {
 // Timer counter 2 runs at 1193182 Hz; the runtime divides 1193181 by the
 // frequency for its count.
 constexpr uint32_t DividendHz = 1193181;
-constexpr uint16_t LowestFrequencyHz = 19;
 
 // The BIOS bell: 896 Hz for 31/64 of a second.
 constexpr uint16_t BellFrequencyHz = 896;
