@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/host/audio/speaker_synth.h"
+#include "platform/speaker/speaker_synth.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio.h"
 
 namespace bench {
 
-constexpr int RateHz = host::audio::SampleRateHz;
-constexpr double TimerHz = double(host::audio::TimerHz);
-constexpr float Amplitude = host::audio::StepRenderer::Amplitude;
+constexpr int RateHz = speaker::SampleRateHz;
+constexpr double TimerHz = double(speaker::TimerHz);
+constexpr float Amplitude = speaker::StepRenderer::Amplitude;
 
 // A host with no window: the monotonic clock, absolute-deadline sleeps, and
 // the speaker played through host::sdl::SpeakerOutput.
@@ -68,7 +68,7 @@ std::vector<float> capture(const std::string& path, Play play)
         int64_t start = h->nowUs();
         play();
         int64_t end = h->nowUs();
-        h->sleepUntil(end + (end - start) / 20 + host::audio::SpeakerSynth::LatencyUs + 300'000);
+        h->sleepUntil(end + (end - start) / 20 + speaker::SpeakerSynth::LatencyUs + 300'000);
         host::install(nullptr);
     }
     std::ifstream in(path, std::ios::binary);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "music/musiclib.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "staff/notepic.h"
 

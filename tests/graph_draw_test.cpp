@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "support.h"
 
 namespace {
@@ -15,19 +15,19 @@ protected:
     {
         MachineTest::SetUp();
         setgraphmode(VGAHI);
-        std::memcpy(cellsBefore, host::video.cells, sizeof cellsBefore);
-        std::memcpy(paletteBefore, host::video.palette, sizeof paletteBefore);
+        std::memcpy(cellsBefore, video::memory.cells, sizeof cellsBefore);
+        std::memcpy(paletteBefore, video::memory.palette, sizeof paletteBefore);
     }
 
 
     // Nothing outside the graphics plane was written.
     void expectRestOfVideoUntouched()
     {
-        EXPECT_EQ(std::memcmp(cellsBefore, host::video.cells, sizeof cellsBefore), 0);
-        EXPECT_EQ(std::memcmp(paletteBefore, host::video.palette, sizeof paletteBefore), 0);
+        EXPECT_EQ(std::memcmp(cellsBefore, video::memory.cells, sizeof cellsBefore), 0);
+        EXPECT_EQ(std::memcmp(paletteBefore, video::memory.palette, sizeof paletteBefore), 0);
     }
 
-    host::Cell cellsBefore[host::TextRows][host::TextColumns];
+    video::Cell cellsBefore[video::TextRows][video::TextColumns];
     uint32_t paletteBefore[256];
 };
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "graphics/graph.h"
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "support.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST_F(GraphPictureTest, ClippedAtEveryEdge)
     }
     for (int y = 0; y < 25; ++y)  // nothing spilled into the text cells
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(host::video.cells[y][x].ch, ' ');
+            ASSERT_EQ(video::memory.cells[y][x].ch, ' ');
 }
 
 TEST_F(GraphPictureTest, NoRowsOrNoColumnsDrawNothing)

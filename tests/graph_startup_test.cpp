@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "graphics/graph.h"
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "platform/text/text.h"
 #include "support.h"
 
@@ -20,7 +20,7 @@ TEST_F(GraphStartupTest, DetectionFindsTheVgaAndEntersItsHighMode)
     EXPECT_EQ(driver, VGA);
     EXPECT_EQ(mode, VGAHI);
     EXPECT_EQ(graphresult(), grOk);
-    EXPECT_TRUE(host::video.graphics);
+    EXPECT_TRUE(video::memory.graphics);
     EXPECT_EQ(getmaxx(), 639);
     EXPECT_EQ(getmaxy(), 479);
     EXPECT_EQ(getmaxcolor(), 15);
@@ -31,7 +31,7 @@ TEST_F(GraphStartupTest, NoDisplayIsHardwareNotDetectedAndTheResultIsReadOnce)
     machine.displayPresent = false;
     int16_t driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
-    EXPECT_FALSE(host::video.graphics);
+    EXPECT_FALSE(video::memory.graphics);
     EXPECT_EQ(driver, grNotDetected);
     EXPECT_EQ(graphresult(), grNotDetected);
     EXPECT_EQ(graphresult(), grOk);
@@ -58,7 +58,7 @@ TEST_F(GraphStartupTest, RestoreCrtModeReturnsToTheTextModeOnceAndKeepsTheGraphi
     printc(3, 4, 0x1E, 'A');
     initgraph(&driver, &mode, "");
     restorecrtmode();
-    EXPECT_FALSE(host::video.graphics);
+    EXPECT_FALSE(video::memory.graphics);
     EXPECT_EQ(vidmode(), TextMode);
     EXPECT_EQ(charAt(3, 4), ' ');  // a BIOS mode set clears the screen
     EXPECT_EQ(getgraphmode(), VGAHI);
@@ -74,21 +74,21 @@ TEST_F(GraphStartupTest, CloseGraphLeavesGraphicsMode)
 {
     setgraphmode(VGAHI);
     closegraph();
-    EXPECT_FALSE(host::video.graphics);
+    EXPECT_FALSE(video::memory.graphics);
     EXPECT_EQ(vidmode(), TextMode);
 }
 
 TEST_F(GraphStartupTest, UnknownModeIsRefused)
 {
     setgraphmode(7);
-    EXPECT_FALSE(host::video.graphics);
+    EXPECT_FALSE(video::memory.graphics);
     EXPECT_EQ(graphresult(), grInvalidMode);
 }
 
 TEST_F(GraphStartupTest, GraphinitReturnsInGraphicsMode)
 {
     graphinit();
-    EXPECT_TRUE(host::video.graphics);
+    EXPECT_TRUE(video::memory.graphics);
     EXPECT_EQ(getgraphmode(), VGAHI);
 }
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "platform/text/text.h"
 #include "shell/notemain.h"
 #include "show/show.h"
@@ -49,7 +49,7 @@ protected:
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
     void expectTextScreenAsBefore()
     {
-        EXPECT_FALSE(host::video.graphics);
+        EXPECT_FALSE(video::memory.graphics);
         EXPECT_EQ(textScreen(), before);
         int16_t start, end;
         getcursz(&start, &end);
@@ -70,8 +70,8 @@ protected:
     static int countOnRow(int y, uint8_t color, int fromX = 14)
     {
         int n = 0;
-        for (int x = fromX; x < host::GraphWidth; ++x)
-            n += host::video.pixels[y][x] == color;
+        for (int x = fromX; x < video::GraphWidth; ++x)
+            n += video::memory.pixels[y][x] == color;
         return n;
     }
 };
@@ -107,11 +107,11 @@ TEST_F(PresentationTest, ColourRunErasesThenDrawsEachSquare)
     std::vector<std::vector<uint8_t>> atTone;
     machine.onSpeaker = [&](const Change& c) {
         if (c.divisor)
-            atTone.emplace_back(&host::video.pixels[0][0], &host::video.pixels[0][0] + sizeof host::video.pixels);
+            atTone.emplace_back(&video::memory.pixels[0][0], &video::memory.pixels[0][0] + sizeof video::memory.pixels);
     };
     processColorPresentation();
     ASSERT_EQ(atTone.size(), 2u);
-    auto pixel = [&](int tone, int x, int y) { return atTone[tone][y * host::GraphWidth + x]; };
+    auto pixel = [&](int tone, int x, int y) { return atTone[tone][y * video::GraphWidth + x]; };
     // centre (319, 239): the first square's top side at y 148, the second's at 56
     EXPECT_EQ(pixel(0, 319, 239 - 91), 30);
     EXPECT_EQ(pixel(0, 319 - 91, 239), 30);
@@ -152,7 +152,7 @@ TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
     machine.key('x', 0x2D);
     do_work(nullptr, 0);
     EXPECT_TRUE(machine.speakerChanges.empty());
-    EXPECT_EQ(countOnRow(239, 0, 0), host::GraphWidth);
+    EXPECT_EQ(countOnRow(239, 0, 0), video::GraphWidth);
     EXPECT_TRUE(kbhit()) << "the key is still waiting";
     getch();
     restorecrtmode();
@@ -165,7 +165,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
         gotoxy_(14, 26);
         machine.then([&] {
             EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
-            EXPECT_FALSE(host::video.graphics);
+            EXPECT_FALSE(video::memory.graphics);
         });
         machine.key(' ', 0x39, machine.clockUs + 1'000'000);  // after the bell: keys before it are discarded
         command();
@@ -200,12 +200,12 @@ TEST_F(PresentationTest, NoteRunPageColoursAndOnePixelLinesAfterAColourRun)
         if (!c.divisor || looked)
             return;
         looked = true;
-        EXPECT_EQ(host::video.palette[0], 0xAAAAAAu) << "background light grey";
-        EXPECT_EQ(host::video.palette[8], 0x555555u);
+        EXPECT_EQ(video::memory.palette[0], 0xAAAAAAu) << "background light grey";
+        EXPECT_EQ(video::memory.palette[8], 0x555555u);
         for (int y : {106, 116, 126, 136, 146, 206, 446}) {
-            EXPECT_EQ(host::video.pixels[y][600], 8) << y;
-            EXPECT_EQ(host::video.pixels[y - 1][600], 0) << "one pixel wide at " << y;
-            EXPECT_EQ(host::video.pixels[y + 1][600], 0) << "one pixel wide at " << y;
+            EXPECT_EQ(video::memory.pixels[y][600], 8) << y;
+            EXPECT_EQ(video::memory.pixels[y - 1][600], 0) << "one pixel wide at " << y;
+            EXPECT_EQ(video::memory.pixels[y + 1][600], 0) << "one pixel wide at " << y;
         }
     };
     processNotePresentation();
@@ -248,7 +248,7 @@ TEST_F(PresentationTest, NoteRunClearsThePageBeforeTheNoteThatEndsIt)
     EXPECT_EQ(headRowAtTones[52], 52 * 8 + 1) << "the 53rd note at x 639 is cut at the edge";
     EXPECT_EQ(headRowAtTones[208], 0) << "the 209th position clears the page before it sounds";
     EXPECT_EQ(headRowAtTones[209], 8) << "the next note stands at x 27 on the first staff";
-    EXPECT_EQ(host::video.pixels[111][27], 8);
+    EXPECT_EQ(video::memory.pixels[111][27], 8);
 }
 
 }  // namespace

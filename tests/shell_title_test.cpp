@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 #include "shell/notemain.h"
@@ -49,7 +49,7 @@ TEST_F(TitleTest, TitleScreenCellByCell)
     int16_t start, end;
     getcursz(&start, &end);
     EXPECT_TRUE(start & 0x20) << "cursor hidden";
-    EXPECT_FALSE(host::video.graphics);
+    EXPECT_FALSE(video::memory.graphics);
     cleanUp();
 }
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/host/audio/timer_counter.h"
+#include "platform/speaker/timer_counter.h"
 
-using host::audio::TimerCounter;
+using speaker::TimerCounter;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/host/audio/speaker_synth.h"
+#include "platform/speaker/speaker_synth.h"
 
-using host::audio::SampleRateHz;
-using host::audio::SpeakerSynth;
-using host::audio::StepRenderer;
-using host::audio::TimerHz;
+using speaker::SampleRateHz;
+using speaker::SpeakerSynth;
+using speaker::StepRenderer;
+using speaker::TimerHz;
 
 namespace {
 

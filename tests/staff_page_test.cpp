@@ -1,8 +1,8 @@
 // The empty page: four staves of five lines, each with its treble clef.
 #include <cstring>
 
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "staff/notepic.h"
 #include "support.h"
 
@@ -48,7 +48,7 @@ TEST_F(StaffPageTest, FourStavesWithClefsAndNothingElse)
     }
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(host::video.pixels[y][x], expected[y][x]) << x << "," << y;
+            ASSERT_EQ(video::memory.pixels[y][x], expected[y][x]) << x << "," << y;
 }
 
 }  // namespace

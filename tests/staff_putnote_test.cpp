@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graph/graph.h"
-#include "platform/host/video.h"
+#include "platform/graph/graphics.h"
+#include "platform/video/video.h"
 #include "staff/notepic.h"
 #include "support.h"
 
@@ -28,8 +28,8 @@ protected:
 
     static Screen screen()
     {
-        auto* first = &host::video.pixels[0][0];
-        return Screen(first, first + sizeof host::video.pixels);
+        auto* first = &video::memory.pixels[0][0];
+        return Screen(first, first + sizeof video::memory.pixels);
     }
 
     static Screen emptyPage()
@@ -38,7 +38,7 @@ protected:
         cleardevice();
         displaylines();
         Screen page = screen();
-        std::memcpy(host::video.pixels, before.data(), before.size());
+        std::memcpy(video::memory.pixels, before.data(), before.size());
         return page;
     }
 
@@ -193,7 +193,7 @@ TEST_F(StaffPutnoteTest, ClippedAtTheRightEdge)
     place(639, 155, 2, 1);  // four ledger lines, picture reaching to x = 646
     for (int y = 0; y < 480; ++y)
         for (int px = 0; px < 638; ++px)
-            ASSERT_EQ(host::video.pixels[y][px], 0) << px << "," << y;
+            ASSERT_EQ(video::memory.pixels[y][px], 0) << px << "," << y;
     const int top = 155 + 125;
     EXPECT_EQ(getpixel(639, top + 10), 8);
     EXPECT_EQ(getpixel(639, top + 9), 0);
@@ -208,12 +208,12 @@ TEST_F(StaffPutnoteTest, ClippedAtTheTop)
         for (int px = 0; px < 640; ++px) {
             int r = y + 5, c = px - 300;
             bool lit = r < 14 && c >= 0 && c < 8 && notepic[r][c] == 'X';
-            ASSERT_EQ(host::video.pixels[y][px], lit ? 8 : 0) << px << "," << y;
+            ASSERT_EQ(video::memory.pixels[y][px], lit ? 8 : 0) << px << "," << y;
         }
     cleardevice();
     place(300, 55, 7, 8);  // step 5 of octave 7: wholly above the screen
-    EXPECT_EQ(screen(), Screen(sizeof host::video.pixels, 0));
-    for (auto& row : host::video.cells)
+    EXPECT_EQ(screen(), Screen(sizeof video::memory.pixels, 0));
+    for (auto& row : video::memory.cells)
         for (auto& cell : row)
             ASSERT_EQ(cell.ch, ' ');
 }
@@ -254,7 +254,7 @@ TEST_F(StaffPutnoteTest, EveryByteValueIsPlaced)
     for (int octave = -128; octave <= 127; ++octave)
         for (int note : {-128, -1, 0, 1, 12, 13, 14, 127})
             check(static_cast<int8_t>(octave), static_cast<int8_t>(note));
-    for (auto& row : host::video.cells)
+    for (auto& row : video::memory.cells)
         for (auto& cell : row)
             ASSERT_EQ(cell.ch, ' ');
 }

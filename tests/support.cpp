@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/console/console.h"
-#include "platform/host/video.h"
+#include "platform/video/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 
@@ -40,9 +40,9 @@ TextScreen textScreen()
 Points litPixels()
 {
     Points points;
-    for (int y = 0; y < host::GraphHeight; ++y)
-        for (int x = 0; x < host::GraphWidth; ++x)
-            if (host::video.pixels[y][x])
+    for (int y = 0; y < video::GraphHeight; ++y)
+        for (int x = 0; x < video::GraphWidth; ++x)
+            if (video::memory.pixels[y][x])
                 points.insert({x, y});
     return points;
 }

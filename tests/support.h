@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/headless/headless_host.h"
+#include "platform/text/text.h"
 
 // A fresh temporary directory, the working directory for as long as it lives.
 class ScratchDirectory {
@@ -30,7 +31,7 @@ private:
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Every cell of the text screen, row by row, each as readcell gives it.
-using TextScreen = std::array<uint16_t, 25 * 80>;
+using TextScreen = std::array<uint16_t, ScreenRows * ScreenColumns>;
 TextScreen textScreen();
 
 // The pixels of the graphics plane that are not colour 0, as (x, y).

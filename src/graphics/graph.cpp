@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 
 void putpicture(int16_t x, int16_t y, const char* const* picture, int16_t rows, int16_t columns)
 {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mus/notation.h"
+#include "mus/perform.h"
 #include "mus/pitch.h"
 
 namespace mus {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mus/dump.h"
+#include "mus/files.h"
 #include "mus/midi.h"
 #include "mus/notation.h"
 #include "mus/perform.h"

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "mus/files.h"
 #include "mus/midi_shape.h"
 #include "mus/pitch.h"
 #include "platform/console/console.h"

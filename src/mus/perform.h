@@ -3,20 +3,24 @@
 // of heard and no time spent.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "music/musiclib.h"
-#include "platform/host/headless/headless_host.h"
+#include "platform/host/offline/offline_host.h"
 
 namespace mus {
 
 struct Performance {
-    std::vector<host::HeadlessHost::SpeakerChange> changes;  // times from the start
+    std::vector<host::OfflineHost::SpeakerChange> changes;  // times from the start
     int64_t lengthUs = 0;                                    // until the final nosound
 };
 
 // Plays every record as the presentations do, mbeep(frequency, time) then
 // delay(end_delay), and silences the speaker at the end.
 Performance perform(const std::vector<SOUNDREC>& sounds);
+
+// A length of time as "m:ss.mmm", with hours in front when there are any.
+std::string playingTime(int64_t us);
 
 }  // namespace mus

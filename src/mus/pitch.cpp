@@ -1,21 +1,15 @@
 #include "mus/pitch.h"
 
+#include "base/arith.h"
 #include "music/musiclib.h"
 
 namespace mus {
 
-namespace {
-
-// The frequency rule counts note + 12 * octave from 47 at A4.
-constexpr int StepsAtConcertA = 47;
-
-int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-}  // namespace
+using base::floorDiv;
 
 bool pitchOf(int semitone, Pitch& pitch)
 {
-    int steps = semitone - ConcertA + StepsAtConcertA;
+    int steps = semitone - ConcertA + ConcertAStep;
     int octave = floorDiv(steps - 1, 12);
     if (octave < INT8_MIN || octave > INT8_MAX)
         return false;
@@ -24,7 +18,7 @@ bool pitchOf(int semitone, Pitch& pitch)
     return true;
 }
 
-int semitoneOf(int8_t note, int8_t octave) { return note + 12 * octave - StepsAtConcertA + ConcertA; }
+int semitoneOf(int8_t note, int8_t octave) { return note + 12 * octave - ConcertAStep + ConcertA; }
 
 std::string pitchName(int8_t note, int8_t octave)
 {

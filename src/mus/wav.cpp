@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "mus/files.h"
 #include "mus/piece.h"
-#include "platform/host/audio/speaker_synth.h"
+#include "platform/speaker/speaker_synth.h"
 
 namespace mus {
 
 namespace {
 
-using host::audio::SampleRateHz;
-using host::audio::SpeakerSynth;
-using host::audio::StepRenderer;
+using speaker::SampleRateHz;
+using speaker::SpeakerSynth;
+using speaker::StepRenderer;
 
 constexpr int BytesPerSample = 2;
 constexpr int64_t HeaderBytes = 44;

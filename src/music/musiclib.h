@@ -26,6 +26,10 @@ inline constexpr int8_t RestNote = 13;
 // The largest piece that loads: its sound table must fit one 64 KB block.
 inline constexpr uint16_t MaxRecords = 65535 / sizeof(SOUNDREC);
 
+// The frequency rule's exponent counts note + 12 * octave from this step,
+// 440 Hz: note 11 of octave 3.
+inline constexpr int16_t ConcertAStep = 47;
+
 uint16_t get_note_freq(int16_t note, int16_t octave);
 
 // The duration rule: q = staccato / 10, time = (1 - q) * length, end_delay = q * length.
@@ -34,6 +38,18 @@ void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
 // Loads a note file into a sound table and a note-record table; on failure both
 // are null. The result is the sound table.
 SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
+
+// Why a note file did not load, for those who tell the user more than the
+// pick list does.
+enum class LoadRefusal { None, Unreadable, Empty, ShorterThanRecord, TooManyRecords };
+struct NoteFileLoad {
+    LoadRefusal refusal;
+    int error;     // errno, when unreadable
+    long records;  // the whole records the file holds
+};
+
+// The loader itself: read_note_file_2, with the reason of a refusal as its value.
+NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
 
 // Sounds a tone for `length` ms and leaves it sounding; a repeated frequency is
 // set apart by 10 ms of silence.

@@ -3,10 +3,10 @@
 #include "shell/notemain.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "graphics/graph.h"
-#include "platform/graph/graph.h"
+#include "platform/console/console.h"
+#include "platform/graph/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 
@@ -18,12 +18,14 @@ int16_t oldVideoMode = 0;
 
 uint16_t* savedScreen = nullptr;
 
-// The console state is read before the graphics start-up changes the display.
+// The console state is read before the graphics start-up changes the display;
+// however the program ends from here on, it is put back.
 void setupScreen()
 {
     readcur(&oldCursorX, &oldCursorY);
     getcursz(&oldCursorStart, &oldCursorEnd);
     oldVideoMode = vidmode();
+    atQuit(cleanUp);
     graphinit();
     restorecrtmode();
     fill_(0, 0, 24, 79, 176, 0x07);
@@ -47,11 +49,8 @@ void cleanUp()
     setcursz(oldCursorStart, oldCursorEnd);
 }
 
-void processQuit()
-{
-    cleanUp();
-    exit(0);
-}
+// The one way out, shared with the window's close button and the signals.
+void processQuit() { quitProgram(); }
 
 void saveScreen() { savedScreen = ssave(); }
 

@@ -22,12 +22,6 @@ extern SOUNDREC* noteBuffer;
 extern NOTEREC* noteRecBuf;
 extern uint16_t noteCount;
 
-// The graphics screen's measures, set by the colour presentation.
-extern int16_t max_x;
-extern int16_t max_y;
-extern int16_t centerx;
-extern int16_t centery;
-
 void setupScreen();
 void cleanUp();
 [[noreturn]] void processQuit();

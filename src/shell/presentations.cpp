@@ -1,17 +1,12 @@
 // The two presentation commands: each keeps the text screen, plays the loaded
 // music in graphics mode, and comes back with no key left for the menu.
 #include "platform/console/console.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 #include "platform/kit/kit.h"
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "staff/displaynotes.h"
 #include "staff/notepic.h"
-
-int16_t max_x = 0;
-int16_t max_y = 0;
-int16_t centerx = 0;
-int16_t centery = 0;
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include "show/show.h"
 
 #include "platform/console/console.h"
-#include "platform/graph/graph.h"
-#include "shell/notemain.h"
+#include "platform/graph/graphics.h"
+
+int16_t max_x = 0;
+int16_t max_y = 0;
+int16_t centerx = 0;
+int16_t centery = 0;
 
 namespace {
 uint16_t radius = 0;

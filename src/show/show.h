@@ -5,6 +5,12 @@
 
 #include "music/musiclib.h"
 
+// The graphics screen's measures, set by the colour presentation command.
+extern int16_t max_x;
+extern int16_t max_y;
+extern int16_t centerx;
+extern int16_t centery;
+
 void do_work(const SOUNDREC* note_buf, uint16_t note_count);
 
 // The colour rule: bands getmaxcolor Hz wide numbered from 1, with 0 and 8 made 10.

@@ -1,7 +1,8 @@
 #include "staff/notepic.h"
 
+#include "base/arith.h"
 #include "graphics/graph.h"
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 
 const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
 
@@ -81,7 +82,7 @@ void displaylines()
 static void normalise(int16_t* octave, int16_t* note)
 {
     int16_t offset = static_cast<int16_t>(*note - 1);
-    int16_t octaves = static_cast<int16_t>(offset >= 0 ? offset / 12 : -((11 - offset) / 12));
+    auto octaves = base::floorDiv<int16_t>(offset, 12);
     *octave = static_cast<int16_t>(*octave + octaves);
     *note = static_cast<int16_t>(offset - 12 * octaves + 1);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mus/files.h"
 #include "mus/midi.h"
 #include "mus/pitch.h"
 #include "music/musiclib.h"
@@ -339,7 +340,7 @@ protected:
 
     // The speaker's audible changes while the presentations' loop plays the
     // file, from the loop's start.
-    std::vector<host::HeadlessHost::SpeakerChange> play(const Bytes& file)
+    std::vector<host::OfflineHost::SpeakerChange> play(const Bytes& file)
     {
         mus::Piece piece = importBytes(file);
         mus::writeWhole("out.MUS", mus::pieceBytes(piece));
@@ -350,7 +351,7 @@ protected:
             delay(s.end_delay);
         }
         nosound();
-        std::vector<host::HeadlessHost::SpeakerChange> heard;
+        std::vector<host::OfflineHost::SpeakerChange> heard;
         uint32_t divisor = 0;
         for (const auto& change : machine.speakerChanges)
             if (change.divisor != divisor) {
@@ -372,7 +373,7 @@ protected:
     void expectHeard(const Bytes& file, const std::vector<Change>& expected)
     {
         ScratchDirectory scratch;
-        std::vector<host::HeadlessHost::SpeakerChange> heard = play(file);
+        std::vector<host::OfflineHost::SpeakerChange> heard = play(file);
         ASSERT_EQ(heard.size(), expected.size());
         for (size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].divisor, divisorOf(expected[i].key)) << "change " << i;

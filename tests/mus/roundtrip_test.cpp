@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "mus/files.h"
 #include "mus/dump.h"
 #include "mus/notation.h"
 #include "mus/perform.h"

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keyboard/keys.h"
+
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.
 int kbhit();             // non-zero while a character is waiting
 int getch();             // the next character, waiting for one; no echo
@@ -24,9 +26,15 @@ void bell();
 // say) is caught up with here, so speaker changes are stamped where they happen.
 int64_t machineTimeUs();
 
+// The count sound() gives timer counter 2 for a frequency: 1193181 / frequency.
+uint32_t timerCount(uint16_t frequency);
+
+// Ending the program. Every way out (the menu's Quit, Escape, the window's
+// close button, SIGINT, SIGTERM) goes through quitProgram: the speaker falls
+// silent, the function named with atQuit puts the console back as it was
+// found, and the process ends with status 0.
+void atQuit(void (*restore)());
+[[noreturn]] void quitProgram();
+
 // Scan codes of the keys the program names.
-namespace scan {
-inline constexpr uint8_t Escape = 0x01, Enter = 0x1C;
-inline constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B;
-inline constexpr uint8_t Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51;
-}  // namespace scan
+namespace scan = keyboard::scan;

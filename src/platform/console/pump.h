@@ -4,6 +4,3 @@
 // Moves the host's keystrokes into the keyboard buffer, and ends the program
 // when the user asked to (the window's close button, SIGINT, SIGTERM).
 void pumpHost();
-
-// Ends the program as the menu's Quit does: speaker off, exit status 0.
-[[noreturn]] void quitProgram();

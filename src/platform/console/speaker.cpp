@@ -19,8 +19,10 @@ void sound(uint16_t frequency)
 {
     if (frequency < LowestFrequencyHz)
         return;
-    host::current().speaker(machineTimeUs(), DividendHz / frequency);
+    host::current().speaker(machineTimeUs(), timerCount(frequency));
 }
+
+uint32_t timerCount(uint16_t frequency) { return DividendHz / frequency; }
 
 void nosound() { host::current().speaker(machineTimeUs(), 0); }
 

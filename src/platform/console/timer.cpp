@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "platform/console/console.h"
 #include "platform/console/pump.h"
 #include "platform/host/host.h"
@@ -29,10 +27,4 @@ void delay(uint16_t milliseconds)
     if (milliseconds > 0)
         host::current().sleepUntil(machineUs);
     pumpHost();
-}
-
-void quitProgram()
-{
-    nosound();
-    std::exit(0);
 }

@@ -2,20 +2,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 #include "platform/graph/graph_state.h"
-#include "platform/host/video.h"
+#include "platform/video/video.h"
 
 using graph::state;
 
 namespace {
 
-bool onScreen(int32_t x, int32_t y) { return x >= 0 && x < host::GraphWidth && y >= 0 && y < host::GraphHeight; }
+bool onScreen(int32_t x, int32_t y) { return x >= 0 && x < video::GraphWidth && y >= 0 && y < video::GraphHeight; }
 
 void plot(int32_t x, int32_t y)
 {
     if (onScreen(x, y))
-        host::video.pixels[y][x] = state.color;
+        video::memory.pixels[y][x] = state.color;
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
             y += sy;
         }
     }
-    host::touchVideo();
+    video::touch();
 }
 
 }  // namespace graph
 
 void cleardevice()
 {
-    std::memset(host::video.pixels, 0, sizeof host::video.pixels);
-    host::touchVideo();
+    std::memset(video::memory.pixels, 0, sizeof video::memory.pixels);
+    video::touch();
 }
 
 void setcolor(int16_t color) { state.color = static_cast<uint8_t>(color); }
@@ -74,11 +74,11 @@ void putpixel(int16_t x, int16_t y, int16_t color)
 {
     if (!onScreen(x, y))
         return;
-    host::video.pixels[y][x] = static_cast<uint8_t>(color);
-    host::touchVideo();
+    video::memory.pixels[y][x] = static_cast<uint8_t>(color);
+    video::touch();
 }
 
-uint8_t getpixel(int16_t x, int16_t y) { return onScreen(x, y) ? host::video.pixels[y][x] : 0; }
+uint8_t getpixel(int16_t x, int16_t y) { return onScreen(x, y) ? video::memory.pixels[y][x] : 0; }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { graph::drawLine(x1, y1, x2, y2); }
 

@@ -1,4 +1,4 @@
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 
 // The driver file the VGA adapter would be loaded from.
 #define DRIVER_FILE "EGAVGA.BGI"

@@ -1,8 +1,8 @@
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 
 #include "platform/graph/graph_state.h"
 #include "platform/host/host.h"
-#include "platform/host/video.h"
+#include "platform/video/video.h"
 #include "platform/text/text.h"
 
 namespace graph {
@@ -51,7 +51,7 @@ void closegraph() { restorecrtmode(); }
 // clears the text screen.
 void restorecrtmode()
 {
-    if (host::video.graphics)
+    if (video::memory.graphics)
         mode(state.textMode);
 }
 
@@ -64,17 +64,17 @@ void setgraphmode(int16_t graphMode)
         state.result = grInvalidMode;
         return;
     }
-    if (!host::video.graphics)
+    if (!video::memory.graphics)
         state.textMode = vidmode();
-    host::video.graphics = true;
+    video::memory.graphics = true;
     state.color = static_cast<uint8_t>(getmaxcolor());
     state.thickness = 1;
     graph::resetPalette();
     cleardevice();
 }
 
-int16_t getmaxx() { return host::GraphWidth - 1; }
+int16_t getmaxx() { return video::GraphWidth - 1; }
 
-int16_t getmaxy() { return host::GraphHeight - 1; }
+int16_t getmaxy() { return video::GraphHeight - 1; }
 
 int16_t getmaxcolor() { return 15; }

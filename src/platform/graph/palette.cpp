@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "platform/graph/graph.h"
+#include "platform/graph/graphics.h"
 #include "platform/graph/graph_state.h"
-#include "platform/host/video.h"
+#include "platform/video/video.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ namespace graph {
 uint32_t defaultColour(uint8_t number)
 {
     if (number < 16)
-        return host::VgaColours[number];
+        return video::VgaColours[number];
     double hue = std::fmod((number - 16) * 137.50776405, 360.0);
     return fromHsv(hue, 0.75);
 }
@@ -47,8 +47,8 @@ uint32_t defaultColour(uint8_t number)
 void resetPalette()
 {
     for (int n = 0; n < 256; ++n)
-        host::video.palette[n] = defaultColour(static_cast<uint8_t>(n));
-    host::touchVideo();
+        video::memory.palette[n] = defaultColour(static_cast<uint8_t>(n));
+    video::touch();
 }
 
 }  // namespace graph
@@ -57,6 +57,6 @@ void resetPalette()
 // keep their numbers.
 void setbkcolor(int16_t color)
 {
-    host::video.palette[0] = graph::defaultColour(static_cast<uint8_t>(color));
-    host::touchVideo();
+    video::memory.palette[0] = graph::defaultColour(static_cast<uint8_t>(color));
+    video::touch();
 }

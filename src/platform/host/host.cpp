@@ -1,10 +1,6 @@
 #include "platform/host/host.h"
 
-#include "platform/host/video.h"
-
 namespace host {
-
-Video video;
 
 namespace {
 Host* installed = nullptr;

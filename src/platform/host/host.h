@@ -4,13 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/keyboard/keys.h"
+
 namespace host {
 
-// One BIOS keystroke: the character (0 for an extended key) and the scan code.
-struct Keystroke {
-    uint8_t ch;
-    uint8_t scan;
-};
+using keyboard::Keystroke;
 
 class Host {
 public:

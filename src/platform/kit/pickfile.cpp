@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/host/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 
@@ -50,11 +50,11 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (directories.size() < MaxEntries)
-                directories.push_back({host::utf8ToCp437(name) + "/", name, true});
+                directories.push_back({text::utf8ToCp437(name) + "/", name, true});
         } else if (S_ISREG(st.st_mode) && fnmatch(fileSpec, d->d_name, FNM_CASEFOLD) == 0) {
             ++matchingFiles;
             if (files.size() < MaxEntries)
-                files.push_back({host::utf8ToCp437(name), name, false});
+                files.push_back({text::utf8ToCp437(name), name, false});
         }
     }
     entries = std::move(directories);
@@ -176,7 +176,7 @@ int choose(List& l)
 void writeTitle(int16_t top, int16_t left, int16_t width, uint8_t attr, const std::string& directory,
                 const char* fileSpec)
 {
-    std::string title = " " + host::utf8ToCp437(directory) + (directory.ends_with('/') ? "" : "/") + fileSpec + " ";
+    std::string title = " " + text::utf8ToCp437(directory) + (directory.ends_with('/') ? "" : "/") + fileSpec + " ";
     auto length = static_cast<int16_t>(title.size());
     int16_t column = left + 1;
     if (length <= width - 2)

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/host/video.h"
+#include "platform/video/video.h"
 
 namespace {
 
@@ -17,30 +17,30 @@ bool onScreen(int16_t row, int16_t column)
 
 void readcur(int16_t* row, int16_t* column)
 {
-    *row = host::video.cursorRow;
-    *column = host::video.cursorCol;
+    *row = video::memory.cursorRow;
+    *column = video::memory.cursorCol;
 }
 
 void getcursz(int16_t* start, int16_t* end)
 {
-    *start = host::video.cursorStart;
-    *end = host::video.cursorEnd;
+    *start = video::memory.cursorStart;
+    *end = video::memory.cursorEnd;
 }
 
 void setcursz(int16_t start, int16_t end)
 {
-    host::video.cursorStart = static_cast<uint8_t>(start);
-    host::video.cursorEnd = static_cast<uint8_t>(end);
-    host::touchVideo();
+    video::memory.cursorStart = static_cast<uint8_t>(start);
+    video::memory.cursorEnd = static_cast<uint8_t>(end);
+    video::touch();
 }
 
 void gotoxy_(int16_t row, int16_t column)
 {
     if (!onScreen(row, column))
         return;
-    host::video.cursorRow = static_cast<uint8_t>(row);
-    host::video.cursorCol = static_cast<uint8_t>(column);
-    host::touchVideo();
+    video::memory.cursorRow = static_cast<uint8_t>(row);
+    video::memory.cursorCol = static_cast<uint8_t>(column);
+    video::touch();
 }
 
 // Bit 0x20 of the start line switches the cursor off, as on the CRT controller.
@@ -52,19 +52,19 @@ int16_t vidmode() { return videoMode; }
 void mode(int16_t number)
 {
     videoMode = number;
-    host::video.graphics = false;
-    for (auto& row : host::video.cells)
+    video::memory.graphics = false;
+    for (auto& row : video::memory.cells)
         for (auto& cell : row)
             cell = {' ', 0x07};
-    host::video.cursorRow = host::video.cursorCol = 0;
-    host::video.cursorStart = 6;
-    host::video.cursorEnd = 7;
-    host::touchVideo();
+    video::memory.cursorRow = video::memory.cursorCol = 0;
+    video::memory.cursorStart = 6;
+    video::memory.cursorEnd = 7;
+    video::touch();
 }
 
 void clrscrn()
 {
-    uint8_t attr = host::video.cells[host::video.cursorRow][host::video.cursorCol].attr;
+    uint8_t attr = video::memory.cells[video::memory.cursorRow][video::memory.cursorCol].attr;
     fill_(0, 0, ScreenRows - 1, ScreenColumns - 1, ' ', attr);
     gotoxy_(0, 0);
 }
@@ -103,7 +103,7 @@ uint16_t readcell(int16_t row, int16_t column)
 {
     if (!onScreen(row, column))
         return 0;
-    const host::Cell& cell = host::video.cells[row][column];
+    const video::Cell& cell = video::memory.cells[row][column];
     return static_cast<uint16_t>(cell.ch | cell.attr << 8);
 }
 
@@ -111,8 +111,8 @@ void printc(int16_t row, int16_t column, uint8_t attr, uint8_t ch)
 {
     if (!onScreen(row, column))
         return;
-    host::video.cells[row][column] = {ch, attr};
-    host::touchVideo();
+    video::memory.cells[row][column] = {ch, attr};
+    video::touch();
 }
 
 void prints(int16_t row, int16_t column, uint8_t attr, const char* text)

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr int16_t ScreenRows = 25;
-inline constexpr int16_t ScreenColumns = 80;
+#include "platform/video/video.h"
+
+inline constexpr int16_t ScreenRows = video::TextRows;
+inline constexpr int16_t ScreenColumns = video::TextColumns;
 inline constexpr int16_t TextMode = 3;  // 80x25 colour text
 
 // Cursor position and shape on page 0.

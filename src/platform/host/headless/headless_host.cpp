@@ -16,14 +16,10 @@ void HeadlessHost::type(std::string_view text, int64_t atUs)
 
 void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action)}); }
 
-bool HeadlessHost::startVideo() { return displayPresent; }
-
-int64_t HeadlessHost::nowUs() { return clockUs; }
-
 void HeadlessHost::sleepUntil(int64_t us)
 {
     runDueActions();
-    clockUs = std::max(clockUs, us);
+    OfflineHost::sleepUntil(us);
 }
 
 // The program waits for a key: time jumps to the next scripted one. A wait with
@@ -48,11 +44,9 @@ bool HeadlessHost::pollKey(Keystroke& key)
     return true;
 }
 
-bool HeadlessHost::quitRequested() { return quit; }
-
 void HeadlessHost::speaker(int64_t atUs, uint32_t divisor)
 {
-    speakerChanges.push_back({atUs, divisor});
+    OfflineHost::speaker(atUs, divisor);
     if (onSpeaker)
         onSpeaker(speakerChanges.back());
 }

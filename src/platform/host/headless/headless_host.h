@@ -1,24 +1,17 @@
-// The test host: a virtual clock that jumps instead of sleeping, keystrokes
-// scripted at machine times, and a record of every speaker change.
+// The test host: the offline machine's virtual clock and speaker record, plus a
+// display that may or may not be there and keystrokes scripted at machine times.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string_view>
-#include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host/offline/offline_host.h"
 
 namespace host {
 
-class HeadlessHost : public Host {
+class HeadlessHost : public OfflineHost {
 public:
-    struct SpeakerChange {
-        int64_t atUs;
-        uint32_t divisor;  // 0: silent
-        bool operator==(const SpeakerChange&) const = default;
-    };
-
     // One scripted step: a keystroke that arrives at atUs, or (when action is
     // set) something the test does once the program has taken the keys before
     // it and then waits, for a key or in a delay.
@@ -29,9 +22,7 @@ public:
     };
 
     bool displayPresent = true;
-    int64_t clockUs = 0;
     std::deque<Step> script;
-    std::vector<SpeakerChange> speakerChanges;
     std::function<void(const SpeakerChange&)> onSpeaker;  // e.g. to look at the screen
     bool quit = false;
 
@@ -40,12 +31,11 @@ public:
     void type(std::string_view text, int64_t atUs = 0);  // plain characters
     void then(std::function<void()> action);
 
-    bool startVideo() override;
-    int64_t nowUs() override;
+    bool startVideo() override { return displayPresent; }
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
-    bool quitRequested() override;
+    bool quitRequested() override { return quit; }
     void speaker(int64_t atUs, uint32_t divisor) override;
 
 private:

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/host/audio/speaker_synth.h"
+#include "platform/speaker/speaker_synth.h"
 
 namespace host::sdl {
 
@@ -19,7 +19,7 @@ constexpr Uint16 BufferSamples = 480;
 // the same lock, so the synth is never used from both threads at once.
 void SDLCALL fill(void* userdata, Uint8* stream, int len)
 {
-    auto* synth = static_cast<audio::SpeakerSynth*>(userdata);
+    auto* synth = static_cast<speaker::SpeakerSynth*>(userdata);
     synth->render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
 }
 
@@ -33,7 +33,7 @@ void reportNoDevice()
 struct SpeakerOutput::State {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
-    audio::SpeakerSynth synth;
+    speaker::SpeakerSynth synth;
 };
 
 SpeakerOutput::SpeakerOutput() : state(std::make_unique<State>()) {}
@@ -59,7 +59,7 @@ bool SpeakerOutput::open()
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = audio::SampleRateHz;
+    want.freq = speaker::SampleRateHz;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = BufferSamples;

@@ -9,8 +9,6 @@ namespace host::sdl {
 
 namespace {
 
-constexpr int64_t FrameIntervalUs = 1'000'000 / 60;
-
 // Both planes are shown at 4:3: 640x480 with square pixels, 720x400 as the
 // monitor stretched it.
 SDL_Rect pictureRect(int width, int height)
@@ -24,11 +22,11 @@ SDL_Rect pictureRect(int width, int height)
 // the display's usable area.
 void initialSize(int& width, int& height)
 {
-    SDL_Rect usable{0, 0, GraphWidth, GraphHeight};
+    SDL_Rect usable{0, 0, video::GraphWidth, video::GraphHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
-    int k = std::max(1, std::min(usable.w / GraphWidth, usable.h / GraphHeight));
-    width = GraphWidth * k;
-    height = GraphHeight * k;
+    int k = std::max(1, std::min(usable.w / video::GraphWidth, usable.h / video::GraphHeight));
+    width = video::GraphWidth * k;
+    height = video::GraphHeight * k;
 }
 
 // Mesa's software rasterisers behind an OpenGL renderer (as in Xvfb) spend
@@ -80,17 +78,17 @@ bool Presenter::open()
             return false;
     }
     textTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TextWidth, TextHeight));
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::TextWidth,
+                                       video::TextHeight));
     graphTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, GraphWidth, GraphHeight));
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::GraphWidth,
+                                        video::GraphHeight));
     if (!textTexture || !graphTexture) {
         close();
         return false;
     }
     SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
     SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
-    shownPixels.assign(size_t(GraphWidth) * GraphHeight, 0);
-    rowBuffer.resize(size_t(GraphWidth) * GraphHeight);
     return true;
 }
 
@@ -108,84 +106,34 @@ void Presenter::close()
     window = nullptr;
 }
 
-// Something to show: the video memory was written, the display switched
-// planes, the window needs its picture again, or the text screen blinked.
-bool Presenter::pending(int64_t nowUs) const
-{
-    if (stale || video.changes != seenChanges || video.graphics != showsGraphics)
-        return true;
-    return !showsGraphics && painter.blinking() && TextPainter::blinkPhase(nowUs) != paintedPhase;
-}
+// Something to show: the picture changed, or the window needs it again.
+bool Presenter::pending(int64_t nowUs) const { return stale || composer.pending(video::memory, nowUs); }
 
 int64_t Presenter::nextFrameUs(int64_t nowUs) const
 {
     if (!window)
         return INT64_MAX;
-    int64_t frameDue = lastFrameUs + FrameIntervalUs;
-    if (pending(nowUs))
-        return std::max(frameDue, nowUs);
-    if (!showsGraphics && painter.blinking())
-        return std::max(frameDue, TextPainter::nextBlinkUs(nowUs));
-    return INT64_MAX;
+    return pacer.nextFrameUs(nowUs, pending(nowUs), composer.nextChangeUs(nowUs));
 }
 
+// Uploads just the part of the picture that changed into the texture of its
+// plane, and presents it.
 void Presenter::presentIfDue(int64_t nowUs)
 {
-    if (!window || nowUs < lastFrameUs + FrameIntervalUs || !pending(nowUs))
+    if (!window || !pacer.due(nowUs) || !pending(nowUs))
         return;
-    bool switched = video.graphics != showsGraphics;
-    showsGraphics = video.graphics;
-    bool changed = showsGraphics ? refreshGraphics() : refreshText(nowUs);
-    seenChanges = video.changes;
-    if (!changed && !switched && !stale)
+    video::PixelRect damage = composer.compose(video::memory, nowUs);
+    if (damage.empty() && !stale)
         return;
-    draw();
-    lastFrameUs = nowUs;
-    stale = false;
-    // A dear frame counts at once, a cheap one only little by little, so
-    // the estimate errs on the high side.
-    int64_t cost = monotonicUs() - nowUs;
-    frameCost = std::max(cost, frameCost - frameCost / 8);
-}
-
-// Paints the cells that changed and uploads just that part of the image.
-bool Presenter::refreshText(int64_t nowUs)
-{
-    PixelRect damage = painter.paint(video, nowUs);
-    paintedPhase = TextPainter::blinkPhase(nowUs);
-    if (damage.empty())
-        return false;
-    SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
-    const uint32_t* first = painter.image() + size_t(damage.top) * TextWidth + damage.left;
-    SDL_UpdateTexture(textTexture.get(), &rect, first, TextWidth * sizeof(uint32_t));
-    return true;
-}
-
-// Uploads the rows of the plane that changed since the last upload (all of
-// them the first time and after a palette change), each pixel's colour
-// number looked up in the palette.
-bool Presenter::refreshGraphics()
-{
-    bool everything = !graphicsUploaded || !std::equal(shownPalette.begin(), shownPalette.end(), video.palette);
-    int top = GraphHeight, bottom = -1;
-    for (int y = 0; y < GraphHeight; ++y)
-        if (everything || std::memcmp(&shownPixels[size_t(y) * GraphWidth], video.pixels[y], GraphWidth) != 0) {
-            top = std::min(top, y);
-            bottom = y;
-        }
-    if (bottom < 0)
-        return false;
-    graphicsUploaded = true;
-    std::copy(std::begin(video.palette), std::end(video.palette), shownPalette.begin());
-    for (int y = top; y <= bottom; ++y) {
-        std::memcpy(&shownPixels[size_t(y) * GraphWidth], video.pixels[y], GraphWidth);
-        uint32_t* out = &rowBuffer[size_t(y - top) * GraphWidth];
-        for (int x = 0; x < GraphWidth; ++x)
-            out[x] = 0xFF00'0000 | video.palette[video.pixels[y][x]];
+    if (!damage.empty()) {
+        SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
+        const uint32_t* first = composer.image() + size_t(damage.top) * composer.width() + damage.left;
+        SDL_UpdateTexture(composer.graphics() ? graphTexture.get() : textTexture.get(), &rect, first,
+                          composer.width() * int(sizeof(uint32_t)));
     }
-    SDL_Rect rect{0, top, GraphWidth, bottom - top + 1};
-    SDL_UpdateTexture(graphTexture.get(), &rect, rowBuffer.data(), GraphWidth * sizeof(uint32_t));
-    return true;
+    draw();
+    stale = false;
+    pacer.presented(nowUs, monotonicUs());
 }
 
 // Sharp bilinear: the plane is first enlarged by whole factors with nearest
@@ -202,9 +150,9 @@ void Presenter::draw()
     int outWidth, outHeight;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
     SDL_Rect picture = pictureRect(outWidth, outHeight);
-    SDL_Texture* source = showsGraphics ? graphTexture.get() : textTexture.get();
-    int sourceWidth = showsGraphics ? GraphWidth : TextWidth;
-    int sourceHeight = showsGraphics ? GraphHeight : TextHeight;
+    SDL_Texture* source = composer.graphics() ? graphTexture.get() : textTexture.get();
+    int sourceWidth = composer.width();
+    int sourceHeight = composer.height();
     int width = sourceWidth * std::max(1, picture.w / sourceWidth);
     int height = sourceHeight * std::max(1, picture.h / sourceHeight);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

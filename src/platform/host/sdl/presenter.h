@@ -1,7 +1,6 @@
-// The window that shows the video memory: the text screen (720x400) or the
-// graphics plane (640x480), each at 4:3, centred on black, crisp at any
-// window size. A frame is presented only when the picture changed, and at
-// most 60 times a second.
+// The window that shows the composer's picture: the text screen (720x400) or
+// the graphics plane (640x480), each at 4:3, centred on black, crisp at any
+// window size, presented as the frame pacer says.
 #pragma once
 #include <SDL.h>
 
@@ -10,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/sdl/text_painter.h"
+#include "platform/video/composer.h"
+#include "platform/video/frame_pacer.h"
 
 namespace host::sdl {
 
@@ -36,7 +36,7 @@ public:
     int64_t nextFrameUs(int64_t nowUs) const;
 
     // What presenting a frame is expected to take, judged by the recent ones.
-    int64_t frameCostUs() const { return frameCost; }
+    int64_t frameCostUs() const { return pacer.frameCostUs(); }
 
 private:
     struct TextureDeleter {
@@ -47,8 +47,6 @@ private:
     bool openWindow(Uint32 kind);
     void close();
     bool pending(int64_t nowUs) const;
-    bool refreshText(int64_t nowUs);
-    bool refreshGraphics();
     void draw();
 
     SDL_Window* window = nullptr;
@@ -57,17 +55,8 @@ private:
     int scaledWidth = 0, scaledHeight = 0;
     bool shown = false;     // the window is mapped (after the first frame)
     bool stale = true;      // the window's picture needs drawing again
-    bool showsGraphics = false;
-    uint32_t seenChanges = 0;  // video.changes as of the last refresh
-    int64_t paintedPhase = -1;
-    int64_t lastFrameUs = INT64_MIN / 2;
-    int64_t frameCost = 0;
-
-    TextPainter painter;
-    bool graphicsUploaded = false;
-    std::vector<uint8_t> shownPixels;        // the plane as uploaded
-    std::array<uint32_t, 256> shownPalette{};
-    std::vector<uint32_t> rowBuffer;         // converted rows on their way up
+    video::Composer composer;
+    video::FramePacer pacer;
 };
 
 }  // namespace host::sdl

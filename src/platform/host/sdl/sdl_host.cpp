@@ -152,4 +152,3 @@ void SdlHost::handleEvents()
 
 }  // namespace host::sdl
 
-host::Host* host::makeDefault() { return new host::sdl::SdlHost; }

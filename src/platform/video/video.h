@@ -1,9 +1,10 @@
 // The machine's video memory: the 80x25 text cells, the cursor registers and the
-// 640x480 graphics plane. The text and graph layers write it; a host shows it.
+// 640x480 graphics plane with its palette. The text and graph layers write it;
+// the composer turns it into pixels for whoever shows them.
 #pragma once
 #include <cstdint>
 
-namespace host {
+namespace video {
 
 inline constexpr int TextColumns = 80;
 inline constexpr int TextRows = 25;
@@ -22,7 +23,7 @@ struct Cell {
     uint8_t attr;
 };
 
-struct Video {
+struct Memory {
     bool graphics = false;  // which of the two planes the display shows
     Cell cells[TextRows][TextColumns] = {};
     uint8_t cursorRow = 0, cursorCol = 0;
@@ -32,9 +33,9 @@ struct Video {
     uint32_t changes = 0;  // bumped by every write, so a host knows when to present
 };
 
-extern Video video;
+extern Memory memory;
 
 // Every writer calls this after changing the video memory.
-inline void touchVideo() { ++video.changes; }
+inline void touch() { ++memory.changes; }
 
-}  // namespace host
+}  // namespace video

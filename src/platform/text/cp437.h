@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace text {
 
 // The Unicode character that code c shows as (0 for code 0, which is blank).
 char32_t cp437ToUnicode(uint8_t c);
@@ -21,4 +21,4 @@ char32_t nextUtf8(std::string_view s, size_t& i);
 // invalid byte) that has no code, and for control characters.
 std::string utf8ToCp437(std::string_view utf8);
 
-}  // namespace host
+}  // namespace text

@@ -1,8 +1,8 @@
-#include "platform/host/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace text {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string utf8ToCp437(std::string_view utf8)
     return out;
 }
 
-}  // namespace host
+}  // namespace text

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace host::audio {
+namespace speaker {
 
 inline constexpr int64_t TimerHz = 1193182;
 
@@ -48,4 +48,4 @@ private:
     void apply(const Change& c, Edge& edge, bool& emitted);
 };
 
-}  // namespace host::audio
+}  // namespace speaker

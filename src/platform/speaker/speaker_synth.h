@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/host/audio/step_renderer.h"
-#include "platform/host/audio/timer_counter.h"
+#include "platform/speaker/step_renderer.h"
+#include "platform/speaker/timer_counter.h"
 
-namespace host::audio {
+namespace speaker {
 
 class SpeakerSynth {
 public:
@@ -57,4 +57,4 @@ private:
     void tie(int64_t atUs, int64_t sample);
 };
 
-}  // namespace host::audio
+}  // namespace speaker

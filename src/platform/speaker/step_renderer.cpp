@@ -1,11 +1,11 @@
-#include "platform/host/audio/step_renderer.h"
+#include "platform/speaker/step_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace host::audio {
+namespace speaker {
 
 namespace {
 
@@ -103,4 +103,4 @@ void StepRenderer::render(float* out, size_t count)
     }
 }
 
-}  // namespace host::audio
+}  // namespace speaker

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace host::sdl {
+namespace video {
 
 inline constexpr int GlyphWidth = 9;
 inline constexpr int GlyphHeight = 16;
@@ -11,4 +11,4 @@ inline constexpr int GlyphHeight = 16;
 // One row per scan line; bit 8 is the leftmost of the nine pixels.
 extern const uint16_t vgaFont[256][GlyphHeight];
 
-}  // namespace host::sdl
+}  // namespace video

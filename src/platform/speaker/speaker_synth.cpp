@@ -1,15 +1,17 @@
-#include "platform/host/audio/speaker_synth.h"
+#include "platform/speaker/speaker_synth.h"
 
 #include <algorithm>
 
-namespace host::audio {
+#include "base/arith.h"
+
+namespace speaker {
 
 namespace {
 
 constexpr int64_t UsPerSecond = 1'000'000;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+using base::ceilDiv;
+using base::floorDiv;
 
 int64_t samplesOf(int64_t us) { return us * SampleRateHz / UsPerSecond; }
 
@@ -77,4 +79,4 @@ void SpeakerSynth::render(float* out, size_t count)
     }
 }
 
-}  // namespace host::audio
+}  // namespace speaker

@@ -1,8 +1,8 @@
-#include "platform/host/audio/timer_counter.h"
+#include "platform/speaker/timer_counter.h"
 
 #include <algorithm>
 
-namespace host::audio {
+namespace speaker {
 
 namespace {
 
@@ -86,4 +86,4 @@ void TimerCounter::apply(const Change& c, Edge& edge, bool& emitted)
     divisor = c.divisor;
 }
 
-}  // namespace host::audio
+}  // namespace speaker

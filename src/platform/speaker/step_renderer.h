@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host::audio {
+namespace speaker {
 
 inline constexpr int SampleRateHz = 48000;
 
@@ -51,4 +51,4 @@ private:
     int lastLevel = 0;  // the level after the last step placed
 };
 
-}  // namespace host::audio
+}  // namespace speaker

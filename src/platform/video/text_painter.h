@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host/sdl/font.h"
-#include "platform/host/video.h"
+#include "platform/video/font.h"
+#include "platform/video/video.h"
 
-namespace host::sdl {
+namespace video {
 
 inline constexpr int TextWidth = TextColumns * GlyphWidth;   // 720
 inline constexpr int TextHeight = TextRows * GlyphHeight;    // 400
@@ -23,7 +23,7 @@ class TextPainter {
 public:
     // Brings the image up to date with the cells and cursor at real time
     // nowUs; returns the part of the image that changed.
-    PixelRect paint(const Video& video, int64_t nowUs);
+    PixelRect paint(const Memory& memory, int64_t nowUs);
 
     // The image, TextWidth x TextHeight pixels of 0xAARRGGBB, row by row.
     const uint32_t* image() const { return pixels.data(); }
@@ -46,4 +46,4 @@ private:
     bool blinks = false;
 };
 
-}  // namespace host::sdl
+}  // namespace video

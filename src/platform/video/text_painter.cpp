@@ -1,8 +1,8 @@
-#include "platform/host/sdl/text_painter.h"
+#include "platform/video/text_painter.h"
 
 #include <algorithm>
 
-namespace host::sdl {
+namespace video {
 
 namespace {
 
@@ -53,26 +53,26 @@ int64_t TextPainter::nextBlinkUs(int64_t nowUs)
     return (next * TwoSecondsUs + PhasesPerTwoSeconds - 1) / PhasesPerTwoSeconds;
 }
 
-PixelRect TextPainter::paint(const Video& video, int64_t nowUs)
+PixelRect TextPainter::paint(const Memory& memory, int64_t nowUs)
 {
     int64_t phase = blinkPhase(nowUs);
     bool cursorOn = phase % 2 == 0;
     bool blinkOn = phase % 4 < 2;
     CursorLines lines{};
-    bool cursorVisible = cursorLines(video.cursorStart, video.cursorEnd, lines) &&
-                         video.cursorRow < TextRows && video.cursorCol < TextColumns;
+    bool cursorVisible = cursorLines(memory.cursorStart, memory.cursorEnd, lines) &&
+                         memory.cursorRow < TextRows && memory.cursorCol < TextColumns;
     blinks = cursorVisible;
 
     int top = TextRows, bottom = -1, left = TextColumns, right = -1;
     for (int row = 0; row < TextRows; ++row)
         for (int column = 0; column < TextColumns; ++column) {
-            const Cell& cell = video.cells[row][column];
+            const Cell& cell = memory.cells[row][column];
             bool blinking = cell.attr & 0x80;
             blinks |= blinking;
             uint32_t look = Painted | cell.ch | uint32_t(cell.attr & 0x7F) << 8;
             if (!blinking || blinkOn)
                 look |= ForegroundShown;
-            if (cursorVisible && cursorOn && row == video.cursorRow && column == video.cursorCol)
+            if (cursorVisible && cursorOn && row == memory.cursorRow && column == memory.cursorCol)
                 look |= CursorShown | uint32_t(lines.top) << 16 | uint32_t(lines.bottom) << 20;
             if (look == painted[row * TextColumns + column])
                 continue;
@@ -112,4 +112,4 @@ void TextPainter::paintCell(int row, int column, uint32_t look)
     }
 }
 
-}  // namespace host::sdl
+}  // namespace video

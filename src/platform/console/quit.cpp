@@ -1,0 +1,20 @@
+#include <cstdlib>
+
+#include "platform/console/console.h"
+
+namespace {
+void (*restoreConsole)() = nullptr;
+}
+
+void atQuit(void (*restore)()) { restoreConsole = restore; }
+
+void quitProgram()
+{
+    nosound();
+    // Once only, should a request to quit arrive while the console is put back.
+    if (auto restore = restoreConsole) {
+        restoreConsole = nullptr;
+        restore();
+    }
+    std::exit(0);
+}

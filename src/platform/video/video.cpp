@@ -1,0 +1,7 @@
+#include "platform/video/video.h"
+
+namespace video {
+
+Memory memory;
+
+}  // namespace video
