@@ -2,8 +2,6 @@
 // nosound, delay, mbeep) on a host whose speaker is the real SDL audio output,
 // recorded by SDL's disk driver, and the reading of that recording.
 #pragma once
-#include <time.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "platform/speaker/speaker_synth.h"
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio.h"
+#include "platform/host/sdl/clock.h"
 
 namespace bench {
 
@@ -32,18 +31,8 @@ public:
     host::sdl::SpeakerOutput output;
 
     bool startVideo() override { return false; }
-    int64_t nowUs() override
-    {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return int64_t(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-    }
-    void sleepUntil(int64_t us) override
-    {
-        timespec ts{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
-    }
+    int64_t nowUs() override { return host::sdl::monotonicUs(); }
+    void sleepUntil(int64_t us) override { host::sdl::sleepUntilUs(us); }
     void waitForInput() override {}
     bool pollKey(host::Keystroke&) override { return false; }
     bool quitRequested() override { return false; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/speaker/speaker_synth.h"
 
 using speaker::SampleRateHz;
@@ -15,7 +16,7 @@ using speaker::TimerHz;
 
 namespace {
 
-constexpr uint32_t Divisor440 = 1193181 / 440;
+const uint32_t Divisor440 = timerCount(440);
 
 std::vector<float> play(SpeakerSynth& synth, double seconds)
 {

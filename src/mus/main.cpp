@@ -67,8 +67,14 @@ int number(const std::string& option, const std::string& text)
     return int(value);
 }
 
-Arguments parse(const std::string& command, const std::vector<std::string>& args, bool takesOutput, bool takesJson,
-                bool takesPart)
+// What a command takes besides its input file.
+struct Takes {
+    bool output = false;  // -o FILE, needed
+    bool json = false;    // --json
+    bool part = false;    // --track N, --channel N
+};
+
+Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
 {
     Arguments a;
     bool haveInput = false;
@@ -88,13 +94,13 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
                 throw UsageError{arg + " needs a value"};
             return args[++i];
         };
-        if (takesOutput && (arg == "-o" || arg == "--output")) {
+        if (takes.output && (arg == "-o" || arg == "--output")) {
             a.output = takeValue();
-        } else if (takesJson && arg == "--json" && !inlineValue) {
+        } else if (takes.json && arg == "--json" && !inlineValue) {
             a.json = true;
-        } else if (takesPart && arg == "--track") {
+        } else if (takes.part && arg == "--track") {
             a.part.track = number(arg, takeValue());
-        } else if (takesPart && arg == "--channel") {
+        } else if (takes.part && arg == "--channel") {
             a.part.channel = number(arg, takeValue());
             if (a.part.channel > 16)
                 throw UsageError{"--channel needs a number from 1 to 16"};
@@ -109,7 +115,7 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (takesOutput && (!a.output || a.output->empty()))
+    if (takes.output && (!a.output || a.output->empty()))
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -201,16 +207,24 @@ int main(int argc, char** argv)
             std::fputs(HelpText, stdout);
             return 0;
         }
-        if (command == "dump")
-            dump(parse(command, args, false, true, false));
-        else if (command == "build")
-            build(parse(command, args, true, false, false));
-        else if (command == "wav")
-            wav(parse(command, args, true, false, false));
-        else if (command == "import")
-            import(parse(command, args, true, false, true));
-        else
+        struct Command {
+            const char* name;
+            Takes takes;
+            void (*run)(const Arguments&);
+        };
+        static const Command commands[] = {
+            {"dump", {.json = true}, dump},
+            {"build", {.output = true}, build},
+            {"wav", {.output = true}, wav},
+            {"import", {.output = true, .part = true}, import},
+        };
+        const Command* chosen = nullptr;
+        for (const Command& c : commands)
+            if (command == c.name)
+                chosen = &c;
+        if (!chosen)
             throw UsageError{"unknown command '" + command + "'"};
+        chosen->run(parse(command, args, chosen->takes));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "mus: %s (mus --help tells more)\n", e.what.c_str());
         return ExitUsage;

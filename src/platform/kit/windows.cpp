@@ -53,7 +53,7 @@ KitWindow* activeWindow() { return stack.empty() ? nullptr : &stack.back(); }
 int wopen(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t boxType, uint8_t frameAttr,
           uint8_t interiorAttr)
 {
-    KitWindow w{top, left, bottom, right, interiorAttr, 0, 0, {}, {}};
+    KitWindow w{top, left, bottom, right, 0, 0, {}, {}};
     readcur(&w.cursorRow, &w.cursorColumn);
     try {
         for (int16_t row = top; row <= bottom; ++row)

@@ -5,7 +5,6 @@
 
 struct KitWindow {
     int16_t top, left, bottom, right;
-    uint8_t interiorAttr;
     int16_t cursorRow, cursorColumn;    // where the cursor was when the window opened
     std::vector<uint16_t> under;        // the cells the window covers, row by row
     std::vector<uint16_t> shadowUnder;  // the cells its shadow covers, empty if none
