@@ -49,9 +49,10 @@ e2e_start_xvfb() {
 }
 
 # Starts the program in the background in directory $2, its output in
-# $E2E_TMP/stdout and $E2E_TMP/stderr.
+# $E2E_TMP/stdout and $E2E_TMP/stderr. Signals are handled as from a terminal
+# even when the test was started with some ignored (SDL leaves those alone).
 e2e_start_program() {
-    (cd "$2" && exec "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
+    (cd "$2" && exec env --default-signal "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
     E2E_PROGRAM_PID=$!
 }
 

@@ -1,0 +1,94 @@
+#!/bin/bash
+# The real program ends with status 0, saying nothing on standard error, when
+# its window's close button is used, on SIGTERM and on SIGINT: each in the
+# main menu and while a note presentation plays.
+#   bash quit.sh path/to/klangoscope
+set -u
+program=$(realpath "$1")
+# Followed under shellcheck -x; plain shellcheck does not follow it.
+# shellcheck source-path=SCRIPTDIR source=lib/lib.sh disable=SC1091
+. "$(dirname "$0")/lib/lib.sh"
+e2e_setup
+export SDL_AUDIODRIVER=dummy  # the disk driver writes notes of its own to stderr
+# Under LeakSanitizer its table of suppressions used would be on stderr too;
+# reports still are.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+
+# A piece that outlasts every wait, so that a quit the presentation ignores
+# ends in a timeout rather than at the piece's end: 500 ms tones, 493 and 622 Hz.
+mkdir "$E2E_TMP/run"
+for _ in $(seq $((E2E_TIMEOUT + 5))); do printf '\x04\x01\x00\xf4\x01\x04\x05\x00\xf4\x01'; done >"$E2E_TMP/run/tune.MUS"
+
+e2e_start_xvfb 1280x1024x24
+
+# Succeeds when every cell "ROW COLUMN" in $2... of $shot averages colour $1.
+shot=$E2E_TMP/shot.png
+cells_are() {
+    local colour=$1 cell row column
+    shift
+    for cell in "$@"; do
+        read -r row column <<<"$cell"
+        e2e_near "$(e2e_cell_mean "$shot" "$row" "$column")" "$colour" 12 || return 1
+    done
+}
+wait_cells() {
+    local tries=$((E2E_TIMEOUT * 10))
+    until e2e_screenshot "$shot" && cells_are "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "$case: cells ${*:2} never became $1"
+        sleep 0.1
+    done
+}
+
+# What a window manager does for the close button: a WM_DELETE_WINDOW client
+# message, sent only to a window that lists it in WM_PROTOCOLS.
+close_window() {
+    /usr/bin/python3 - "$1" <<'EOF'
+import sys
+from Xlib import X, display
+from Xlib.protocol import event
+
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1], 0))
+protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+if delete not in (window.get_wm_protocols() or []):
+    sys.exit("the window does not take WM_DELETE_WINDOW")
+message = event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(message, event_mask=X.NoEventMask)
+d.sync()
+EOF
+}
+
+for place in menu presentation; do
+    for way in close TERM INT; do
+        case="$way in the $place"
+        echo "$case"
+        e2e_start_program "$program" "$E2E_TMP/run"
+        e2e_wait_window
+        wait_cells AA00AA "4 28"     # the title window
+        wait_cells AAAAAA "13 50"    # the menu's bar
+        if [ "$place" = presentation ]; then
+            # The list starts with ../ and ./; the file comes after them.
+            e2e_keys l
+            wait_cells AAAAAA "10 20"
+            e2e_keys End Return
+            wait_cells 262626 "10 20"
+            e2e_keys n
+            wait_cells AAAAAA "2 40" "8 40"  # the staff page, above and between staves
+        fi
+        if [ "$way" = close ]; then
+            close_window "$E2E_WINDOW" || e2e_fail "$case: the close message was not sent"
+        else
+            kill -s "$way" "$E2E_PROGRAM_PID" || e2e_fail "$case: the program was not running"
+        fi
+        e2e_wait_exit
+        [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$case: the status is $E2E_STATUS, not 0; stderr: $(cat "$E2E_TMP/stderr")"
+        # At most the note that there is no sound.
+        if grep -v -x 'klangoscope: no audio device (.*); running without sound' "$E2E_TMP/stderr" ||
+            [ "$(wc -l <"$E2E_TMP/stderr")" -gt 1 ]; then
+            e2e_fail "$case: unexpected output on stderr"
+        fi
+        [ ! -s "$E2E_TMP/stdout" ] || e2e_fail "$case: output on stdout: $(cat "$E2E_TMP/stdout")"
+    done
+done
+echo "PASS"
