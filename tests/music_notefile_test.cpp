@@ -37,8 +37,8 @@ TEST(NoteFrequency, WorkedValues)
 // Past 65535 Hz only the low 16 bits are kept, so a higher note can come out lower.
 TEST(NoteFrequency, WrapsAtSixteenBits)
 {
-    // 440 x 1.0595^86 = 63405.6 Hz still fits; one semitone up, 67179.4 Hz, wraps to 1643.
-    EXPECT_EQ(get_note_freq(1, 11), 63405);
+    // 440 x 1.0595^86 = 63406.7 Hz still fits; one semitone up, 67179.4 Hz, wraps to 1643.
+    EXPECT_EQ(get_note_freq(1, 11), 63406);
     EXPECT_EQ(get_note_freq(2, 11), 67179 - 65536);
     for (int16_t octave = -128; octave <= 127; ++octave)
         for (int16_t note = -128; note <= 127; ++note)
