@@ -66,16 +66,9 @@ void writePpm(const fs::path& path, const Frame& frame)
 void loadPiece(std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds)
 {
     const int8_t octaves[] = {1, 2, 2, 3, 3, 3, 4, 4, 5, 2};
-    for (int i = 0; i < 70; ++i) {
-        NOTEREC n{octaves[i % 10], int8_t(i % 13 + 1), int8_t(i % 7 == 3 ? 10 : 0), uint16_t(100 + i)};
-        notes.push_back(n);
-        SOUNDREC s{get_note_freq(n.note, n.octave), 0, 0};
-        set_durations(&s, n.staccato, n.length);
-        sounds.push_back(s);
-    }
-    noteRecBuf = notes.data();
-    noteBuffer = sounds.data();
-    noteCount = uint16_t(notes.size());
+    for (int i = 0; i < 70; ++i)
+        notes.push_back({octaves[i % 10], int8_t(i % 13 + 1), int8_t(i % 7 == 3 ? 10 : 0), uint16_t(100 + i)});
+    setLoadedMusic(notes, sounds);
 }
 
 class FrameTest : public MachineTest {

@@ -39,12 +39,7 @@ protected:
     void add(int8_t octave, int8_t note, uint16_t length)
     {
         notes.push_back({octave, note, 0, length});
-        SOUNDREC s{get_note_freq(note, octave), 0, 0};
-        set_durations(&s, 0, length);
-        sounds.push_back(s);
-        noteRecBuf = notes.data();
-        noteBuffer = sounds.data();
-        noteCount = static_cast<uint16_t>(notes.size());
+        setLoadedMusic(notes, sounds);
     }
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
     void expectTextScreenAsBefore()

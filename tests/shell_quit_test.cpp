@@ -45,17 +45,7 @@ protected:
         mainMenu();
         processQuit();
     }
-    void loadMusic()
-    {
-        for (const NOTEREC& n : notes) {
-            SOUNDREC s{get_note_freq(n.note, n.octave), 0, 0};
-            set_durations(&s, n.staccato, n.length);
-            sounds.push_back(s);
-        }
-        noteRecBuf = notes.data();
-        noteBuffer = sounds.data();
-        noteCount = uint16_t(notes.size());
-    }
+    void loadMusic() { setLoadedMusic(notes, sounds); }
 };
 
 const char* const Restored = "console: mode 3, cursor 5 7, shape 2 7, blank";

@@ -8,6 +8,7 @@
 #include "platform/video/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
+#include "shell/notemain.h"
 
 ScratchDirectory::ScratchDirectory() : home(std::filesystem::current_path())
 {
@@ -26,6 +27,19 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void setLoadedMusic(const std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds)
+{
+    sounds.clear();
+    for (const NOTEREC& n : notes) {
+        SOUNDREC s{get_note_freq(n.note, n.octave), 0, 0};
+        set_durations(&s, n.staccato, n.length);
+        sounds.push_back(s);
+    }
+    noteRecBuf = const_cast<NOTEREC*>(notes.data());
+    noteBuffer = sounds.data();
+    noteCount = static_cast<uint16_t>(notes.size());
 }
 
 TextScreen textScreen()

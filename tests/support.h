@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "music/musiclib.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/text/text.h"
 
@@ -29,6 +30,10 @@ private:
 
 // Writes a file of exactly these bytes.
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Makes the records the shell's loaded music, with the tones the loader
+// derives from them in `sounds`; both must outlive the music's use.
+void setLoadedMusic(const std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds);
 
 // Every cell of the text screen, row by row, each as readcell gives it.
 using TextScreen = std::array<uint16_t, ScreenRows * ScreenColumns>;
