@@ -83,12 +83,8 @@ Piece parseDump(std::string_view json)
         // The parser counts bytes; the place is told as line and column.
         size_t at = std::min(e.byte == 0 ? 0 : e.byte - 1, json.size());
         int line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (json[i] == '\n')
-                ++line, column = 1;
-            else if ((static_cast<unsigned char>(json[i]) & 0xC0) != 0x80)
-                ++column;
-        }
+        for (size_t i = 0; i < at; ++i)
+            stepPlace(json[i], line, column);
         std::string what = e.what();
         throw SourceError(line, column, "not JSON: " + what.substr(what.rfind(": ") + 2));
     }

@@ -78,15 +78,7 @@ std::optional<int64_t> integer(const Word& word, size_t& at)
     return negative ? -value : value;
 }
 
-void Parser::advance()
-{
-    // Columns count characters: UTF-8 continuation bytes do not move them.
-    if (text[at] == '\n')
-        ++line, column = 1;
-    else if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-        ++column;
-    ++at;
-}
+void Parser::advance() { stepPlace(text[at++], line, column); }
 
 void Parser::skipSpace()
 {

@@ -20,6 +20,16 @@ struct SourceError : Failure {
     std::string detail;  // the text without the place
 };
 
+// Moves a place in a source past the byte c: columns count characters, so
+// UTF-8 continuation bytes do not move them.
+inline void stepPlace(char c, int& line, int& column)
+{
+    if (c == '\n')
+        ++line, column = 1;
+    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+        ++column;
+}
+
 // The piece a source describes, one record per note, rest or raw record.
 // Throws SourceError.
 Piece parseNotation(std::string_view text);
