@@ -5,6 +5,8 @@
 #include "platform/graph/graphics.h"
 
 const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
+const int8_t pitchnotenum[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+const int8_t* notesteps = whitenotenum;
 
 const char* const treble_clef[38] = {
     "      X      ",
@@ -99,9 +101,9 @@ void putnote(int16_t* currentnotex, int16_t* currentnotey, const NOTEREC* curren
     if (note != RestNote) {
         if (note < 1 || note > 12)
             normalise(&octave, &note);
-        int16_t step = whitenotenum[note - 1];
+        int16_t step = notesteps[note - 1];
         int16_t notey = static_cast<int16_t>(*currentnotey + 200 - 5 * step - 35 * octave);
-        if (octave < 3 || (octave == 3 && step == 1)) {
+        if (octave < 3 || (octave == 3 && step <= 1)) {
             for (int16_t ledger_y = static_cast<int16_t>(*currentnotey + 101); ledger_y <= notey + 14;
                  ledger_y = static_cast<int16_t>(ledger_y + 10))
                 line(static_cast<int16_t>(x - 1), ledger_y, static_cast<int16_t>(x + 7), ledger_y);

@@ -2,6 +2,7 @@
 // speaker on timer counter 2, and the millisecond wait that paces the machine.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/keyboard/keys.h"
 
@@ -10,6 +11,12 @@ int kbhit();             // non-zero while a character is waiting
 int getch();             // the next character, waiting for one; no echo
 int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
                          // 1: the waiting keystroke, left in the buffer, or 0
+
+// Waits as bioskey(0) does, but a file dropped on the window ends the wait
+// too: then -1, with the file's path in `dropped`. Files dropped while nobody
+// waits this way are ignored.
+inline constexpr int DroppedFile = -1;
+int bioskeyordrop(std::string& dropped);
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

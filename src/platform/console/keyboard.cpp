@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 
 #include "platform/console/console.h"
 #include "platform/console/pump.h"
@@ -11,6 +12,10 @@ constexpr int BufferSize = 15;
 std::array<host::Keystroke, BufferSize> buffer;
 int head = 0, count = 0;
 int pendingScan = -1;  // second byte of an extended key, owed to getch
+
+// A dropped file is kept only while bioskeyordrop waits for one.
+bool takingDrops = false;
+std::string droppedFile;
 
 host::Keystroke take()
 {
@@ -40,6 +45,9 @@ void pumpHost()
             buffer[(head + count) % BufferSize] = key;
             ++count;
         }
+    for (std::string path; h.pollDrop(path);)
+        if (takingDrops && droppedFile.empty())
+            droppedFile = path;
     if (h.quitRequested())
         quitProgram();
 }
@@ -73,4 +81,23 @@ int bioskey(int cmd)
     waitForKeystroke();
     host::Keystroke key = take();
     return key.scan << 8 | key.ch;
+}
+
+int bioskeyordrop(std::string& dropped)
+{
+    takingDrops = true;
+    droppedFile.clear();
+    pumpHost();
+    while (count == 0 && droppedFile.empty()) {
+        host::current().waitForInput();
+        pumpHost();
+    }
+    takingDrops = false;
+    if (count > 0) {
+        host::Keystroke key = take();
+        return key.scan << 8 | key.ch;
+    }
+    dropped = std::move(droppedFile);
+    droppedFile.clear();
+    return DroppedFile;
 }

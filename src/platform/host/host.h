@@ -3,6 +3,7 @@
 // is headless with a virtual clock.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/keyboard/keys.h"
 
@@ -23,7 +24,7 @@ public:
     // Sleeps until the given real time, keeping the window alive meanwhile.
     virtual void sleepUntil(int64_t us) = 0;
 
-    // Blocks until input may have arrived (a key, or a request to quit).
+    // Blocks until input may have arrived (a key, a dropped file, or a request to quit).
     virtual void waitForInput() = 0;
 
     // Takes the next keystroke the user typed, if any.
@@ -31,6 +32,14 @@ public:
 
     // True once the user asked to end the program (close button, SIGINT, SIGTERM).
     virtual bool quitRequested() = 0;
+
+    // Takes the path of the next file the user dropped on the window, if any.
+    virtual bool pollDrop(std::string& path) = 0;
+
+    // The window's title, and whether it fills the screen; either may be set
+    // before the display is brought up.
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setFullscreen(bool on) = 0;
 
     // The speaker changes at machine time atUs: a square wave of the given timer
     // divisor (1193182 Hz / divisor), or silence for divisor 0.

@@ -28,6 +28,7 @@ struct Menu {
     int16_t initialId = 0;
     int16_t barWidth = 0, textPos = 0;
     uint8_t textAttr = 0, selectCharAttr = 0, barAttr = 0;
+    void (*dropped)(const char*) = nullptr;
 };
 
 // The menu being defined; wmenuget takes it over and releases it when it ends.
@@ -108,6 +109,8 @@ void wmenuend(int16_t initialId, int16_t /*menuType*/, int16_t barWidth, int16_t
     werrno = W_NOERROR;
 }
 
+void wmenudrop(void (*dropped)(const char* path)) { defining.dropped = dropped; }
+
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.
 int wmenuget()
@@ -135,7 +138,12 @@ int wmenuget()
         drawItem(m, m.items[bar], true);
     };
     for (;;) {
-        int key = bioskey(0);
+        std::string path;
+        int key = m.dropped ? bioskeyordrop(path) : bioskey(0);
+        if (key == DroppedFile) {
+            m.dropped(path.c_str());
+            continue;
+        }
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
         if (ch == 27) {

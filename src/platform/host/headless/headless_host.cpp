@@ -6,7 +6,9 @@
 
 namespace host {
 
-void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}}); }
+void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}}); }
+
+void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path)}); }
 
 void HeadlessHost::type(std::string_view text, int64_t atUs)
 {
@@ -14,7 +16,7 @@ void HeadlessHost::type(std::string_view text, int64_t atUs)
         key(static_cast<uint8_t>(c), 0, atUs);
 }
 
-void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action)}); }
+void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}}); }
 
 void HeadlessHost::sleepUntil(int64_t us)
 {
@@ -37,9 +39,18 @@ void HeadlessHost::waitForInput()
 
 bool HeadlessHost::pollKey(Keystroke& key)
 {
-    if (script.empty() || script.front().action || script.front().atUs > clockUs)
+    if (script.empty() || script.front().action || !script.front().dropped.empty() || script.front().atUs > clockUs)
         return false;
     key = script.front().key;
+    script.pop_front();
+    return true;
+}
+
+bool HeadlessHost::pollDrop(std::string& path)
+{
+    if (script.empty() || script.front().dropped.empty() || script.front().atUs > clockUs)
+        return false;
+    path = std::move(script.front().dropped);
     script.pop_front();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/host/offline/offline_host.h"
@@ -19,23 +20,30 @@ public:
         int64_t atUs;
         Keystroke key;
         std::function<void()> action;
+        std::string dropped;  // when set, a file dropped on the window instead of a key
     };
 
     bool displayPresent = true;
     std::deque<Step> script;
     std::function<void(const SpeakerChange&)> onSpeaker;  // e.g. to look at the screen
     bool quit = false;
+    std::string title;  // as the program last set it
+    bool fullscreen = false;
 
     // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
     void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
     void type(std::string_view text, int64_t atUs = 0);  // plain characters
     void then(std::function<void()> action);
+    void drop(std::string path, int64_t atUs = 0);
 
     bool startVideo() override { return displayPresent; }
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool quitRequested() override { return quit; }
+    bool pollDrop(std::string& path) override;
+    void setTitle(const std::string& text) override { title = text; }
+    void setFullscreen(bool on) override { fullscreen = on; }
     void speaker(int64_t atUs, uint32_t divisor) override;
 
 private:

@@ -51,8 +51,10 @@ bool Presenter::openWindow(Uint32 kind)
 {
     int width, height;
     initialSize(width, height);
-    window = SDL_CreateWindow("Klangoscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
     if (renderer)
@@ -90,6 +92,20 @@ bool Presenter::open()
     SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
     SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
     return true;
+}
+
+void Presenter::setTitle(const std::string& text)
+{
+    title = text;
+    if (window)
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void Presenter::setFullscreen(bool on)
+{
+    fullscreen = on;
+    if (window && SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        stale = true;
 }
 
 // Lets go of the window and everything drawn with it.
