@@ -46,6 +46,7 @@ protected:
         for (; *text; ++text)
             press(static_cast<uint8_t>(*text), 0);
     }
+    void dropFile(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void enter() { press(13, scan::Enter); }
     void escape() { press(27, scan::Escape); }
     void anyKey() { press(' ', 0x39); }
@@ -184,3 +185,48 @@ TEST_F(SessionTest, QuitItemEndsWithStatusZero)
 }
 
 }  // namespace
+
+// A file dropped on the window while the menu waits loads as a pick would; a
+// drop while the pick list, a pop-up or a presentation has the keyboard is
+// ignored, and so is a file the pick list would not show.
+TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    write(dir / "b.mus", {3, 9, 0, 0xB8, 0x0B, 3, 7, 0, 0xB8, 0x0B});  // 3 s each
+    write(dir / "empty.MUS", {});
+    write(dir / "notes.txt", {3, 11, 0, 100, 0});
+    fs::create_directory(dir / "sub.MUS");
+
+    dropFile(dir / "a.MUS");
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+        EXPECT_EQ(machine.title, "a.MUS \u2014 Klangoscope");
+        expectBarOn(0);
+    });
+    dropFile(dir / "notes.txt");
+    dropFile(dir / "sub.MUS");
+    machine.then([&] {
+        EXPECT_EQ(noteFileName, (dir / "sub.MUS").string()) << "a directory named so is tried, and fails";
+        EXPECT_EQ(noteBuffer, nullptr);
+        EXPECT_EQ(machine.title, "Klangoscope");
+    });
+    dropFile(dir / "b.mus");
+    type("l");
+    dropFile(dir / "a.MUS");  // the pick list is open
+    escape();
+    type("n");
+    dropFile(dir / "empty.MUS");  // during the presentation
+    anyKey();
+    machine.then([&] {
+        EXPECT_EQ(noteFileName, (dir / "b.mus").string());
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteCount, 2);
+        EXPECT_EQ(machine.title, "b.mus \u2014 Klangoscope");
+        expectBarOn(1);
+    });
+    escape();
+    mainMenu();
+    ASSERT_NE(noteBuffer, nullptr);
+    EXPECT_EQ(noteFileName, (dir / "b.mus").string()) << "no drop was kept for later";
+}

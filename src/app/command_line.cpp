@@ -78,9 +78,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             break;
         case ':': return usage("option '" + seen + "' needs a value");
         default:
-            if (optopt && optopt < 256)
-                return usage(std::string("unknown option '-") + char(optopt) + "'");
-            return usage("unknown option '" + seen + "'");
+            if (seen.starts_with("--"))
+                return usage("unknown option '" + seen + "'");
+            return usage(std::string("unknown option '-") + char(optopt) + "'");
         }
     }
     if (optind < argc)
