@@ -132,6 +132,7 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
     struct Case {
         int16_t left, top, right, bottom;
     };
+    // clang-format off
     const Case cases[] = {
         {319, 239, 319, 239},        // half-side 0: a 3x3 dot
         {300, 220, 338, 258},        {0, 0, 639, 479},
@@ -139,6 +140,7 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
         {-100, 200, 100, 300},       {600, -10, 700, 20},
         {-32768, -32768, 32767, 32767}, {219, 139, 419, 339},
     };
+    // clang-format on
     setlinestyle(0, 0, 3);
     for (auto c : cases) {
         cleardevice();

@@ -5,6 +5,7 @@
 
 const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
 
+// clang-format off
 const char* const treble_clef[38] = {
     "      X      ",
     "     XXX     ",
@@ -62,6 +63,7 @@ const char* const notepic[14] = {
     "XXXXXX  ",
     "XXXXXX  ",
 };
+// clang-format on
 
 // Staff s has its clef at (1, 100s + 6) and its five lines 10 pixels apart from
 // y = 100s + 6 down, across the whole screen.

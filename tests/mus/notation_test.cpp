@@ -51,6 +51,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
         uint16_t length;
         int staccato;
     };
+    // clang-format off
     const Expect expected[] = {
         {2, 500, 0},           // a quarter at 120 to begin with
         {4, 250, 0},  {6, 375, 0}, {7, 1750, 0}, {9, 167, 0},  // 166.67 rounds up
@@ -61,6 +62,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
         {0, 100, 25},                                            // raw, and no effect on what follows
         {6, 1000, 0},
     };
+    // clang-format on
     ASSERT_EQ(piece.records.size(), std::size(expected));
     for (size_t i = 0; i < piece.records.size(); ++i) {
         EXPECT_EQ(piece.records[i].note, expected[i].note) << i;
