@@ -36,8 +36,7 @@ LoadedPiece loadPiece(const std::string& path)
         long records = std::ftell(fp) / long(sizeof(NOTEREC));
         std::fclose(fp);
         if (records > MaxRecords)
-            throw Failure(std::to_string(records) + " records; the viewer loads at most " +
-                          std::to_string(MaxRecords));
+            throw Failure(std::to_string(records) + " records; the viewer loads at most " + std::to_string(MaxRecords));
         throw Failure("not a note file: shorter than one 5-byte record");
     }
     std::unique_ptr<SOUNDREC, decltype(&std::free)> soundsOwner(sounds, std::free);
@@ -89,8 +88,8 @@ std::string playingTime(int64_t us)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", (long long)(ms / 3'600'000),
                       (long long)(ms / 60'000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
     else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000),
-                      (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000), (long long)(ms / 1000 % 60),
+                      (long long)(ms % 1000));
     return text;
 }
 

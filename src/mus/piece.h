@@ -45,7 +45,7 @@ std::string pieceBytes(const Piece& piece);
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);  // throws Failure
-    ~OutputFile();                                  // removes what was not committed
+    ~OutputFile();                                 // removes what was not committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

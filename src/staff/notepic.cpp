@@ -74,7 +74,8 @@ void displaylines()
     for (currentset = 1; currentset <= 4; currentset++) {
         putpicture(1, static_cast<int16_t>(100 * currentset + 6), treble_clef, 38, 13);
         for (currentlinenum = 1, i = 1; currentlinenum <= 5; currentlinenum++, i += 10)
-            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(), static_cast<int16_t>(100 * currentset + i + 5));
+            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(),
+                 static_cast<int16_t>(100 * currentset + i + 5));
     }
 }
 

@@ -187,8 +187,7 @@ TEST(MidiImport, NoteOnsAndOffsAreCountedPerKey)
         const char* words;
     };
     const Case cases[] = {
-        {"a note-on of velocity 0 lets go", {on(0, C4), on(500, C4, 1, 0), on(0, E4), off(500, E4)},
-         "C4=500 E4=500"},
+        {"a note-on of velocity 0 lets go", {on(0, C4), on(500, C4, 1, 0), on(0, E4), off(500, E4)}, "C4=500 E4=500"},
         {"a key struck while it sounds starts again and holds until both let go",
          {on(0, C4), on(200, C4), off(300, C4), off(500, C4)},
          "C4=200 C4=790"},
@@ -419,8 +418,8 @@ TEST_F(MidiPlayback, TonesAndSilencesLandAtTheirTimesThroughTempoChanges)
 TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 {
     // The first tone's records end on the tone, the second's on a rest.
-    expectHeard(midiFile({track(eventsOf({{0, 140000, C4}, {210000, 280000, G4}, {280100, 280200, E4},
-                                          {280200, 280300, D4}}))}),
+    expectHeard(midiFile({track(
+                    eventsOf({{0, 140000, C4}, {210000, 280000, G4}, {280100, 280200, E4}, {280200, 280300, D4}}))}),
                 {{0, C4}, {140000, -1}, {210000, G4}, {280000, -1}, {280100, E4}, {280200, D4}, {280300, -1}});
 }
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.
-int kbhit();             // non-zero while a character is waiting
-int getch();             // the next character, waiting for one; no echo
-int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
-                         // 1: the waiting keystroke, left in the buffer, or 0
+int kbhit();           // non-zero while a character is waiting
+int getch();           // the next character, waiting for one; no echo
+int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | character);
+                       // 1: the waiting keystroke, left in the buffer, or 0
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

@@ -60,9 +60,8 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
     entries = std::move(directories);
     size_t room = MaxEntries - entries.size();
     entries.insert(entries.end(), files.begin(), files.begin() + static_cast<long>(std::min(room, files.size())));
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.shown != b.shown ? a.shown < b.shown : a.name < b.name; });
     return !entries.empty();
 }
 
@@ -245,8 +244,8 @@ char* pick(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box
             writeTitle(top, left, width, frameAttr, directory, fileSpec);
         if (openFunction)
             openFunction();
-        List list{entries, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1), width, height,
-                  interiorAttr, barAttr};
+        List list{entries, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1), width, height, interiorAttr,
+                  barAttr};
         layOut(list);
         int chosen = choose(list);
         wclose();

@@ -55,8 +55,8 @@ private:
     SDL_Renderer* renderer = nullptr;
     Texture textTexture, graphTexture, scaled;
     int scaledWidth = 0, scaledHeight = 0;
-    bool shown = false;     // the window is mapped (after the first frame)
-    bool stale = true;      // the window's picture needs drawing again
+    bool shown = false;  // the window is mapped (after the first frame)
+    bool stale = true;   // the window's picture needs drawing again
     bool showsGraphics = false;
     uint32_t seenChanges = 0;  // video.changes as of the last refresh
     int64_t paintedPhase = -1;
@@ -65,9 +65,9 @@ private:
 
     TextPainter painter;
     bool graphicsUploaded = false;
-    std::vector<uint8_t> shownPixels;        // the plane as uploaded
+    std::vector<uint8_t> shownPixels;  // the plane as uploaded
     std::array<uint32_t, 256> shownPalette{};
-    std::vector<uint32_t> rowBuffer;         // converted rows on their way up
+    std::vector<uint32_t> rowBuffer;  // converted rows on their way up
 };
 
 }  // namespace host::sdl

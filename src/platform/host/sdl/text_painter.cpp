@@ -59,8 +59,8 @@ PixelRect TextPainter::paint(const Video& video, int64_t nowUs)
     bool cursorOn = phase % 2 == 0;
     bool blinkOn = phase % 4 < 2;
     CursorLines lines{};
-    bool cursorVisible = cursorLines(video.cursorStart, video.cursorEnd, lines) &&
-                         video.cursorRow < TextRows && video.cursorCol < TextColumns;
+    bool cursorVisible = cursorLines(video.cursorStart, video.cursorEnd, lines) && video.cursorRow < TextRows &&
+                         video.cursorCol < TextColumns;
     blinks = cursorVisible;
 
     int top = TextRows, bottom = -1, left = TextColumns, right = -1;
