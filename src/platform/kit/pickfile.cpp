@@ -40,6 +40,7 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
         return false;
     std::vector<Entry> directories, files;
     matchingFiles = 0;
+    // cppcheck-suppress readdirCalled ; readdir is safe on a stream of one's own, readdir_r is deprecated
     while (const dirent* d = readdir(dir.get())) {
         std::string name = d->d_name;
         bool dots = name == "." || name == "..";
