@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev      # tests and benchmarks
   libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
+  clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
 )
 
 missing=()
