@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/speaker/speaker_synth.h"
 #include "platform/host/host.h"
 #include "platform/host/offline/offline_host.h"
 #include "platform/host/sdl/audio.h"
 #include "platform/host/sdl/clock.h"
+#include "platform/speaker/speaker_synth.h"
 
 namespace bench {
 

@@ -10,6 +10,7 @@ packages=(
   libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
+  clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
 )
 
 missing=()

@@ -44,10 +44,18 @@ TEST(CommandLine, FormsAndTheirMeaning)
         {{"--bogus"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--bogus'"},
         {{"-x"}, Action::Usage, false, StaffMode::Original, "", "unknown option '-x'"},
         {{"--fullscreen=yes"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--fullscreen=yes'"},
-        {{"--staff=sideways"}, Action::Usage, false, StaffMode::Original, "",
+        {{"--staff=sideways"},
+         Action::Usage,
+         false,
+         StaffMode::Original,
+         "",
          "invalid staff mode 'sideways' (original or pitch)"},
         {{"--staff"}, Action::Usage, false, StaffMode::Original, "", "option '--staff' needs a value"},
-        {{"a.MUS", "b.MUS"}, Action::Usage, false, StaffMode::Original, "",
+        {{"a.MUS", "b.MUS"},
+         Action::Usage,
+         false,
+         StaffMode::Original,
+         "",
          "one file or directory only ('b.MUS' is one too many)"},
     };
     for (const Case& c : cases) {
@@ -139,7 +147,8 @@ TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
     };
     const Case cases[] = {
         {{"--bogus"}, 2, "^klangoscope: unknown option '--bogus'\nTry 'klangoscope --help' for more information.\n$"},
-        {{"music/NONE.MUS"}, 2,
+        {{"music/NONE.MUS"},
+         2,
          "^klangoscope: cannot open 'music/NONE.MUS': No such file or directory\nTry 'klangoscope --help'"},
         {{"music/EMPTY.MUS"}, 1, "^klangoscope: music/EMPTY.MUS: not a note file: shorter than one 5-byte record\n$"},
         {{"music/SHORT.MUS"}, 1, "^klangoscope: music/SHORT.MUS: not a note file: shorter than one 5-byte record\n$"},

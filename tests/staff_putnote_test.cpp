@@ -53,8 +53,8 @@ TEST_F(StaffPutnoteTest, PictureTopAndLedgerLinesByOctaveAndStep)
 {
     struct Row {
         int8_t octave;
-        int16_t top[7];    // relative to the staff's reference
-        int16_t ledger[7]; // number of ledger lines
+        int16_t top[7];     // relative to the staff's reference
+        int16_t ledger[7];  // number of ledger lines
     };
     const Row table[] = {
         {0, {195, 190, 185, 180, 175, 170, 165}, {11, 11, 10, 10, 9, 9, 8}},
@@ -140,7 +140,7 @@ TEST_F(StaffPutnoteTest, NoteOnTheFirstLedgerLineHasItThroughRowEleven)
             bool ledger = r == 11 && c >= -1 && c <= 7;
             bool lit = r >= 0 && r < 14 && c >= 0 && c < 8 && note[r][c] == 'X';
             EXPECT_EQ(getpixel(static_cast<int16_t>(x + c), static_cast<int16_t>(top + r)),
-                      lit ? 8 : ledger ? LedgerColour : 0)
+                      lit ? 8 : (ledger ? LedgerColour : 0))
                 << "row " << r << " column " << c;
         }
 }

@@ -84,7 +84,7 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
+            arg.resize(eq);
             inlineValue = true;
         }
         auto takeValue = [&]() {

@@ -8,6 +8,7 @@ const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
 const int8_t pitchnotenum[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
 const int8_t* notesteps = whitenotenum;
 
+// clang-format off
 const char* const treble_clef[38] = {
     "      X      ",
     "     XXX     ",
@@ -65,6 +66,7 @@ const char* const notepic[14] = {
     "XXXXXX  ",
     "XXXXXX  ",
 };
+// clang-format on
 
 // Staff s has its clef at (1, 100s + 6) and its five lines 10 pixels apart from
 // y = 100s + 6 down, across the whole screen.
@@ -75,7 +77,8 @@ void displaylines()
     for (currentset = 1; currentset <= 4; currentset++) {
         putpicture(1, static_cast<int16_t>(100 * currentset + 6), treble_clef, 38, 13);
         for (currentlinenum = 1, i = 1; currentlinenum <= 5; currentlinenum++, i += 10)
-            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(), static_cast<int16_t>(100 * currentset + i + 5));
+            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(),
+                 static_cast<int16_t>(100 * currentset + i + 5));
     }
 }
 

@@ -7,10 +7,10 @@
 #include "platform/keyboard/keys.h"
 
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.
-int kbhit();             // non-zero while a character is waiting
-int getch();             // the next character, waiting for one; no echo
-int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
-                         // 1: the waiting keystroke, left in the buffer, or 0
+int kbhit();           // non-zero while a character is waiting
+int getch();           // the next character, waiting for one; no echo
+int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | character);
+                       // 1: the waiting keystroke, left in the buffer, or 0
 
 // Waits as bioskey(0) does, but a file dropped on the window ends the wait
 // too: then -1, with the file's path in `dropped`. Files dropped while nobody

@@ -79,12 +79,10 @@ bool Presenter::open()
         if (!openWindow(SDL_RENDERER_SOFTWARE))
             return false;
     }
-    textTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::TextWidth,
-                                       video::TextHeight));
-    graphTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::GraphWidth,
-                                        video::GraphHeight));
+    textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        video::TextWidth, video::TextHeight));
+    graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         video::GraphWidth, video::GraphHeight));
     if (!textTexture || !graphTexture) {
         close();
         return false;

@@ -60,8 +60,8 @@ private:
     SDL_Renderer* renderer = nullptr;
     Texture textTexture, graphTexture, scaled;
     int scaledWidth = 0, scaledHeight = 0;
-    bool shown = false;     // the window is mapped (after the first frame)
-    bool stale = true;      // the window's picture needs drawing again
+    bool shown = false;  // the window is mapped (after the first frame)
+    bool stale = true;   // the window's picture needs drawing again
     std::string title = "Klangoscope";
     bool fullscreen = false;
     video::Composer composer;

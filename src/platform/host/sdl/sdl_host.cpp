@@ -181,4 +181,3 @@ void SdlHost::handleEvents()
 }
 
 }  // namespace host::sdl
-
