@@ -76,6 +76,9 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     Outcome help = mus({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mus import FILE.mid -o FILE.MUS"), std::string::npos);
+    Outcome version = mus({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host/sdl/clock.h"
+#include "platform/host/sdl/icon.h"
 
 namespace host::sdl {
 
@@ -43,6 +44,22 @@ bool softwareOpenGl(SDL_Renderer* renderer)
     return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software"));
 }
 
+// The program's icon, enlarged by whole pixels to a size window managers show well.
+void setIcon(SDL_Window* window)
+{
+    constexpr int Scale = 4, Size = IconSize * Scale;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, Size, Size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    for (int y = 0; y < Size; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < Size; ++x)
+            row[x] = windowIcon[(y / Scale) * IconSize + x / Scale];
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 // A hidden window with a renderer of the given kind (SDL_RENDERER_ACCELERATED
@@ -55,6 +72,8 @@ bool Presenter::openWindow(Uint32 kind)
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window)
+        setIcon(window);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
     if (renderer)
