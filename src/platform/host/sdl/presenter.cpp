@@ -30,20 +30,6 @@ void initialSize(int& width, int& height)
     height = video::GraphHeight * k;
 }
 
-// Mesa's software rasterisers behind an OpenGL renderer (as in Xvfb) spend
-// many times the CPU of SDL's own software renderer on these frames.
-bool softwareOpenGl(SDL_Renderer* renderer)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned GlRenderer = 0x1F01;
-    const char* name = getString ? reinterpret_cast<const char*>(getString(GlRenderer)) : nullptr;
-    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software"));
-}
-
 // The program's icon, enlarged by whole pixels to a size window managers show well.
 void setIcon(SDL_Window* window)
 {
@@ -62,10 +48,14 @@ void setIcon(SDL_Window* window)
 
 }  // namespace
 
-// A hidden window with a renderer of the given kind (SDL_RENDERER_ACCELERATED
-// or SDL_RENDERER_SOFTWARE); render targets are needed for the scaling.
-bool Presenter::openWindow(Uint32 kind)
+// The window, hidden until its first frame, and SDL's software renderer,
+// whose frames go straight to the display: the pictures are at most 640x480
+// and change rarely, and the renderer loads no OpenGL (no driver libraries,
+// no rasteriser threads). Render targets are needed for the scaling. It does
+// not wait for the display's refresh: the pacing is the host's own.
+bool Presenter::open()
 {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int width, height;
     initialSize(width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -75,28 +65,10 @@ bool Presenter::openWindow(Uint32 kind)
     if (window)
         setIcon(window);
     if (window)
-        renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer)
-        return true;
-    close();
-    return false;
-}
-
-// The renderer is the accelerated one where there is real acceleration,
-// else SDL's software renderer, whose frames then go straight to the display
-// rather than through OpenGL. Neither waits for the display's refresh: the
-// pacing is the host's own.
-bool Presenter::open()
-{
-    bool accelerated = openWindow(SDL_RENDERER_ACCELERATED);
-    if (accelerated && softwareOpenGl(renderer)) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
         close();
-        accelerated = false;
-    }
-    if (!accelerated) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!openWindow(SDL_RENDERER_SOFTWARE))
-            return false;
+        return false;
     }
     textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         video::TextWidth, video::TextHeight));
@@ -150,11 +122,13 @@ int64_t Presenter::nextFrameUs(int64_t nowUs) const
 }
 
 // Uploads just the part of the picture that changed into the texture of its
-// plane, and presents it.
+// plane, and presents it. What the frame costs is timed on the monotonic
+// clock, which machine time need not keep pace with.
 void Presenter::presentIfDue(int64_t nowUs)
 {
     if (!window || !pacer.due(nowUs) || !pending(nowUs))
         return;
+    int64_t startUs = monotonicUs();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
     if (damage.empty() && !stale)
         return;
@@ -166,7 +140,7 @@ void Presenter::presentIfDue(int64_t nowUs)
     }
     draw();
     stale = false;
-    pacer.presented(nowUs, monotonicUs());
+    pacer.presented(nowUs, nowUs + (monotonicUs() - startUs));
 }
 
 // Sharp bilinear: the plane is first enlarged by whole factors with nearest

@@ -51,7 +51,6 @@ private:
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
-    bool openWindow(Uint32 kind);
     void close();
     bool pending(int64_t nowUs) const;
     void draw();
