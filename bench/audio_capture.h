@@ -31,8 +31,8 @@ class AudioHost : public host::OfflineHost {
 public:
     host::sdl::SpeakerOutput output;
 
-    int64_t nowUs() override { return host::sdl::monotonicUs(); }
-    void sleepUntil(int64_t us) override { host::sdl::sleepUntilUs(us); }
+    int64_t nowUs() override { return output.nowUs(); }
+    void sleepUntil(int64_t us) override { output.sleepUntil(us); }
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
 };
 

@@ -36,11 +36,17 @@ void SpeakerSynth::tie(int64_t atUs, int64_t sample)
 void SpeakerSynth::tieForRecording(int64_t startUs)
 {
     tie(startUs, renderer.earliest());
-    recording = true;
+    held = true;
 }
 
-// The clocks are tied by the first sound, and tied anew only while the speaker
-// is idle (silent, every change rendered) and a change would otherwise land
+void SpeakerSynth::followDevice(int64_t atUs, int64_t sample)
+{
+    tie(atUs, sample + samplesOf(LatencyUs));
+    held = true;
+}
+
+// The clocks are tied by the first sound (unless a tie is held), and tied anew
+// only while the speaker is idle (silent, every change rendered) and a change would otherwise land
 // too close to the rendered samples or too far ahead of them; while a piece
 // sounds its edges keep their exact spacing.
 void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
@@ -51,7 +57,7 @@ void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
         return;
     if (!tied) {
         tie(atUs, renderer.earliest() + samplesOf(LatencyUs));
-    } else if (!recording && timer.idle() && divisor != 0) {
+    } else if (!held && timer.idle() && divisor != 0) {
         int64_t lead = sampleAt(atUs) - renderer.earliest();
         if (lead < samplesOf(MinLeadUs) || lead > samplesOf(MaxLeadUs))
             tie(atUs, renderer.earliest() + samplesOf(LatencyUs));

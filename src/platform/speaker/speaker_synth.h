@@ -36,6 +36,11 @@ public:
     // and the tie never moves, so every change lands on its exact place.
     void tieForRecording(int64_t startUs);
 
+    // For a device whose clock the machine clock follows: it takes sample
+    // `sample` at machine time atUs, and every change sounds LatencyUs after
+    // its machine time. The tie is kept until tied again.
+    void followDevice(int64_t atUs, int64_t sample);
+
     // The next `count` samples.
     void render(float* out, size_t count);
 
@@ -49,9 +54,9 @@ private:
     TimerCounter timer;
     StepRenderer renderer;
     bool tied = false;
-    bool recording = false;  // tied once for good
-    int64_t epochUs = 0;     // machine time that maps to...
-    int64_t epochTick = 0;   // ...this timer tick (tick 0 = sample 0)
+    bool held = false;      // the tie is kept (a recording, or a followed device)
+    int64_t epochUs = 0;    // machine time that maps to...
+    int64_t epochTick = 0;  // ...this timer tick (tick 0 = sample 0)
 
     int64_t tickAt(int64_t atUs) const;
     void tie(int64_t atUs, int64_t sample);
