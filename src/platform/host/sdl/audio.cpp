@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "platform/host/sdl/clock.h"
 #include "platform/speaker/clock_lock.h"
@@ -33,7 +34,8 @@ struct SpeakerOutput::State {
     bool ready = false;  // SDL's audio subsystem is up and has a device
     SDL_AudioDeviceID device = 0;
     std::mutex mutex;
-    speaker::SpeakerSynth synth;
+    // Made with the device: its step table takes milliseconds, after the first frame.
+    std::optional<speaker::SpeakerSynth> synth;
     speaker::ClockLock lock{speaker::SampleRateHz};
     bool sounding = false;
     int64_t lastChangeUs = 0;  // machine time of the last change (or of the device's opening)
@@ -44,10 +46,10 @@ void SpeakerOutput::fill(void* userdata, unsigned char* stream, int len)
 {
     auto* state = static_cast<SpeakerOutput::State*>(userdata);
     std::lock_guard guard(state->mutex);
-    if (state->lock.took(monotonicUs(), state->synth.renderedSamples()))
-        state->synth.followDevice(state->lock.anchorUs(), state->lock.anchorSample());
+    if (state->lock.took(monotonicUs(), state->synth->renderedSamples()))
+        state->synth->followDevice(state->lock.anchorUs(), state->lock.anchorSample());
     // cppcheck-suppress invalidPointerCast ; the device is opened for AUDIO_F32SYS, so the bytes are floats
-    state->synth.render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
+    state->synth->render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
 }
 
 SpeakerOutput::SpeakerOutput() : state(std::make_unique<State>()) {}
@@ -67,6 +69,7 @@ bool SpeakerOutput::open()
     if (state->tried)
         return state->ready;
     state->tried = true;
+    state->synth.emplace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reportNoDevice();
         return false;
@@ -96,8 +99,8 @@ bool SpeakerOutput::openDevice()
     }
     {
         std::lock_guard guard(state->mutex);
-        state->lock.start(monotonicUs(), state->synth.renderedSamples());
-        state->synth.followDevice(state->lock.anchorUs(), state->lock.anchorSample());
+        state->lock.start(monotonicUs(), state->synth->renderedSamples());
+        state->synth->followDevice(state->lock.anchorUs(), state->lock.anchorSample());
         state->lastChangeUs = state->lock.anchorUs();
     }
     SDL_PauseAudioDevice(state->device, 0);
@@ -113,7 +116,7 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
         return;
     }
     std::lock_guard guard(state->mutex);
-    state->synth.change(atUs, divisor);
+    state->synth->change(atUs, divisor);
     state->sounding = divisor != 0;
     state->lastChangeUs = atUs;
 }

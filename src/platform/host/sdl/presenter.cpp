@@ -170,7 +170,10 @@ void Presenter::draw()
         return;
     }
     if (!scaled || width != scaledWidth || height != scaledHeight) {
-        scaled.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        // In the window's own format, so that SDL's software renderer filters
+        // it straight onto the window rather than through a window-sized copy.
+        scaled.reset(
+            SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, width, height));
         SDL_SetTextureScaleMode(scaled.get(), SDL_ScaleModeLinear);
         scaledWidth = width;
         scaledHeight = height;
