@@ -227,9 +227,11 @@ int main(int argc, char** argv)
     }
 
     const double leadMs = speaker::SpeakerSynth::LatencyUs / 1000.0;
-    double worstLag = 0;
+    std::vector<double> off;  // each edge's distance from the lead
     for (double lag : lags)
-        worstLag = std::max(worstLag, std::fabs(lag - leadMs));
+        off.push_back(std::fabs(lag - leadMs));
+    std::sort(off.begin(), off.end());
+    double worstLag = off.back(), mostLag = off[off.size() * 99 / 100];
     const bench::TakeTimes& t = recording.times;
     double first = spans.front().onset, last = spans.back().offset;
     double pace = (t.machineUsAt(last) - t.machineUsAt(first)) / (t.wallUsAt(last) - t.wallUsAt(first));
@@ -240,8 +242,8 @@ int main(int argc, char** argv)
                 ideal.back().ms / 1000.0, edges, retunes);
     std::printf(
         "lag behind the machine timeline: first edge %.1f ms, last edge %.1f ms, "
-        "farthest from the %.0f ms lead by %.2f ms (goal < 5 ms)\n",
-        lags.front(), lags.back(), leadMs, worstLag);
+        "farthest from the %.0f ms lead by %.2f ms (goal < 5 ms), 99 %% of edges within %.2f ms\n",
+        lags.front(), lags.back(), leadMs, worstLag, mostLag);
     std::printf("the device's clock, which the machine clock follows, against the wall: %+.3f %%\n", (pace - 1) * 100);
     std::printf(
         "spacing: onsets and offsets within %.3f ms, pitch changes within %.3f ms of the timeline "

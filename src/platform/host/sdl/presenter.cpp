@@ -72,15 +72,26 @@ bool Presenter::open()
     }
     textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         video::TextWidth, video::TextHeight));
-    graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         video::GraphWidth, video::GraphHeight));
-    if (!textTexture || !graphTexture) {
+    if (!textTexture) {
         close();
         return false;
     }
     SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
     return true;
+}
+
+// The texture of the plane shown; the graphics plane's is made when it is
+// first shown, so that a session in text mode does not hold it.
+SDL_Texture* Presenter::planeTexture()
+{
+    if (!composer.graphics())
+        return textTexture.get();
+    if (!graphTexture) {
+        graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             video::GraphWidth, video::GraphHeight));
+        SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
+    }
+    return graphTexture.get();
 }
 
 void Presenter::setTitle(const std::string& text)
@@ -130,13 +141,12 @@ void Presenter::presentIfDue(int64_t nowUs)
         return;
     int64_t startUs = monotonicUs();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
-    if (damage.empty() && !stale)
+    if ((damage.empty() && !stale) || !planeTexture())
         return;
     if (!damage.empty()) {
         SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
         const uint32_t* first = composer.image() + size_t(damage.top) * composer.width() + damage.left;
-        SDL_UpdateTexture(composer.graphics() ? graphTexture.get() : textTexture.get(), &rect, first,
-                          composer.width() * int(sizeof(uint32_t)));
+        SDL_UpdateTexture(planeTexture(), &rect, first, composer.width() * int(sizeof(uint32_t)));
     }
     draw();
     stale = false;
@@ -157,7 +167,7 @@ void Presenter::draw()
     int outWidth, outHeight;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
     SDL_Rect picture = pictureRect(outWidth, outHeight);
-    SDL_Texture* source = composer.graphics() ? graphTexture.get() : textTexture.get();
+    SDL_Texture* source = planeTexture();
     int sourceWidth = composer.width();
     int sourceHeight = composer.height();
     int width = sourceWidth * std::max(1, picture.w / sourceWidth);

@@ -53,6 +53,7 @@ private:
 
     void close();
     bool pending(int64_t nowUs) const;
+    SDL_Texture* planeTexture();
     void draw();
 
     SDL_Window* window = nullptr;
