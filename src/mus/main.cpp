@@ -12,9 +12,11 @@
 #include "mus/files.h"
 #include "mus/midi.h"
 #include "mus/notation.h"
+#include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
 #include "mus/wav.h"
+#include "staff/notepic.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ const char* const HelpText =
     "  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
     "      the highest voice of one part of a MIDI file (by default the busiest\n"
     "      melodic track and channel; tracks from 1, channels 1 to 16)\n"
+    "  mus png FILE.MUS -o DIR [--staff=original|pitch] [--scale N]\n"
+    "      the note presentation's pages as the viewer draws them, each complete,\n"
+    "      as DIR/page-01.png and on (640x480, enlarged N times, 1 to 8);\n"
+    "      --staff places the notes as the viewer's option of that name does\n"
     "  mus --help, mus --version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
@@ -55,6 +61,8 @@ struct Arguments {
     std::optional<std::string> output;
     bool json = false;
     mus::MidiPart part;
+    const int8_t* staff = whitenotenum;
+    int scale = 1;
 };
 
 int number(const std::string& option, const std::string& text)
@@ -72,6 +80,7 @@ struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
     bool part = false;    // --track N, --channel N
+    bool page = false;    // --staff=MODE, --scale N
 };
 
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
@@ -104,6 +113,15 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.part.channel = number(arg, takeValue());
             if (a.part.channel > 16)
                 throw UsageError{"--channel needs a number from 1 to 16"};
+        } else if (takes.page && arg == "--staff") {
+            std::string mode = takeValue();
+            a.staff = notestepsnamed(mode);
+            if (!a.staff)
+                throw UsageError{"invalid staff mode '" + mode + "' (" + notestepnames + ")"};
+        } else if (takes.page && arg == "--scale") {
+            a.scale = number(arg, takeValue());
+            if (a.scale > mus::MaxPageScale)
+                throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{command + ": unknown option '" + args[i] + "'"};
         } else if (haveInput) {
@@ -193,6 +211,17 @@ void import(const Arguments& a)
     writePiece(a.input, *a.output, piece);
 }
 
+void png(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    notesteps = a.staff;
+    try {
+        mus::writeStaffPages(loaded.piece.records, *a.output, a.scale);
+    } catch (const mus::PageFailure& e) {
+        throw FileError{e.file, e.what()};
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -200,7 +229,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav or import"};
+            throw UsageError{"a command is needed: dump, build, wav, import or png"};
         std::string command = args.front();
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -221,6 +250,7 @@ int main(int argc, char** argv)
             {"build", {.output = true}, build},
             {"wav", {.output = true}, wav},
             {"import", {.output = true, .part = true}, import},
+            {"png", {.output = true, .page = true}, png},
         };
         const Command* chosen = nullptr;
         for (const Command& c : commands)

@@ -2,44 +2,19 @@
 // output, and the sound of `mus wav` read back from its file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
+#include "command.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
 #include "support.h"
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs mus with the arguments (each quoted for the shell) in the current directory.
-Outcome mus(const std::vector<std::string>& args)
-{
-    std::string command = "'" MUS_BINARY "'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    int status = std::system((command + " >stdout.txt 2>stderr.txt").c_str());
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp("stdout.txt"), slurp("stderr.txt")};
-    std::filesystem::remove("stdout.txt");
-    std::filesystem::remove("stderr.txt");
-    return run;
-}
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -66,6 +41,11 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"dump", "a.MUS", "--loud"},
         {"import", "a.mid", "-o", "a.MUS", "--channel", "17"},
         {"import", "a.mid", "-o", "a.MUS", "--track=x"},
+        {"png", "a.MUS"},
+        {"png", "a.MUS", "-o", "pages", "--scale", "0"},
+        {"png", "a.MUS", "-o", "pages", "--scale=9"},
+        {"png", "a.MUS", "-o", "pages", "--staff=sideways"},
+        {"wav", "a.MUS", "-o", "a.wav", "--scale", "2"},
     };
     for (const auto& args : cases) {
         Outcome run = mus(args);
@@ -109,6 +89,8 @@ TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)
         {{"dump", "folder"}, "mus: folder: cannot open: Is a directory\n"},
         {{"wav", "short.MUS", "-o", "out.wav"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
         {{"import", "good.txt", "-o", "keep.MUS"}, "mus: good.txt: "},
+        {{"png", "short.MUS", "-o", "pages"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
+        {{"png", "keep.MUS", "-o", "good.txt"}, "mus: good.txt: cannot make the folder: Not a directory\n"},
     };
     const auto before = entries();
     for (const Case& c : cases) {
