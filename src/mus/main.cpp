@@ -3,10 +3,13 @@
 // viewer plays them.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "mus/dump.h"
 #include "mus/files.h"
@@ -15,6 +18,7 @@
 #include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
+#include "mus/play.h"
 #include "mus/wav.h"
 #include "staff/notepic.h"
 
@@ -41,6 +45,10 @@ const char* const HelpText =
     "      the note presentation's pages as the viewer draws them, each complete,\n"
     "      as DIR/page-01.png and on (640x480, enlarged N times, 1 to 8);\n"
     "      --staff places the notes as the viewer's option of that name does\n"
+    "  mus play FILE.MUS\n"
+    "      hear it as the viewer plays it, through the audio device, no window;\n"
+    "      on a terminal one line shows the record, the time and the note;\n"
+    "      Ctrl+C stops it (exit status 130)\n"
     "  mus --help, mus --version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
@@ -222,6 +230,19 @@ void png(const Arguments& a)
     }
 }
 
+void play(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    int stopped;
+    try {
+        stopped = mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    if (stopped)
+        std::exit(128 + stopped);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,7 +250,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav, import or png"};
+            throw UsageError{"a command is needed: dump, build, wav, import, png or play"};
         std::string command = args.front();
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -251,6 +272,7 @@ int main(int argc, char** argv)
             {"wav", {.output = true}, wav},
             {"import", {.output = true, .part = true}, import},
             {"png", {.output = true, .page = true}, png},
+            {"play", {}, play},
         };
         const Command* chosen = nullptr;
         for (const Command& c : commands)

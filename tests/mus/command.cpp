@@ -13,7 +13,7 @@ std::string slurp(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Outcome mus(const std::vector<std::string>& args, const std::string& environment)
+Outcome runMus(const std::vector<std::string>& args, const std::string& environment)
 {
     std::string command = environment + " '" MUS_BINARY "'";
     for (const std::string& a : args)

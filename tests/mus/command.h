@@ -13,4 +13,4 @@ std::string slurp(const std::string& path);
 
 // Runs mus with the arguments (each quoted for the shell) in the current
 // directory, with `environment` (NAME=value words) set for it.
-Outcome mus(const std::vector<std::string>& args, const std::string& environment = "");
+Outcome runMus(const std::vector<std::string>& args, const std::string& environment = "");

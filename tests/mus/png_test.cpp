@@ -41,7 +41,7 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
 {
     ScratchDirectory scratch;
     const std::string longpage = SAMPLES_DIR "/LONGPAGE.MUS";
-    Outcome run = mus({"png", longpage, "-o", "pages"});
+    Outcome run = runMus({"png", longpage, "-o", "pages"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
     ASSERT_EQ(filesIn("pages"), (std::set<std::string>{"page-01.png", "page-02.png"}));
@@ -98,10 +98,10 @@ TEST(StaffPageFiles, ScaleEnlargesAndStaffChoosesTheSteps)
 {
     ScratchDirectory scratch;
     std::ofstream("scale.txt") << "C4 D4 E4 F4 G4 A4 B4 C5";
-    ASSERT_EQ(mus({"build", "scale.txt", "-o", "scale.MUS"}).status, 0);
-    ASSERT_EQ(mus({"png", "scale.MUS", "-o", "original"}).status, 0);
-    ASSERT_EQ(mus({"png", "scale.MUS", "-o", "pitch", "--staff=pitch"}).status, 0);
-    Outcome big = mus({"png", "scale.MUS", "--staff", "pitch", "--scale", "3", "-o", "big/er"});
+    ASSERT_EQ(runMus({"build", "scale.txt", "-o", "scale.MUS"}).status, 0);
+    ASSERT_EQ(runMus({"png", "scale.MUS", "-o", "original"}).status, 0);
+    ASSERT_EQ(runMus({"png", "scale.MUS", "-o", "pitch", "--staff=pitch"}).status, 0);
+    Outcome big = runMus({"png", "scale.MUS", "--staff", "pitch", "--scale", "3", "-o", "big/er"});
     ASSERT_EQ(big.status, 0) << big.err;
     EXPECT_EQ(filesIn("big/er"), std::set<std::string>{"page-01.png"});
     image::Picture original = image::readPng("original/page-01.png");
@@ -122,12 +122,12 @@ TEST(StaffPageFiles, APieceThatFillsThePageExactlyGivesOnePage)
     for (int i = 0; i < 209; ++i)
         source += i % 2 ? "r=1 " : "G4=1 ";
     std::ofstream("full.txt") << source << "\n";
-    ASSERT_EQ(mus({"build", "full.txt", "-o", "full.MUS"}).status, 0);
-    ASSERT_EQ(mus({"png", "full.MUS", "-o", "one"}).status, 0);
+    ASSERT_EQ(runMus({"build", "full.txt", "-o", "full.MUS"}).status, 0);
+    ASSERT_EQ(runMus({"png", "full.MUS", "-o", "one"}).status, 0);
     EXPECT_EQ(filesIn("one"), std::set<std::string>{"page-01.png"});
     std::ofstream("more.txt") << source << "A4=1\n";
-    ASSERT_EQ(mus({"build", "more.txt", "-o", "more.MUS"}).status, 0);
-    ASSERT_EQ(mus({"png", "more.MUS", "-o", "two"}).status, 0);
+    ASSERT_EQ(runMus({"build", "more.txt", "-o", "more.MUS"}).status, 0);
+    ASSERT_EQ(runMus({"png", "more.MUS", "-o", "two"}).status, 0);
     EXPECT_EQ(filesIn("two"), (std::set<std::string>{"page-01.png", "page-02.png"}));
 }
 
