@@ -9,23 +9,14 @@
 #include "command.h"
 #include "image/png.h"
 #include "platform/graph/clear_watch.h"
-#include "platform/video/composer.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
 #include "support.h"
+#include "tour.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The picture a fresh composer makes of the memory.
-image::Picture composed(const video::Memory& memory)
-{
-    auto composer = std::make_unique<video::Composer>();
-    composer->compose(memory, 0);
-    const uint32_t* p = composer->image();
-    return {composer->width(), composer->height(), {p, p + size_t(composer->width()) * composer->height()}};
-}
 
 std::set<std::string> filesIn(const fs::path& dir)
 {
@@ -86,10 +77,10 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
     image::Picture second = image::readPng("pages/page-02.png");
     EXPECT_EQ(first.width, 640);
     EXPECT_EQ(first.height, 480);
-    EXPECT_TRUE(first == composed(*clearings[0]));
-    EXPECT_TRUE(second == composed(*atEnd));
+    EXPECT_TRUE(first == tour::composed(*clearings[0]));
+    EXPECT_TRUE(second == tour::composed(*atEnd));
     // The window never shows the first page's last note; its picture does.
-    EXPECT_FALSE(first == composed(*lastToneOfPage));
+    EXPECT_FALSE(first == tour::composed(*lastToneOfPage));
     for (uint32_t p : first.pixels)
         ASSERT_TRUE(p == 0xFF555555 || p == 0xFFAAAAAA) << std::hex << p;
 }
