@@ -104,22 +104,26 @@ TEST(StaffPageFiles, ScaleEnlargesAndStaffChoosesTheSteps)
     EXPECT_TRUE(enlarged == image::enlarged(pitch, 3));
 }
 
-// A page is handed over only when a record stands on it: a piece that
-// exactly fills the first page gives one file, not an empty second one.
-TEST(StaffPageFiles, APieceThatFillsThePageExactlyGivesOnePage)
+// The first page holds 209 positions, each later one 208, rests included; a
+// page is handed over only when a record stands on it, so a piece that fills
+// its last page exactly gives no empty page after it.
+TEST(StaffPageFiles, PagesHold209PositionsThen208)
 {
-    ScratchDirectory scratch;
-    std::string source;
-    for (int i = 0; i < 209; ++i)
-        source += i % 2 ? "r=1 " : "G4=1 ";
-    std::ofstream("full.txt") << source << "\n";
-    ASSERT_EQ(runMus({"build", "full.txt", "-o", "full.MUS"}).status, 0);
-    ASSERT_EQ(runMus({"png", "full.MUS", "-o", "one"}).status, 0);
-    EXPECT_EQ(filesIn("one"), std::set<std::string>{"page-01.png"});
-    std::ofstream("more.txt") << source << "A4=1\n";
-    ASSERT_EQ(runMus({"build", "more.txt", "-o", "more.MUS"}).status, 0);
-    ASSERT_EQ(runMus({"png", "more.MUS", "-o", "two"}).status, 0);
-    EXPECT_EQ(filesIn("two"), (std::set<std::string>{"page-01.png", "page-02.png"}));
+    const std::pair<int, int> cases[] = {{1, 1}, {209, 1}, {210, 2}, {417, 2}, {418, 3}};
+    for (const auto& [records, pages] : cases) {
+        SCOPED_TRACE(records);
+        ScratchDirectory scratch;
+        std::string source;
+        for (int i = 0; i < records; ++i)
+            source += i % 2 ? "r=1 " : "G4=1 ";
+        std::ofstream("piece.txt") << source << "\n";
+        ASSERT_EQ(runMus({"build", "piece.txt", "-o", "piece.MUS"}).status, 0);
+        ASSERT_EQ(runMus({"png", "piece.MUS", "-o", "pages"}).status, 0);
+        std::set<std::string> expected;
+        for (int page = 1; page <= pages; ++page)
+            expected.insert("page-0" + std::to_string(page) + ".png");
+        EXPECT_EQ(filesIn("pages"), expected);
+    }
 }
 
 }  // namespace

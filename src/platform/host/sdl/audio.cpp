@@ -32,6 +32,7 @@ struct SpeakerOutput::State {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
     std::string failure;
+    bool sounded = false;  // a tone was given, so the clocks are tied
     speaker::SpeakerSynth synth;
 };
 
@@ -79,7 +80,7 @@ const std::string& SpeakerOutput::failure() const { return state->failure; }
 // to take them.
 void SpeakerOutput::drain(int64_t atUs)
 {
-    if (state->device == 0)
+    if (state->device == 0 || !state->sounded)
         return;
     for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < LongestDrainMs; SDL_Delay(DrainPollMs)) {
         SDL_LockAudioDevice(state->device);
@@ -96,6 +97,7 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     if (state->device == 0)
         return;
     SDL_LockAudioDevice(state->device);
+    state->sounded = state->sounded || divisor != 0;
     state->synth.change(atUs, divisor);
     SDL_UnlockAudioDevice(state->device);
 }
