@@ -17,6 +17,7 @@ packages=(
   desktop-file-utils appstream       # the install's checks: desktop entry and metainfo validators,
   shared-mime-info bash-completion   #   the MIME package read, the completions run
   lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
+  openbox                            # a window manager, which fullscreen is asked of, for the e2e test
 )
 
 missing=()
