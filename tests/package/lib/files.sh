@@ -19,7 +19,8 @@ package_expected_files() {
             share/metainfo/org.klangoscope.klangoscope.metainfo.xml \
             share/man/man1/klangoscope.1.gz share/man/man1/mus.1.gz \
             share/bash-completion/completions/klangoscope share/bash-completion/completions/mus \
-            share/doc/klangoscope/README.md share/doc/klangoscope/copyright
+            share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
+            share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"
         done
