@@ -42,26 +42,18 @@ done
 e2e_wait_cells "the title screen, fullscreen" AA00AA "4 28"
 e2e_wait_cells "the menu's bar, fullscreen" AAAAAA "13 50"
 
-# The note presentation: the staff page, light grey with dark grey lines, and
-# a note coming onto the first staff: it has more dark pixels than the same
-# stretch of the fourth, still empty (300 rows down, at the same scaling phase).
 # Dark pixels of screenshot $1 in graphics x 20..199, y 90..169 plus $2 rows,
 # counted at the graphics screen's own scale.
 dark_pixels() {
     convert "$1" -crop "$(e2e_pixel_crop 20 199 $((90 + $2)) $((169 + $2)))" +repage -scale '180x80!' \
         -colorspace gray -threshold 60% -format '%[fx:round(w*h*(1-mean))]' info:
 }
+# The note presentation: the staff page, and a note coming onto the first
+# staff: it has more dark pixels than the same stretch of the fourth, still
+# empty (300 rows down, at the same scaling phase).
 wait_notes() {
-    local tries=$((E2E_TIMEOUT * 10)) line
-    until e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
-        sleep 0.05
-    done
-    # (At 1.6 screen pixels to one, a line blends a little into its neighbours.)
-    line=$(e2e_region_mean "$E2E_SHOT" 200 400 106 106)
-    e2e_near "$line" 555555 40 || e2e_fail "staff line y 106 is $line, not dark grey"
-    tries=$((E2E_TIMEOUT * 10))
+    e2e_wait_staff_page
+    local tries=$((E2E_TIMEOUT * 10))
     until e2e_screenshot "$E2E_SHOT" && [ "$(dark_pixels "$E2E_SHOT" 0)" -gt $(($(dark_pixels "$E2E_SHOT" 300) + 20)) ]; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || e2e_fail "no notes on the first staff: $(dark_pixels "$E2E_SHOT" 0) dark pixels, \

@@ -39,15 +39,8 @@ e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
 cp "$E2E_SHOT" "$E2E_TMP/before.png"
 e2e_keys Return
 
-# The staff page: dark grey lines on light grey. Staff 1's top line is y 106.
-tries=$((E2E_TIMEOUT * 10))
-until e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
-    sleep 0.05
-done
-line=$(e2e_region_mean "$E2E_SHOT" 200 400 106 106)
-e2e_near "$line" 555555 24 || e2e_fail "staff line y 106 is $line, not dark grey"
+# The staff page: dark grey lines on light grey.
+e2e_wait_staff_page
 gap=$(e2e_region_mean "$E2E_SHOT" 200 400 110 112)
 e2e_near "$gap" AAAAAA 8 || e2e_fail "between staff lines it is $gap, not light grey"
 

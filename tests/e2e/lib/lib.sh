@@ -139,6 +139,23 @@ e2e_region_mean() {
     convert "$1" -crop "$(e2e_pixel_crop "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
 }
 
+# Waits until the note presentation's staff page shows, light grey, with the
+# first staff's top line (graphics y 106) dark grey; the screenshot is left in
+# $E2E_SHOT.
+e2e_wait_staff_page() {
+    local tries=$((E2E_TIMEOUT * 10)) line tolerance=24
+    until e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
+        sleep 0.05
+    done
+    # Shown at no whole number of screen pixels to one, a line blends a little
+    # into its neighbours.
+    [ $((E2E_WIN_H % 480)) -eq 0 ] || [ $((E2E_WIN_W % 640)) -eq 0 ] || tolerance=40
+    line=$(e2e_region_mean "$E2E_SHOT" 200 400 106 106)
+    e2e_near "$line" 555555 "$tolerance" || e2e_fail "staff line y 106 is $line, not dark grey"
+}
+
 # The average colour of cell ($2, $3) in screenshot $1, as RRGGBB.
 e2e_cell_mean() {
     convert "$1" -crop "$(e2e_cell_crop "$2" "$3")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
