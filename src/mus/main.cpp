@@ -1,6 +1,6 @@
 // mus: the companion tool of the viewer. It shows what a note file holds,
-// builds note files from text or from MIDI, and renders them to WAV as the
-// viewer plays them.
+// builds note files from text or from MIDI, renders them to WAV and to staff
+// pages as the viewer plays and draws them, and plays them.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
