@@ -60,12 +60,19 @@ Heard play(Device device, double seconds)
     }
     Heard heard;
     std::vector<double> lags;
+    std::vector<int64_t> samples;  // where the synth put each edge
     size_t next = 0;
     for (int64_t block = 1; next < edges.size(); ++block) {
         int64_t reportUs = device.reportAt(block);
+        // The changes the program has made by now, as the machine clock passed them.
+        while (samples.size() < edges.size() && edges[samples.size()] <= lock.machineAt(reportUs)) {
+            int64_t at = edges[samples.size()];
+            synth.change(at, samples.size() % 2 ? 0 : 2711);
+            samples.push_back(synth.sampleAt(at));
+        }
         // The edges the device takes before this report, on the clock as it runs.
-        while (next < edges.size()) {
-            double wall = device.wallOf(double(synth.sampleAt(edges[next])));
+        while (next < samples.size()) {
+            double wall = device.wallOf(double(samples[next]));
             if (wall >= double(reportUs))
                 break;
             lags.push_back(double(lock.machineAt(int64_t(wall)) - edges[next]));

@@ -41,8 +41,12 @@ void SpeakerSynth::tieForRecording(int64_t startUs)
 
 void SpeakerSynth::followDevice(int64_t atUs, int64_t sample)
 {
-    tie(atUs, sample + samplesOf(LatencyUs));
+    followedUs = atUs;
+    followedSample = sample + samplesOf(LatencyUs);
     held = true;
+    tied = false;
+    if (!timer.idle())
+        tie(followedUs, followedSample);
 }
 
 // The clocks are tied by the first sound (unless a tie is held), and tied anew
@@ -55,7 +59,9 @@ void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
         divisor = 0;
     if (!tied && divisor == 0)
         return;
-    if (!tied) {
+    if (!tied && held) {
+        tie(atUs, followedSample + floorDiv((atUs - followedUs) * SampleRateHz, UsPerSecond));
+    } else if (!tied) {
         tie(atUs, renderer.earliest() + samplesOf(LatencyUs));
     } else if (!held && timer.idle() && divisor != 0) {
         int64_t lead = sampleAt(atUs) - renderer.earliest();

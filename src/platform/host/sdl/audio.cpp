@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -19,10 +18,9 @@ namespace {
 // device's rate with a length that truncates, and changes would come late.
 constexpr Uint16 BufferSamples = 480;
 
-void reportNoDevice()
-{
-    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", SDL_GetError());
-}
+// A device that stops taking samples must not keep a drain waiting for ever.
+constexpr Uint32 LongestDrainMs = 1000;
+constexpr Uint32 DrainPollMs = 5;
 
 }  // namespace
 
@@ -33,10 +31,12 @@ struct SpeakerOutput::State {
     bool tried = false;
     bool ready = false;  // SDL's audio subsystem is up and has a device
     SDL_AudioDeviceID device = 0;
+    std::string failure;
     std::mutex mutex;
     // Made with the device: its step table takes milliseconds, after the first frame.
     std::optional<speaker::SpeakerSynth> synth;
     speaker::ClockLock lock{speaker::SampleRateHz};
+    bool sounded = false;  // a tone was given
     bool sounding = false;
     int64_t lastChangeUs = 0;  // machine time of the last change (or of the device's opening)
 };
@@ -62,8 +62,7 @@ SpeakerOutput::~SpeakerOutput()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// Tried once: a missing device is reported once, and the program runs on
-// silent.
+// Tried once; without a device the speaker is silent.
 bool SpeakerOutput::open()
 {
     if (state->tried)
@@ -71,7 +70,7 @@ bool SpeakerOutput::open()
     state->tried = true;
     state->synth.emplace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        reportNoDevice();
+        state->failure = SDL_GetError();
         return false;
     }
     state->ready = openDevice();
@@ -94,7 +93,7 @@ bool SpeakerOutput::openDevice()
     want.userdata = state.get();
     state->device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (state->device == 0) {
-        reportNoDevice();
+        state->failure = SDL_GetError();
         return false;
     }
     {
@@ -107,6 +106,24 @@ bool SpeakerOutput::openDevice()
     return true;
 }
 
+const std::string& SpeakerOutput::failure() const { return state->failure; }
+
+// The samples past the last step's reach, and one buffer more for the device
+// to take them.
+void SpeakerOutput::drain(int64_t atUs)
+{
+    if (state->device == 0 || !state->sounded)
+        return;
+    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < LongestDrainMs; SDL_Delay(DrainPollMs)) {
+        {
+            std::lock_guard guard(state->mutex);
+            int64_t needed = state->synth->sampleAt(atUs) + speaker::StepRenderer::Reach + 1 + BufferSamples;
+            if (state->synth->renderedSamples() >= needed)
+                return;
+        }
+    }
+}
+
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
     if (!state->ready)
@@ -117,6 +134,7 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     }
     std::lock_guard guard(state->mutex);
     state->synth->change(atUs, divisor);
+    state->sounded = state->sounded || divisor != 0;
     state->sounding = divisor != 0;
     state->lastChangeUs = atUs;
 }
