@@ -144,6 +144,16 @@ void writePiece(const std::string& source, const std::string& path, const mus::P
     }
 }
 
+// Before anything is read or written.
+void refuseOutputOverInput(const Arguments& a)
+{
+    try {
+        mus::refuseOutputOverInput(a.input, *a.output);
+    } catch (const mus::Failure& e) {
+        throw FileError{*a.output, e.what()};
+    }
+}
+
 bool endsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -160,6 +170,7 @@ void dump(const Arguments& a)
 
 void build(const Arguments& a)
 {
+    refuseOutputOverInput(a);
     mus::Piece piece;
     try {
         std::string text = mus::readWhole(a.input);
@@ -174,6 +185,7 @@ void build(const Arguments& a)
 
 void wav(const Arguments& a)
 {
+    refuseOutputOverInput(a);
     mus::LoadedPiece loaded = load(a.input);
     try {
         mus::writeWav(*a.output, mus::perform(loaded.sounds));
@@ -184,6 +196,7 @@ void wav(const Arguments& a)
 
 void import(const Arguments& a)
 {
+    refuseOutputOverInput(a);
     mus::Piece piece;
     try {
         piece = mus::importMidi(a.input, a.part);

@@ -101,7 +101,7 @@ TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)
         {{"build", "long.txt", "-o", "keep.MUS"}, "mus: long.txt:1:3: length 65536 ms is out of 0 to 65535\n"},
         {{"build", "empty.txt", "-o", "keep.MUS"}, "mus: empty.txt: no notes\n"},
         {{"build", "missing.txt", "-o", "keep.MUS"}, "mus: missing.txt: cannot open: No such file or directory\n"},
-        {{"build", "folder", "-o", "keep.MUS"}, "mus: folder: cannot read: Is a directory\n"},
+        {{"build", "folder", "-o", "keep.MUS"}, "mus: folder: cannot open: Is a directory\n"},
         {{"build", "good.txt", "-o", "nowhere/x.MUS"}, "mus: nowhere/x.MUS: cannot write: No such file or directory\n"},
         {{"build", "good.txt", "-o", "folder"}, "mus: folder: cannot write: Is a directory\n"},
         {{"dump", "missing.MUS"}, "mus: missing.MUS: cannot open: No such file or directory\n"},
@@ -134,7 +134,8 @@ TEST(MusCommand, TooManyRecordsForTheViewerAreRefused)
     EXPECT_EQ(build.err, "mus: many.txt: 10923 records; the viewer loads at most 10922\n");
     Outcome dump = mus({"dump", "many.MUS"});
     EXPECT_EQ(dump.status, 1);
-    EXPECT_EQ(dump.err, "mus: many.MUS: 10923 records; the viewer loads at most 10922\n");
+    // Refused as soon as the limit is passed, without reading the rest.
+    EXPECT_EQ(dump.err, "mus: many.MUS: more than 10922 records; the viewer loads at most 10922\n");
     EXPECT_FALSE(std::filesystem::exists("x.MUS"));
 }
 
