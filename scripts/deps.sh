@@ -8,7 +8,7 @@ packages=(
   libfreetype-dev fonts-pc           # the CP437 font, turned into glyph data at build time
   libpng-dev                         # the icon's PNG sizes, made at build time
   libgtest-dev libbenchmark-dev      # tests and benchmarks
-  libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
+  nlohmann-json3-dev                 # mus: JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
   clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings

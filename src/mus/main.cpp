@@ -199,7 +199,7 @@ void import(const Arguments& a)
     refuseOutputOverInput(a);
     mus::Piece piece;
     try {
-        piece = mus::importMidi(a.input, a.part);
+        piece = mus::importMidi(mus::readWhole(a.input), a.part);
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }

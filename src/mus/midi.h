@@ -1,6 +1,6 @@
 // The highest voice of a standard MIDI file as a note file's line of tones.
 #pragma once
-#include <string>
+#include <string_view>
 
 #include "mus/piece.h"
 
@@ -14,7 +14,9 @@ struct MidiPart {
 };
 
 // The highest voice of one track and channel of a standard MIDI file, as a
-// monophonic line of tones and rests timed as the viewer plays them. Throws Failure.
-Piece importMidi(const std::string& path, MidiPart part);
+// monophonic line of tones and rests timed as the viewer plays them, from
+// the file's bytes. Linear in the size of the file; stops as soon as the line
+// passes the records the viewer loads. Throws Failure.
+Piece importMidi(std::string_view bytes, MidiPart part);
 
 }  // namespace mus
