@@ -388,6 +388,28 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
     }
 }
 
+// Real files, imported to the bytes libsmf's import made of them (see
+// fixtures/README.md): our own reader changed nothing.
+TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
+{
+    struct Case {
+        const char* midi;
+        mus::MidiPart part;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"start-with-middle-c.mid", {}, "start-with-middle-c.MUS"},
+        {"start-with-middle-c.mid", {2, 0}, "start-with-middle-c.track2.MUS"},
+        {"start-with-middle-c.mid", {3, 0}, "start-with-middle-c.track3.MUS"},
+        {"lavenders-blue.mid", {}, "lavenders-blue.MUS"},
+    };
+    const std::string dir = MUS_FIXTURES "/";
+    for (const Case& c : cases) {
+        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part);
+        EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
+    }
+}
+
 // The imported records, loaded by the viewer's own loader and played as the
 // presentations play them, sound each tone and each silence at its time in
 // the MIDI file to within the millisecond.
