@@ -98,6 +98,11 @@ TEST_F(MusFiles, OutputsAreWrittenThroughWhatStandsAtTheirPath)
          "[ $(stat -c %s second-name.MUS) = 10 ]", ""},
         {"a replaced file keeps its mode", "touch m.MUS; chmod 640 m.MUS; $MUS build a.txt -o m.MUS",
          "[ $(stat -c %a m.MUS) = 640 ] && [ $(stat -c %s m.MUS) = 10 ]", ""},
+        // Only root can give a file away; as anyone else the owner is ours anyway.
+        {"a replaced file keeps its owner",
+         "touch o.MUS; [ $(id -u) != 0 ] || chown 4321:4322 o.MUS; owner=$(stat -c %u:%g o.MUS); "
+         "$MUS build a.txt -o o.MUS",
+         "[ $(stat -c %u:%g o.MUS) = $owner ] && [ $(stat -c %s o.MUS) = 10 ]", ""},
         {"a new file takes the umask", "umask 027; $MUS build a.txt -o new.MUS", "[ $(stat -c %a new.MUS) = 640 ]", ""},
     };
     // clang-format on
