@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev                 # mus: JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
+  python3-mido                       # an independent reader of the MIDI files mus midi writes
   clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
 )
 

@@ -11,6 +11,7 @@
 #include "mus/dump.h"
 #include "mus/files.h"
 #include "mus/midi.h"
+#include "mus/midi_export.h"
 #include "mus/notation.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
@@ -32,6 +33,8 @@ const char* const HelpText =
     "      made by 'mus dump --json' when SOURCE ends in .json\n"
     "  mus wav FILE.MUS -o OUT.wav\n"
     "      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
+    "  mus midi FILE.MUS -o OUT.mid\n"
+    "      what the viewer plays, as the notes of a type 0 MIDI file\n"
     "  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
     "      the highest voice of one part of a MIDI file (by default the busiest\n"
     "      melodic track and channel; tracks from 1, channels 1 to 16)\n"
@@ -206,6 +209,24 @@ void import(const Arguments& a)
     writePiece(a.input, *a.output, piece);
 }
 
+void midi(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    mus::MidiExport file = mus::exportMidi(load(a.input));
+    try {
+        mus::writeWhole(*a.output, file.bytes);
+    } catch (const mus::Failure& e) {
+        throw FileError{*a.output, e.what()};
+    }
+    auto tones = [](int n) { return std::to_string(n) + (n == 1 ? " tone" : " tones"); };
+    if (file.aboveKeys)
+        std::fprintf(stderr, "mus: warning: %s: %s above MIDI's highest key (G9) written as silence\n",
+                     a.output->c_str(), tones(file.aboveKeys).c_str());
+    if (file.unsounded)
+        std::fprintf(stderr, "mus: warning: %s: %s below 19 Hz left out, as the speaker does not sound them\n",
+                     a.output->c_str(), tones(file.unsounded).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -213,7 +234,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav or import"};
+            throw UsageError{"a command is needed: dump, build, wav, import or midi"};
         std::string command = args.front();
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -230,10 +251,9 @@ int main(int argc, char** argv)
             void (*run)(const Arguments&);
         };
         static const Command commands[] = {
-            {"dump", {.json = true}, dump},
-            {"build", {.output = true}, build},
-            {"wav", {.output = true}, wav},
-            {"import", {.output = true, .part = true}, import},
+            {"dump", {.json = true}, dump},   {"build", {.output = true}, build},
+            {"wav", {.output = true}, wav},   {"import", {.output = true, .part = true}, import},
+            {"midi", {.output = true}, midi},
         };
         const Command* chosen = nullptr;
         for (const Command& c : commands)

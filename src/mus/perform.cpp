@@ -11,6 +11,7 @@ Performance perform(const std::vector<SOUNDREC>& sounds)
     host::OfflineHost machine;
     host::InstalledHost installed(machine);
     int64_t startUs = machineTimeUs();
+    lastfreq = 0;  // as when the viewer starts: a run does not hang on the one before
     for (const SOUNDREC& s : sounds) {
         mbeep(s.frequency, s.time);
         delay(s.end_delay);

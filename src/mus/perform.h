@@ -17,7 +17,8 @@ struct Performance {
 };
 
 // Plays every record as the presentations do, mbeep(frequency, time) then
-// delay(end_delay), and silences the speaker at the end.
+// delay(end_delay), from mbeep's state at the viewer's start, and silences
+// the speaker at the end.
 Performance perform(const std::vector<SOUNDREC>& sounds);
 
 // A length of time as "m:ss.mmm", with hours in front when there are any.

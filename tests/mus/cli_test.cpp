@@ -155,6 +155,22 @@ TEST(MusCommand, BuildDumpJsonAndRebuildAgree)
     EXPECT_EQ(slurp("again.MUS"), slurp("tune.MUS"));
 }
 
+TEST(MusCommand, MidiWritesTheFileAndWarnsOfTonesItCannotHold)
+{
+    ScratchDirectory scratch;
+    writeText("tune.txt", "C4=100 A9=100 D0=100 E4=100");
+    ASSERT_EQ(mus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
+    Outcome run = mus({"midi", "tune.MUS", "-o", "tune.mid"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "mus: warning: tune.mid: 1 tone above MIDI's highest key (G9) written as silence\n"
+              "mus: warning: tune.mid: 1 tone below 19 Hz left out, as the speaker does not sound them\n");
+    EXPECT_EQ(slurp("tune.mid").substr(0, 4), "MThd");
+    Outcome back = mus({"import", "tune.mid", "-o", "back.MUS"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(mus({"--help"}).out.find("mus midi FILE.MUS -o OUT.mid"), std::string::npos);
+}
+
 // The samples of a mono 16-bit WAV file, after checking its header.
 std::vector<int16_t> wavSamples(const std::string& path)
 {
