@@ -15,6 +15,7 @@
 #include "mus/notation.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
+#include "mus/pitch.h"
 #include "mus/wav.h"
 
 namespace {
@@ -36,8 +37,10 @@ const char* const HelpText =
     "  mus midi FILE.MUS -o OUT.mid\n"
     "      what the viewer plays, as the notes of a type 0 MIDI file\n"
     "  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
-    "      the highest voice of one part of a MIDI file (by default the busiest\n"
-    "      melodic track and channel; tracks from 1, channels 1 to 16)\n"
+    "      the highest voice of one part of a MIDI file (by default the one most\n"
+    "      like a melody; tracks from 1, channels 1 to 16); says which it took\n"
+    "  mus import --list FILE.mid\n"
+    "      each track and channel with notes: name, program, notes, range, chords\n"
     "  mus --help, mus --version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
@@ -57,6 +60,7 @@ struct Arguments {
     std::string input;
     std::optional<std::string> output;
     bool json = false;
+    bool list = false;
     mus::MidiPart part;
 };
 
@@ -74,7 +78,7 @@ int number(const std::string& option, const std::string& text)
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N
+    bool part = false;    // --track N, --channel N, and --list instead of -o
 };
 
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
@@ -101,6 +105,8 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.output = takeValue();
         } else if (takes.json && arg == "--json" && !inlineValue) {
             a.json = true;
+        } else if (takes.part && arg == "--list" && !inlineValue) {
+            a.list = true;
         } else if (takes.part && arg == "--track") {
             a.part.track = number(arg, takeValue());
         } else if (takes.part && arg == "--channel") {
@@ -118,7 +124,9 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (takes.output && (!a.output || a.output->empty()))
+    if (a.list && (a.output || a.part.track || a.part.channel))
+        throw UsageError{command + ": --list takes no -o, --track or --channel"};
+    if (takes.output && !a.list && (!a.output || a.output->empty()))
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -197,16 +205,51 @@ void wav(const Arguments& a)
     }
 }
 
-void import(const Arguments& a)
+// "track 3 "Solo-Right", channel 1".
+std::string partName(const mus::PartSummary& s)
 {
-    refuseOutputOverInput(a);
-    mus::Piece piece;
+    return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
+           std::to_string(s.part.channel);
+}
+
+std::string keyName(int key)
+{
+    mus::Pitch pitch;
+    return mus::pitchOf(key - mus::MidiKeyOfC0, pitch) ? mus::pitchName(pitch.note, pitch.octave) : "?";
+}
+
+void listParts(const Arguments& a)
+{
+    std::vector<mus::PartSummary> parts;
     try {
-        piece = mus::importMidi(mus::readWhole(a.input), a.part);
+        parts = mus::listParts(mus::readWhole(a.input));
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
-    writePiece(a.input, *a.output, piece);
+    for (const mus::PartSummary& s : parts) {
+        std::string program = s.program < 0 ? "no program" : "program " + std::to_string(s.program + 1);
+        std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords\n", partName(s).c_str(), program.c_str(), s.notes,
+                    s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
+                    s.polyphonic * 100);
+    }
+    if (std::fflush(stdout) != 0)
+        throw FileError{"standard output", std::string("cannot write: ") + std::strerror(errno)};
+}
+
+void import(const Arguments& a)
+{
+    if (a.list)
+        return listParts(a);
+    refuseOutputOverInput(a);
+    mus::ImportedPart imported;
+    try {
+        imported = mus::importMidi(mus::readWhole(a.input), a.part);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    writePiece(a.input, *a.output, imported.piece);
+    std::fprintf(stderr, "mus: took %s (%d %s); --list shows the others\n", partName(imported.taken).c_str(),
+                 imported.taken.notes, imported.taken.notes == 1 ? "note" : "notes");
 }
 
 void midi(const Arguments& a)

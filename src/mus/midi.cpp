@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,13 +23,20 @@ namespace {
 constexpr int Channels = 16;
 constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
-constexpr int MidiKeyOfC0 = 12;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
 constexpr size_t TempoBytes = 3;
 constexpr size_t TimeSignatureBytes = 4;
+constexpr uint8_t TrackName = 0x03;
+constexpr uint8_t ProgramChange = 0xC0;
+// A melody's track is often named so; a name's word that starts with one of these counts.
+constexpr const char* MelodyWords[] = {"melody", "solo", "lead", "vocal", "voice", "right", "tune"};
+// A part with fewer than this share of the busiest part's notes is not taken unasked.
+constexpr int LeastShareOfBusiest = 4;
+// How many keys lower a wholly chordal part ranks than a line of one voice.
+constexpr double KeysAChordCosts = 24;
 // Later than anything a note file can hold (10922 records of 65.5 s at most),
 // so that a file's times stay in range however far its ticks run.
 constexpr double LatestMs = 1e15;
@@ -46,6 +56,8 @@ struct Score {
     std::vector<NoteEvent> notes;
     int64_t endMs = 0;  // the last event of any kind
     int tracks = 0;
+    std::map<int, std::string> names;             // a track's first name
+    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
 };
 
 // A stretch of the line: one key from start to end, or silence.
@@ -125,10 +137,15 @@ Score readScore(std::string_view bytes)
     std::vector<TickNote> notes;
     std::vector<TimingEvent> timing;
     uint64_t lastTick = 0;
+    Score score;
     smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) {
         lastTick = std::max(lastTick, e.tick);
         int kind = e.status & 0xF0;
-        if (kind == 0x80 || kind == 0x90) {
+        if (kind == ProgramChange) {
+            score.programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
+        } else if (e.status == smf::Meta && e.metaType == TrackName) {
+            score.names.emplace(track, std::string(e.payload));
+        } else if (kind == 0x80 || kind == 0x90) {
             // A note-on of velocity 0 is a note-off.
             notes.push_back({e.tick, track, (e.status & 0x0F) + 1, e.data[0], kind == 0x90 && e.data[1] > 0});
         } else if (e.status == smf::Meta && e.metaType == smf::TempoChange) {
@@ -144,7 +161,6 @@ Score readScore(std::string_view bytes)
         }
     });
     TempoMap tempo(header.ticksPerQuarter, std::move(timing));
-    Score score;
     score.tracks = header.tracks;
     score.endMs = tempo.milliseconds(lastTick);
     score.notes.reserve(notes.size());
@@ -164,34 +180,107 @@ std::string partText(MidiPart part)
     return text;
 }
 
-// The track and channel that become the line: the ones asked for, or among
-// those allowed the pair with the most note-ons. Drums on channel 10 have no
-// pitch to follow, so they are taken only when channel 10 is asked for.
-MidiPart choosePart(const Score& score, MidiPart part)
+bool melodyName(const std::string& name)
+{
+    std::string word;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            continue;
+        }
+        for (const char* melody : MelodyWords)
+            if (word.rfind(melody, 0) == 0)
+                return true;
+        word.clear();
+    }
+    return false;
+}
+
+// Each track and channel with notes, summed up.
+std::vector<PartSummary> summaries(const Score& score)
+{
+    struct Sums {
+        std::array<int, Keys> held{};
+        int sounding = 0;  // keys held
+        int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
+        long keySum = 0;
+        PartSummary summary;
+    };
+    std::map<std::pair<int, int>, Sums> parts;
+    for (const NoteEvent& n : score.notes) {
+        Sums& p = parts[{n.track, n.channel}];
+        if (p.sounding > 0)
+            p.soundingMs += n.ms - p.lastMs;
+        if (p.sounding > 1)
+            p.chordMs += n.ms - p.lastMs;
+        p.lastMs = n.ms;
+        if (n.on) {
+            PartSummary& s = p.summary;
+            s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
+            s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
+            ++s.notes;
+            p.keySum += n.key;
+            ++p.held[n.key];
+            ++p.sounding;
+        } else if (p.held[n.key] > 0) {
+            --p.held[n.key];
+            --p.sounding;
+        }
+    }
+    std::vector<PartSummary> out;
+    for (auto& [where, p] : parts) {
+        PartSummary s = p.summary;
+        if (!s.notes)
+            continue;
+        s.part = {where.first, where.second};
+        auto name = score.names.find(where.first);
+        s.name = name == score.names.end() ? "" : name->second;
+        auto program = score.programs.find(where);
+        s.program = program == score.programs.end() ? -1 : program->second;
+        s.meanKey = double(p.keySum) / s.notes;
+        s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The part that becomes the line: the one asked for, or the one most like a
+// melody among those allowed. Drums on channel 10 have no pitch to follow, so
+// they are taken only when channel 10 is asked for.
+PartSummary choosePart(const Score& score, MidiPart part)
 {
     if (part.track < 0 || part.track > score.tracks)
         throw Failure("no track " + std::to_string(part.track) + ": the file has tracks 1 to " +
                       std::to_string(score.tracks));
     if (part.channel < 0 || part.channel > Channels)
         throw Failure("no channel " + std::to_string(part.channel) + ": channels are 1 to 16");
-    std::map<std::pair<int, int>, int> strikes;
+    std::vector<PartSummary> candidates;
     bool drumsLeftOut = false;
-    for (const NoteEvent& n : score.notes) {
-        if (!n.on || (part.track && n.track != part.track) || (part.channel && n.channel != part.channel))
+    for (const PartSummary& s : summaries(score)) {
+        if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
-        if (!part.channel && n.channel == DrumChannel)
+        if (!part.channel && s.part.channel == DrumChannel)
             drumsLeftOut = true;
         else
-            ++strikes[{n.track, n.channel}];
+            candidates.push_back(s);
     }
-    if (strikes.empty()) {
+    if (candidates.empty()) {
         std::string where = partText(part);
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
                       (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
     }
-    auto busiest = std::max_element(strikes.begin(), strikes.end(),
-                                    [](const auto& a, const auto& b) { return a.second < b.second; });
-    return {busiest->first.first, busiest->first.second};
+    auto busier = [](const PartSummary& a, const PartSummary& b) { return a.notes < b.notes; };
+    std::vector<PartSummary> named;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(named),
+                 [](const PartSummary& s) { return melodyName(s.name); });
+    if (!named.empty())
+        return *std::max_element(named.begin(), named.end(), busier);
+    int busiest = std::max_element(candidates.begin(), candidates.end(), busier)->notes;
+    std::erase_if(candidates, [&](const PartSummary& s) { return s.notes * LeastShareOfBusiest < busiest; });
+    auto melodic = [](const PartSummary& s) { return s.meanKey - KeysAChordCosts * s.polyphonic; };
+    return *std::max_element(candidates.begin(), candidates.end(), [&](const PartSummary& a, const PartSummary& b) {
+        return melodic(a) != melodic(b) ? melodic(a) < melodic(b) : a.notes < b.notes;
+    });
 }
 
 // The record that sounds a MIDI key (key 69 is A4).
@@ -333,10 +422,13 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 
 }  // namespace
 
-Piece importMidi(std::string_view bytes, MidiPart part)
+std::vector<PartSummary> listParts(std::string_view bytes) { return summaries(readScore(bytes)); }
+
+ImportedPart importMidi(std::string_view bytes, MidiPart part)
 {
     Score score = readScore(bytes);
-    MidiPart chosen = choosePart(score, part);
+    PartSummary taken = choosePart(score, part);
+    MidiPart chosen = taken.part;
     std::vector<NoteEvent> notes;
     std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes),
                  [&](const NoteEvent& n) { return n.track == chosen.track && n.channel == chosen.channel; });
@@ -344,7 +436,7 @@ Piece importMidi(std::string_view bytes, MidiPart part)
     if (line.empty())
         throw Failure("no note on " + partText(chosen) +
                       " that the speaker can sound (all below 19 Hz or shorter than a millisecond)");
-    return Piece{play(line), ""};
+    return {Piece{play(line), ""}, taken};
 }
 
 }  // namespace mus

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "mus/perform.h"
+#include "mus/pitch.h"
 #include "mus/smf.h"
 #include "platform/console/console.h"
 
@@ -13,11 +14,10 @@ namespace {
 
 constexpr uint16_t TicksPerQuarter = 500;
 constexpr uint32_t UsPerQuarter = 500000;  // with 500 ticks a quarter note, a tick is a millisecond
-constexpr int KeyOfNoteZeroOctaveZero = 22;
 constexpr int HighestKey = 127;
 constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, Velocity = 100, ReleaseVelocity = 64;
 
-int keyOf(const NOTEREC& r) { return 12 * r.octave + r.note + KeyOfNoteZeroOctaveZero; }
+int keyOf(const NOTEREC& r) { return semitoneOf(r.note, r.octave) + MidiKeyOfC0; }
 
 smf::Event noteEvent(uint64_t tick, uint8_t status, int key, uint8_t velocity)
 {

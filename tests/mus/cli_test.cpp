@@ -171,6 +171,24 @@ TEST(MusCommand, MidiWritesTheFileAndWarnsOfTonesItCannotHold)
     EXPECT_NE(mus({"--help"}).out.find("mus midi FILE.MUS -o OUT.mid"), std::string::npos);
 }
 
+TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
+{
+    ScratchDirectory scratch;
+    const std::string midi = MUS_FIXTURES "/start-with-middle-c.mid";
+    Outcome run = mus({"import", midi, "-o", "tune.MUS"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
+    Outcome list = mus({"import", "--list", midi});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords\n"
+              "track 4 \"Drum\", channel 10: program 1, 37 notes, F#2 to F5, 0% chords\n"
+              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords\n");
+    EXPECT_EQ(mus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
+    EXPECT_EQ(mus({"import", "--list", midi, "--track", "2"}).status, 2);
+}
+
 // The samples of a mono 16-bit WAV file, after checking its header.
 std::vector<int16_t> wavSamples(const std::string& path)
 {

@@ -43,7 +43,7 @@ mus::LoadedPiece loadedOf(const std::string& notation)
 void expectSameSound(const mus::LoadedPiece& piece, const std::string& what)
 {
     mus::MidiExport file = mus::exportMidi(piece);
-    mus::LoadedPiece again = mus::readPiece(mus::pieceBytes(mus::importMidi(file.bytes, {})));
+    mus::LoadedPiece again = mus::readPiece(mus::pieceBytes(mus::importMidi(file.bytes, {}).piece));
     Changes before = heard(piece.sounds), after = heard(again.sounds);
     ASSERT_EQ(after.size(), before.size()) << what;
     for (size_t i = 0; i < before.size(); ++i) {

@@ -136,7 +136,7 @@ std::string wordsOf(const mus::Piece& piece)
 
 mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {})
 {
-    return mus::importMidi(std::string(file.begin(), file.end()), part);
+    return mus::importMidi(std::string(file.begin(), file.end()), part).piece;
 }
 
 TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
@@ -276,7 +276,7 @@ TEST(MidiImport, EveryLayoutTheFormatAllowsIsRead)
         EXPECT_EQ(wordsOf(importBytes(c.file)), c.words) << c.what;
 }
 
-TEST(MidiImport, TheBusiestMelodicPartIsChosenUnlessOneIsAskedFor)
+TEST(MidiImport, TheMelodicPartIsChosenUnlessOneIsAskedFor)
 {
     // clang-format off
     std::vector<Note> first = {{0, 100, C4}, {100, 200, E4},                      // channel 1: two notes
@@ -398,16 +398,108 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
         const char* expected;
     };
     const Case cases[] = {
-        {"start-with-middle-c.mid", {}, "start-with-middle-c.MUS"},
+        {"start-with-middle-c.mid", {5, 16}, "start-with-middle-c.MUS"},
         {"start-with-middle-c.mid", {2, 0}, "start-with-middle-c.track2.MUS"},
         {"start-with-middle-c.mid", {3, 0}, "start-with-middle-c.track3.MUS"},
-        {"lavenders-blue.mid", {}, "lavenders-blue.MUS"},
+        {"lavenders-blue.mid", {3, 4}, "lavenders-blue.MUS"},
     };
     const std::string dir = MUS_FIXTURES "/";
     for (const Case& c : cases) {
-        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part);
+        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part).piece;
         EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
     }
+}
+
+// Unasked, the part most like a melody is taken: by its track's name, else
+// the highest and least chordal of the parts that are not too sparse.
+TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
+{
+    auto named = [](const char* name, const std::vector<Event>& events) {
+        std::string text(name);
+        std::vector<Event> all{{0, Bytes{0xFF, 0x03, uint8_t(text.size())}}};
+        all[0].bytes.insert(all[0].bytes.end(), text.begin(), text.end());
+        all.insert(all.end(), events.begin(), events.end());
+        return track(all);
+    };
+    std::vector<Note> chords, line, sparseHigh, drums;
+    for (uint32_t t = 0; t < 1600; t += 200)
+        for (int key : {C4, E4, G4})
+            chords.push_back({t, t + 200, key - 12, 2});
+    for (uint32_t t = 0; t < 1600; t += 200)
+        line.push_back({t, t + 200, D5, 3});  // 8 notes: a third of the chords' 24
+    sparseHigh.push_back({0, 100, 100, 4});
+    for (uint32_t t = 0; t < 1600; t += 100)
+        drums.push_back({t, t + 50, 38, 10});
+    std::vector<Note> both = chords;
+    both.insert(both.end(), line.begin(), line.end());
+    Bytes chordTrack = track(eventsOf(chords)), lineTrack = track(eventsOf(line));
+    struct Case {
+        const char* what;
+        Bytes file;
+        mus::MidiPart part;
+        mus::MidiPart taken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a line of one voice over busier chords", midiFile({chordTrack, lineTrack}), {}, {2, 3}},
+        {"a track named as a melody, though lower",
+         midiFile({named("Solo-Right", eventsOf(chords)), lineTrack}), {}, {1, 2}},
+        {"names that only hold a melody word inside do not count",
+         midiFile({chordTrack, named("Copyright", eventsOf(line))}), {}, {2, 3}},
+        {"a part too sparse to be the tune", midiFile({chordTrack, track(eventsOf(sparseHigh))}), {}, {1, 2}},
+        {"drums, however named and busy", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {}, {1, 2}},
+        {"drums when asked for", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {0, 10}, {2, 10}},
+        {"within the track asked for", midiFile({track(eventsOf(both)), lineTrack}), {1, 0}, {1, 3}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken;
+        EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
+        EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
+    }
+}
+
+// On real files the tune is taken, not the accompaniment with more notes.
+TEST(MidiImport, TheDefaultPartOfRealFilesIsTheirTune)
+{
+    struct Case {
+        const char* midi;
+        const char* name;
+        int track, channel, notes;
+    };
+    const Case cases[] = {
+        {"start-with-middle-c.mid", "Solo-Right", 3, 4, 9},
+        {"frere-jacques.mid", "Solo-Right", 3, 4, 60},
+    };
+    for (const Case& c : cases) {
+        mus::PartSummary taken = mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken;
+        EXPECT_EQ(taken.name, c.name) << c.midi;
+        EXPECT_EQ(taken.part.track, c.track) << c.midi;
+        EXPECT_EQ(taken.part.channel, c.channel) << c.midi;
+        EXPECT_EQ(taken.notes, c.notes) << c.midi;
+    }
+}
+
+// The parts of a file, summed up.
+TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
+{
+    std::vector<Event> events{{0, {0xFF, 0x03, 4, 'L', 'e', 'f', 't'}}, {0, {0xC1, 24}}};
+    std::vector<Event> notes = eventsOf({{0, 400, C4, 2}, {0, 200, E4, 2}, {400, 800, G4, 2}});
+    events.insert(events.end(), notes.begin(), notes.end());
+    Bytes file = midiFile({track(events), track(eventsOf({{0, 100, A4}}))});
+    std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].part.track, 1);
+    EXPECT_EQ(parts[0].part.channel, 2);
+    EXPECT_EQ(parts[0].name, "Left");
+    EXPECT_EQ(parts[0].program, 24);
+    EXPECT_EQ(parts[0].notes, 3);
+    EXPECT_EQ(parts[0].lowestKey, C4);
+    EXPECT_EQ(parts[0].highestKey, G4);
+    EXPECT_DOUBLE_EQ(parts[0].polyphonic, 0.25);  // two keys for 200 of 800 ms
+    EXPECT_EQ(parts[1].name, "");
+    EXPECT_EQ(parts[1].program, -1);
+    EXPECT_EQ(parts[1].notes, 1);
 }
 
 // The imported records, loaded by the viewer's own loader and played as the
