@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,13 +156,14 @@ TEST_F(NoteFileTest, OnlyRegularFilesAreOpened)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
-        int error;
+        std::string text;
     };
-    const Case cases[] = {{fifo, EINVAL}, {"/dev/zero", EINVAL}, {dir.string(), EISDIR}};
+    const Case cases[] = {{fifo, "cannot open: not a regular file"},
+                          {"/dev/zero", "cannot open: not a regular file"},
+                          {dir.string(), "cannot open: Is a directory"}};
     for (const Case& c : cases) {
         NoteFileLoad load = load_note_file(c.path.c_str(), &sounds, &notes, &count);
-        EXPECT_EQ(load.refusal, LoadRefusal::Unreadable) << c.path;
-        EXPECT_EQ(load.error, c.error) << c.path;
+        EXPECT_EQ(refusal_text(load), c.text) << c.path;
         EXPECT_EQ(sounds, nullptr) << c.path;
     }
 }

@@ -43,7 +43,8 @@ SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** note
 
 // Why a note file did not load, for those who tell the user more than the
 // pick list does.
-enum class LoadRefusal { None, Unreadable, Empty, ShorterThanRecord, TooManyRecords };
+// NotRegular: a FIFO, device or socket, which the loader does not open.
+enum class LoadRefusal { None, Unreadable, NotRegular, Empty, ShorterThanRecord, TooManyRecords };
 struct NoteFileLoad {
     LoadRefusal refusal;
     int error;     // errno, when unreadable

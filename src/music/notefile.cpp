@@ -33,9 +33,11 @@ void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length)
 
 // Opens only a regular file, and never waits to: a FIFO or a device put at
 // the name after the pick list showed it would block the whole program in
-// open() or read(). Anything else fails as a file that cannot be opened.
-static FILE* open_regular_file(const char* fname)
+// open() or read(). Anything else fails as a file that cannot be opened,
+// with notRegular set.
+static FILE* open_regular_file(const char* fname, bool* notRegular)
 {
+    *notRegular = false;
     int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -43,6 +45,7 @@ static FILE* open_regular_file(const char* fname)
     bool known = fstat(fd, &st) == 0;
     if (!known || !S_ISREG(st.st_mode)) {
         int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        *notRegular = known && !S_ISDIR(st.st_mode);
         close(fd);
         errno = error;
         return nullptr;
@@ -99,9 +102,10 @@ NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** not
     *notebuf = nullptr;
     *noterecbuf = nullptr;
     *buf_size = 0;
-    FILE* fp = open_regular_file(fname);
+    bool notRegular;
+    FILE* fp = open_regular_file(fname, &notRegular);
     if (!fp)
-        return {LoadRefusal::Unreadable, errno, 0};
+        return {notRegular ? LoadRefusal::NotRegular : LoadRefusal::Unreadable, errno, 0};
     long bytes = filelength(fileno(fp));
     if (bytes < 0) {
         int error = errno;
@@ -132,6 +136,7 @@ std::string refusal_text(const NoteFileLoad& load)
     switch (load.refusal) {
     case LoadRefusal::None: return "loaded";
     case LoadRefusal::Unreadable: return std::string("cannot open: ") + std::strerror(load.error);
+    case LoadRefusal::NotRegular: return "cannot open: not a regular file";
     case LoadRefusal::Empty:
     case LoadRefusal::ShorterThanRecord: return "not a note file: shorter than one 5-byte record";
     case LoadRefusal::TooManyRecords:
