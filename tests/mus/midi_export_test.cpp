@@ -55,7 +55,7 @@ void expectSameSound(const mus::LoadedPiece& piece, const std::string& what)
 TEST(MidiExport, EverySampleSoundsTheSameImportedAgain)
 {
     int samples = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(MUS_SAMPLES)) {
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLES_DIR)) {
         expectSameSound(mus::loadPiece(entry.path().string()), entry.path().filename().string());
         ++samples;
     }

@@ -89,7 +89,7 @@ cases=(
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
     "klangoscope |TUNE.MUS folder low.mus"
-    "mus |--help --version build dump import midi wav"
+    "mus |--help --version build dump import midi play png wav"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
@@ -97,6 +97,10 @@ cases=(
     "mus midi |TUNE.MUS folder low.mus"
     "mus midi TUNE.MUS -o |folder song.mid"
     "mus build notes.txt -o |TUNE.MUS folder low.mus"
+    "mus play |TUNE.MUS folder low.mus"
+    "mus png TUNE.MUS --|--output= --scale= --staff="
+    "mus png TUNE.MUS --staff=|original pitch"
+    "mus png TUNE.MUS -o |folder"
 )
 for case in "${cases[@]}"; do
     line=${case%%|*}
