@@ -16,17 +16,6 @@
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Everything in the current directory, to show nothing was left behind.
-std::set<std::string> entries()
-{
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 TEST(MusCommand, UsageErrorsExitWithTwo)
 {
     ScratchDirectory scratch;

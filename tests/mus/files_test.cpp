@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 // Runs a bash command line in the current directory, with $MUS the tool.
 Outcome bash(const std::string& line)
 {
@@ -34,14 +32,6 @@ Outcome bash(const std::string& line)
     for (const char* name : {"command.sh", "stdout.txt", "stderr.txt"})
         fs::remove(name);
     return run;
-}
-
-std::set<std::string> entries()
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator("."))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 // The note file "A4=1 B4=2" builds to.
