@@ -14,11 +14,11 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
     const std::string sysex = "\x43\x12\xF7";
     std::vector<mus::smf::Event> events(6);
     events[0] = {0, mus::smf::Meta, {}, mus::smf::TempoChange, std::string_view("\x07\xA1\x20", 3)};
-    events[1] = {0, 0x90, {60, 100}};
-    events[2] = {0x0FFFFFFF, 0x90, {60, 0}};  // the longest delta time, in running status
+    events[1] = {0, 0x90, {60, 100}, 0, {}};
+    events[2] = {0x0FFFFFFF, 0x90, {60, 0}, 0, {}};  // the longest delta time, in running status
     events[3] = {0x0FFFFFFF, mus::smf::Meta, {}, 0x05, lyric};
     events[4] = {0x0FFFFFFF, mus::smf::Sysex, {}, 0, sysex};
-    events[5] = {0x0FFFFFFF, 0xC3, {7}};
+    events[5] = {0x0FFFFFFF, 0xC3, {7}, 0, {}};
     std::string file = mus::smf::writeSingleTrack(480, events);
     std::vector<mus::smf::Event> read;
     std::vector<std::string> payloads;
@@ -48,9 +48,9 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
 
 TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
 {
-    std::vector<mus::smf::Event> late{{0x10000000, 0x90, {60, 100}}};
-    std::vector<mus::smf::Event> backwards{{10, 0x90, {60, 100}}, {5, 0x80, {60, 0}}};
-    std::vector<mus::smf::Event> end{{0, mus::smf::Meta, {}, mus::smf::EndOfTrack}};
+    std::vector<mus::smf::Event> late{{0x10000000, 0x90, {60, 100}, 0, {}}};
+    std::vector<mus::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};
+    std::vector<mus::smf::Event> end{{0, mus::smf::Meta, {}, mus::smf::EndOfTrack, {}}};
     for (const auto* events : {&late, &backwards, &end})
         EXPECT_THROW(mus::smf::writeSingleTrack(480, *events), std::invalid_argument);
     EXPECT_THROW(mus::smf::writeSingleTrack(0, {}), std::invalid_argument);
