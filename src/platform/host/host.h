@@ -3,6 +3,7 @@
 // is headless with a virtual clock.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/keyboard/keys.h"
 
@@ -23,11 +24,19 @@ public:
     // Sleeps until the given real time, keeping the window alive meanwhile.
     virtual void sleepUntil(int64_t us) = 0;
 
-    // Blocks until input may have arrived (a key, or a request to quit).
+    // Blocks until input may have arrived (a key, a dropped file, or a request to quit).
     virtual void waitForInput() = 0;
 
     // Takes the next keystroke the user typed, if any.
     virtual bool pollKey(Keystroke& key) = 0;
+
+    // Takes the path of the next file the user handed the program from outside
+    // (dropped on its window), if any; a host with no way to do that has none.
+    virtual bool takeDroppedFile(std::string& path)
+    {
+        (void)path;
+        return false;
+    }
 
     // True once the user asked to end the program (close button, SIGINT, SIGTERM).
     virtual bool quitRequested() = 0;

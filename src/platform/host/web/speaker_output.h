@@ -1,0 +1,36 @@
+// The PC speaker heard through the page's audio context: the synth's samples
+// go out in short buffers, each started at the context time of its first
+// sample, rendered only a little ahead of the context's clock so that a
+// change the program makes lands on its exact sample.
+#pragma once
+#include <cstdint>
+
+#include "platform/speaker/speaker_synth.h"
+
+namespace host::web {
+
+class SpeakerOutput {
+public:
+    // Asks the page for its audio context, at the synth's rate so that nothing
+    // is resampled.
+    void open();
+
+    // The speaker changes at machine time atUs. Until the context runs (the
+    // browser holds sound back until the first key or click) nothing sounds.
+    void change(int64_t atUs, uint32_t divisor);
+
+    // Renders and hands over the samples due by now; returns when it must be
+    // called again, INT64_MAX once the speaker has been silent for a while.
+    int64_t pump(int64_t nowUs);
+
+private:
+    bool startAt(double contextSeconds);
+
+    speaker::SpeakerSynth synth;
+    bool playing = false;         // rendering is under way
+    int64_t firstSample = 0;      // the context's sample (at the synth's rate) of synth sample 0
+    int64_t lastChangeUs = 0;
+    bool silent = true;           // after the last change
+};
+
+}  // namespace host::web

@@ -1,0 +1,31 @@
+// The browser host: the page's canvas showing the video memory, the keyboard
+// read from its key events, the speaker played through Web Audio, and time
+// from performance.now(). Every wait yields to the browser.
+#pragma once
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/host/web/presenter.h"
+#include "platform/host/web/speaker_output.h"
+
+namespace host::web {
+
+class WebHost : public Host {
+public:
+    bool startVideo() override;
+    int64_t nowUs() override;
+    void sleepUntil(int64_t us) override;
+    void waitForInput() override;
+    bool pollKey(Keystroke& key) override;
+    bool quitRequested() override { return false; }
+    void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
+    bool takeDroppedFile(std::string& path) override;
+
+private:
+    int64_t keepUp();
+
+    Presenter presenter;
+    SpeakerOutput output;
+};
+
+}  // namespace host::web
