@@ -17,6 +17,7 @@ void mainMenu()
     wmenuitem(2, 0, "Color presentation", 'C', 2, 0, processColorPresentation, 0, 0);
     wmenuitem(3, 0, "Quit", 'Q', 3, 0, processQuit, 0, 0);
     wmenuend(0, M_VERT | M_SAVE, 80, 1, 0x1B, 0x1F, 0x00, 0x71);
+    wmenudrop(loadMusicFile);
     wmenuget();
 }
 
@@ -32,6 +33,13 @@ void processLoadMusicFile()
             wperror(werrmsg());
         return;
     }
+    loadMusicFile(fname);
+}
+
+// The music held so far gives way to the file's; a file dropped on the menu
+// loads the same way.
+void loadMusicFile(const char* fname)
+{
     noteFileName = fname;
     if (noteBuffer)
         free(noteBuffer);

@@ -32,5 +32,6 @@ void addShadow();
 void mainMenu();
 void setupMainMenu();
 void processLoadMusicFile();
+void loadMusicFile(const char* fname);
 void processNotePresentation();
 void processColorPresentation();

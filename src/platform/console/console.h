@@ -2,6 +2,7 @@
 // speaker on timer counter 2, and the millisecond wait that paces the machine.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/console/runtime.h"  // the runtime's file routines come with it
 #include "platform/keyboard/keys.h"
@@ -11,6 +12,11 @@ int kbhit();             // non-zero while a character is waiting
 int getch();             // the next character, waiting for one; no echo
 int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
                          // 1: the waiting keystroke, left in the buffer, or 0
+
+// Waits as bioskey(0) does, but also ends when a file is handed to the
+// program from outside (dropped on its window): then -1, with the file's
+// path. Files that come while nobody waits here are let go.
+int bioskeyOrFile(std::string& path);
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

@@ -1,4 +1,6 @@
 #include <array>
+#include <deque>
+#include <string>
 
 #include "platform/console/console.h"
 #include "platform/console/pump.h"
@@ -11,6 +13,9 @@ constexpr int BufferSize = 15;
 std::array<host::Keystroke, BufferSize> buffer;
 int head = 0, count = 0;
 int pendingScan = -1;  // second byte of an extended key, owed to getch
+
+bool filesWanted = false;  // a bioskeyOrFile is waiting
+std::deque<std::string> files;
 
 host::Keystroke take()
 {
@@ -40,6 +45,9 @@ void pumpHost()
             buffer[(head + count) % BufferSize] = key;
             ++count;
         }
+    for (std::string path; h.takeDroppedFile(path);)
+        if (filesWanted)
+            files.push_back(path);
     if (h.quitRequested())
         quitProgram();
 }
@@ -62,6 +70,24 @@ int getch()
     if (key.ch == 0)
         pendingScan = key.scan;
     return key.ch;
+}
+
+int bioskeyOrFile(std::string& path)
+{
+    filesWanted = true;
+    pumpHost();
+    while (count == 0 && files.empty()) {
+        host::current().waitForInput();
+        pumpHost();
+    }
+    filesWanted = false;
+    if (count == 0) {
+        path = files.front();
+        files.pop_front();
+        return -1;
+    }
+    host::Keystroke key = take();
+    return key.scan << 8 | key.ch;
 }
 
 int bioskey(int cmd)

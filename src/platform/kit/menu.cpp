@@ -25,6 +25,7 @@ struct Menu {
     uint8_t frameAttr, interiorAttr;
     void (*open)();
     std::vector<MenuItem> items;
+    void (*drop)(const char* path) = nullptr;
     int16_t initialId = 0;
     int16_t barWidth = 0, textPos = 0;
     uint8_t textAttr = 0, selectCharAttr = 0, barAttr = 0;
@@ -108,6 +109,20 @@ void wmenuend(int16_t initialId, int16_t /*menuType*/, int16_t barWidth, int16_t
     werrno = W_NOERROR;
 }
 
+void wmenudrop(void (*take)(const char* path)) { defining.drop = take; }
+
+// A key for the menu; a file dropped meanwhile goes to the menu's taker first.
+int menuKey(const Menu& m)
+{
+    if (!m.drop)
+        return bioskey(0);
+    std::string path;
+    int key;
+    while ((key = bioskeyOrFile(path)) < 0)
+        m.drop(path.c_str());
+    return key;
+}
+
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.
 int wmenuget()
@@ -135,7 +150,7 @@ int wmenuget()
         drawItem(m, m.items[bar], true);
     };
     for (;;) {
-        int key = bioskey(0);
+        int key = menuKey(m);
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
         if (ch == 27) {

@@ -6,7 +6,7 @@
 
 namespace host {
 
-void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}}); }
+void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}}); }
 
 void HeadlessHost::type(std::string_view text, int64_t atUs)
 {
@@ -14,7 +14,9 @@ void HeadlessHost::type(std::string_view text, int64_t atUs)
         key(static_cast<uint8_t>(c), 0, atUs);
 }
 
-void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action)}); }
+void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}}); }
+
+void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path)}); }
 
 void HeadlessHost::sleepUntil(int64_t us)
 {
@@ -37,9 +39,18 @@ void HeadlessHost::waitForInput()
 
 bool HeadlessHost::pollKey(Keystroke& key)
 {
-    if (script.empty() || script.front().action || script.front().atUs > clockUs)
+    if (script.empty() || script.front().action || !script.front().file.empty() || script.front().atUs > clockUs)
         return false;
     key = script.front().key;
+    script.pop_front();
+    return true;
+}
+
+bool HeadlessHost::takeDroppedFile(std::string& path)
+{
+    if (script.empty() || script.front().file.empty() || script.front().atUs > clockUs)
+        return false;
+    path = std::move(script.front().file);
     script.pop_front();
     return true;
 }
