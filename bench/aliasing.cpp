@@ -121,7 +121,9 @@ int main(int argc, char** argv)
         while (i < s.size() && s[i] != 0.0f)
             ++i;
     }
-    std::printf("aliasing: 4 kHz tone's strongest non-harmonic component at least %.0f dB below the "
-                "fundamental: %s\n", GoalDb, bench::verdict(met));
+    std::printf(
+        "aliasing: 4 kHz tone's strongest non-harmonic component at least %.0f dB below the "
+        "fundamental: %s\n",
+        GoalDb, bench::verdict(met));
     return met ? 0 : 1;
 }

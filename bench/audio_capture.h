@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/speaker/speaker_synth.h"
 #include "platform/host/host.h"
+#include "platform/host/offline/offline_host.h"
 #include "platform/host/sdl/audio.h"
 #include "platform/host/sdl/clock.h"
+#include "platform/speaker/speaker_synth.h"
 
 namespace bench {
 
@@ -24,18 +25,14 @@ constexpr int RateHz = speaker::SampleRateHz;
 constexpr double TimerHz = double(speaker::TimerHz);
 constexpr float Amplitude = speaker::StepRenderer::Amplitude;
 
-// A host with no window: the monotonic clock, absolute-deadline sleeps, and
+// A machine with no window on the real clock: absolute-deadline sleeps, and
 // the speaker played through host::sdl::SpeakerOutput.
-class AudioHost : public host::Host {
+class AudioHost : public host::OfflineHost {
 public:
     host::sdl::SpeakerOutput output;
 
-    bool startVideo() override { return false; }
     int64_t nowUs() override { return host::sdl::monotonicUs(); }
     void sleepUntil(int64_t us) override { host::sdl::sleepUntilUs(us); }
-    void waitForInput() override {}
-    bool pollKey(host::Keystroke&) override { return false; }
-    bool quitRequested() override { return false; }
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
 };
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Measures the real program in its own X server: CPU time (user + system) over
 # wall time for an idle menu, a 30-second colour presentation and a 30-second
 # note presentation, and the peak resident size of the whole session.
@@ -5,15 +6,16 @@
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
+# shellcheck source-path=SCRIPTDIR source=../tests/e2e/lib/lib.sh
 . "$(dirname "$0")/../tests/e2e/lib/lib.sh"
 e2e_setup
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=$E2E_TMP/sound.f32
 
 # A piece longer than the measure: notes of 250 ms over two octaves.
 mkdir "$E2E_TMP/run"
-for i in $(seq 400); do printf "\\x0$((3 + i % 2))\\x0$((1 + i % 9))\\x00\\xfa\\x00"; done >"$E2E_TMP/run/piece.MUS"
+for i in $(seq 400); do printf '%b' "\\x0$((3 + i % 2))\\x0$((1 + i % 9))\\x00\\xfa\\x00"; done >"$E2E_TMP/run/piece.MUS"
 
-e2e_start_xvfb ${E2E_SCREEN:-1280x1024x24}
+e2e_start_xvfb "${E2E_SCREEN:-1280x1024x24}"
 e2e_start_program "$program" "$E2E_TMP/run"
 e2e_wait_window
 sleep 1

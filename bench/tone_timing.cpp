@@ -86,8 +86,8 @@ std::vector<Event> idealTimeline(const std::vector<SOUNDREC>& piece)
 }
 
 struct Span {
-    double onset, offset;          // samples, where the step passes half its height
-    std::vector<double> crossings; // zero crossings between them
+    double onset, offset;           // samples, where the step passes half its height
+    std::vector<double> crossings;  // zero crossings between them
 };
 
 // The recording's tones: runs of sound between spells of at least 2 ms of
@@ -196,7 +196,8 @@ int main(int argc, char** argv)
                 oldHalf = halfOf(e.from, k);
                 newHalf = halfOf(e.to, k);
             }
-            if (g < std::min(oldHalf, newHalf) - OldHalfTolerance || g > std::max(oldHalf, newHalf) + OldHalfTolerance) {
+            if (g < std::min(oldHalf, newHalf) - OldHalfTolerance ||
+                g > std::max(oldHalf, newHalf) + OldHalfTolerance) {
                 std::printf("tone_timing: pitch change at %.1f ms not found\n", e.ms);
                 ok = false;
                 continue;

@@ -4,6 +4,7 @@
 #   bash bench/wav_speed.sh [build/mus] [FILE.MUS]
 set -euo pipefail
 mus=${1:-build/mus}
+# shellcheck disable=SC2012  # ls -S sorts by size; the built samples have plain names
 piece=${2:-$(ls -S "$(dirname "$mus")"/samples/*.MUS | head -1)}
 out=$(mktemp --suffix=.wav)
 trap 'rm -f "$out"' EXIT

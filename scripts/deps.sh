@@ -6,10 +6,14 @@ packages=(
   build-essential cmake pkg-config   # compiler and build
   libsdl2-dev                        # window, keyboard, audio
   libfreetype-dev fonts-pc           # the CP437 font, turned into glyph data at build time
+  libpng-dev                         # the icon's PNG sizes, made at build time
   libgtest-dev libbenchmark-dev      # tests and benchmarks
   libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
+  clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
+  emscripten                         # the browser build
+  chromium chromium-driver python3-selenium  # tests of the page in a headless browser
 )
 
 missing=()

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/text/text.h"
 #include "platform/video/composer.h"
 #include "platform/video/video.h"
-#include "platform/text/text.h"
 #include "shell/notemain.h"
 #include "support.h"
 
@@ -134,7 +134,7 @@ TEST_F(FrameTest, ScreensAreTheSameByteForByte)
     fs::remove_all(dir);
 
     const std::vector<std::pair<std::string, uint64_t>> expected = {
-        {"menu", 0x962b8dff2617d0d9}, {"error", 0xb38e387e62598731}, {"picklist", 0xd5e00be15903cbf0},
+        {"menu", 0x962b8dff2617d0d9},  {"error", 0xb38e387e62598731},  {"picklist", 0xd5e00be15903cbf0},
         {"staff", 0x125f855a3e41b205}, {"square", 0x0bc900355c1cd784},
     };
     ASSERT_EQ(shots.size(), expected.size());

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 class GraphDrawTest : public MachineTest {
 protected:
     void SetUp() override
@@ -18,7 +17,6 @@ protected:
         std::memcpy(cellsBefore, video::memory.cells, sizeof cellsBefore);
         std::memcpy(paletteBefore, video::memory.palette, sizeof paletteBefore);
     }
-
 
     // Nothing outside the graphics plane was written.
     void expectRestOfVideoUntouched()
@@ -50,7 +48,7 @@ TEST_F(GraphDrawTest, LinesIncludeBothEndPoints)
         int16_t x1, y1, x2, y2;
     };
     const Case cases[] = {
-        {10, 10, 20, 10}, {10, 10, 10, 30}, {10, 10, 30, 30}, {10, 10, 30, 17},
+        {10, 10, 20, 10}, {10, 10, 10, 30},  {10, 10, 30, 30}, {10, 10, 30, 17},
         {30, 17, 10, 10}, {100, 50, 93, 90}, {5, 5, 5, 5},
     };
     for (auto c : cases) {
@@ -62,9 +60,10 @@ TEST_F(GraphDrawTest, LinesIncludeBothEndPoints)
         EXPECT_TRUE(points.count({c.x1, c.y1}));
         EXPECT_TRUE(points.count({c.x2, c.y2}));
         for (auto [x, y] : points) {  // each pixel within half a pixel of the ideal line
-            double t = length == 1 ? 0.0
-                                   : (std::abs(c.x2 - c.x1) >= std::abs(c.y2 - c.y1) ? double(x - c.x1) / (c.x2 - c.x1)
-                                                                                      : double(y - c.y1) / (c.y2 - c.y1));
+            double t = length == 1
+                           ? 0.0
+                           : (std::abs(c.x2 - c.x1) >= std::abs(c.y2 - c.y1) ? double(x - c.x1) / (c.x2 - c.x1)
+                                                                             : double(y - c.y1) / (c.y2 - c.y1));
             EXPECT_LE(std::abs(c.x1 + t * (c.x2 - c.x1) - x), 0.5);
             EXPECT_LE(std::abs(c.y1 + t * (c.y2 - c.y1) - y), 0.5);
         }
@@ -132,6 +131,7 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
     struct Case {
         int16_t left, top, right, bottom;
     };
+    // clang-format off
     const Case cases[] = {
         {319, 239, 319, 239},        // half-side 0: a 3x3 dot
         {300, 220, 338, 258},        {0, 0, 639, 479},
@@ -139,6 +139,7 @@ TEST_F(GraphDrawTest, ThickRectangleCoversTheSamePixelsEveryTimeAndErasesExactly
         {-100, 200, 100, 300},       {600, -10, 700, 20},
         {-32768, -32768, 32767, 32767}, {219, 139, 419, 339},
     };
+    // clang-format on
     setlinestyle(0, 0, 3);
     for (auto c : cases) {
         cleardevice();

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 class GraphPictureTest : public MachineTest {
 protected:
     void SetUp() override
@@ -18,7 +17,6 @@ protected:
         MachineTest::SetUp();
         setgraphmode(VGAHI);
     }
-
 };
 
 const char* const block[3] = {"XXX", "XXX", "XXX"};
@@ -50,8 +48,8 @@ TEST_F(GraphPictureTest, ClippedAtEveryEdge)
         int16_t x, y;
     };
     const Case cases[] = {
-        {-1, -1}, {-2, 100}, {638, 478}, {639, 0}, {300, -2}, {300, 479},
-        {-3, 5}, {640, 5}, {5, 480}, {-32768, -32768}, {32767, 32767}, {32767, 0},
+        {-1, -1}, {-2, 100}, {638, 478}, {639, 0},         {300, -2},      {300, 479},
+        {-3, 5},  {640, 5},  {5, 480},   {-32768, -32768}, {32767, 32767}, {32767, 0},
     };
     for (auto c : cases) {
         cleardevice();
@@ -70,7 +68,8 @@ TEST_F(GraphPictureTest, ClippedAtEveryEdge)
 
 TEST_F(GraphPictureTest, NoRowsOrNoColumnsDrawNothing)
 {
-    for (auto [rows, columns] : std::vector<std::pair<int16_t, int16_t>>{{0, 3}, {3, 0}, {-1, 3}, {3, -5}, {-32768, -32768}}) {
+    for (auto [rows, columns] :
+         std::vector<std::pair<int16_t, int16_t>>{{0, 3}, {3, 0}, {-1, 3}, {3, -5}, {-32768, -32768}}) {
         putpicture(10, 10, block, rows, columns);
         EXPECT_TRUE(litPixels().empty()) << rows << "x" << columns;
     }

@@ -5,8 +5,8 @@
 
 #include "graphics/graph.h"
 #include "platform/graph/graphics.h"
-#include "platform/video/video.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 #include "support.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/sdl/keyboard.h"
+#include "platform/host/sdl/sdl_host.h"
 
 namespace {
 
@@ -114,6 +115,33 @@ TEST(SdlKeyTable, TextOnlyTakesTheScanCodeOfItsOwnKey)
     for (Keystroke k; keyboard.take(k);)
         keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<Keystroke>{{'q', 0}, {'q', 0x11}, {'q', 0}}));
+}
+
+// F11 and Alt+Enter belong to the window (fullscreen): the program never sees
+// them, while Enter alone and F10 still reach it. SDL's event queue works
+// without a display.
+TEST(SdlKeyTable, FullscreenKeysNeverReachTheProgram)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    auto push = [](SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym = {code, sym, mod, 0};
+        SDL_PushEvent(&e);
+    };
+    push(SDLK_F11, SDL_SCANCODE_F11, 0);
+    push(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    push(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT);
+    push(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+    push(SDLK_F10, SDL_SCANCODE_F10, 0);
+    {
+        host::sdl::SdlHost host;
+        std::vector<Keystroke> keys;
+        for (Keystroke k; host.pollKey(k);)
+            keys.push_back(k);
+        EXPECT_EQ(keys, (std::vector<Keystroke>{{13, 0x1C}, {0, 0x44}}));
+    }
+    SDL_Quit();
 }
 
 }  // namespace

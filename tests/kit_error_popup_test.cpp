@@ -40,6 +40,7 @@ TEST_F(ErrorPopupTest, PlacedByTheCursor)
         int16_t row, column, length;
         int16_t top, left, right;
     };
+    // clang-format off
     const Case cases[] = {
         {13, 26, 25, 15, 26, 54},  // the Load command's pop-up
         {20, 0, 10, 22, 0, 13},    // the lowest row below the cursor
@@ -50,6 +51,7 @@ TEST_F(ErrorPopupTest, PlacedByTheCursor)
         {13, 0, 76, 15, 0, 79},    // the longest message that fits
         {13, 10, 76, 15, 0, 79},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cursor " << c.row << "," << c.column << ", length " << c.length);
         auto before = screen();

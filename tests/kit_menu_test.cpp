@@ -50,7 +50,7 @@ const ItemDef items[] = {
     {"Note presentation", 'N', selected<11>},
     {"Nine nights", 'n', selected<12>},  // the first 'n' exactly, not the 'N'
     {"Exit", 'x', selected<13>},
-    {"quiet", 'Q', selected<14>},        // no 'Q' in the text: nothing highlighted
+    {"quiet", 'Q', selected<14>},  // no 'Q' in the text: nothing highlighted
 };
 
 void defineMenu(int16_t initialId)

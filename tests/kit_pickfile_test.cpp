@@ -92,8 +92,8 @@ TEST_F(PickFileTest, ListsSubdirectoriesAndMatchingFilesSortedByteWise)
     EXPECT_EQ(fs::current_path(), dir);
 
     const Shot& s = watch.shots.at(0);
-    EXPECT_EQ(shown(s), (std::vector<std::string>{"../", "./", "C.Mus", "a.mus", "b.MUS", "dir.MUS/", "link.MUS",
-                                                  "sub/"}));
+    EXPECT_EQ(shown(s),
+              (std::vector<std::string>{"../", "./", "C.Mus", "a.mus", "b.MUS", "dir.MUS/", "link.MUS", "sub/"}));
     bool restPlain = false;
     EXPECT_EQ(underBar(s, &restPlain), "../");
     EXPECT_TRUE(restPlain);
@@ -132,15 +132,14 @@ TEST_F(PickFileTest, LongTitleStartsAtTheInteriorAndIsCut)
 TEST_F(PickFileTest, ReturnsTheFullPathByTheRealBytes)
 {
     touch(dir / "b.MUS");
-    touch(dir / "\xff\xfe.MUS");                // not UTF-8
-    touch(dir / "\xc3\xa9t\xc3\xa9.mus");       // "été" in UTF-8
+    touch(dir / "\xff\xfe.MUS");           // not UTF-8
+    touch(dir / "\xc3\xa9t\xc3\xa9.mus");  // "été" in UTF-8
     press('?');
     enter();
     char* path = pick();
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::string(path), dir.string() + "/\xff\xfe.MUS");
-    EXPECT_EQ(shown(watch.shots.at(0)),
-              (std::vector<std::string>{"../", "./", "??.MUS", "b.MUS", "\x82t\x82.mus"}));
+    EXPECT_EQ(shown(watch.shots.at(0)), (std::vector<std::string>{"../", "./", "??.MUS", "b.MUS", "\x82t\x82.mus"}));
     EXPECT_EQ(werrno, W_NOERROR);
 
     press(0, scan::End);
@@ -178,7 +177,7 @@ TEST_F(PickFileTest, WalksIntoSubdirectoriesAndBack)
     opened = 0;
 
     press('s');
-    enter();  // sub: no matching file, its subdirectories alone
+    enter();                 // sub: no matching file, its subdirectories alone
     press(13, scan::Enter);  // ../ : back to the top
     press('s');
     enter();
@@ -304,7 +303,9 @@ TEST_F(PickFileTest, KeysMoveTheBarAndTheListFollows)
     }
     ASSERT_GE(columns, 1u);
     EXPECT_EQ(page.size(), std::min<size_t>(102, 14 * columns)) << "14 rows a page";
-    auto entry = [](size_t i) { return i == 0 ? std::string("../") : i == 1 ? "./" : "f" + std::to_string(98 + i) + ".MUS"; };
+    auto entry = [](size_t i) {
+        return i == 0 ? std::string("../") : i == 1 ? "./" : "f" + std::to_string(98 + i) + ".MUS";
+    };
     const size_t last = 101, pageStep = 14 * columns;
 
     struct Case {

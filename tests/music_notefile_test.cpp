@@ -19,9 +19,8 @@ struct FreqCase {
 TEST(NoteFrequency, WorkedValues)
 {
     const FreqCase cases[] = {
-        {11, 3, 440}, {10, 3, 415}, {12, 3, 466}, {1, 3, 246},  {1, 4, 493},  {11, 4, 880},
-        {1, 0, 30},   {1, -1, 15},  {0, 3, 232},  {14, 3, 523}, {13, 3, 0},   {13, -100, 0},
-        {1, -5, 0},
+        {11, 3, 440}, {10, 3, 415}, {12, 3, 466}, {1, 3, 246}, {1, 4, 493},   {11, 4, 880}, {1, 0, 30},
+        {1, -1, 15},  {0, 3, 232},  {14, 3, 523}, {13, 3, 0},  {13, -100, 0}, {1, -5, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(get_note_freq(c.note, c.octave), c.hz) << "note " << c.note << " octave " << c.octave;
@@ -53,9 +52,9 @@ struct DurationCase {
 TEST(NoteDuration, StaccatoTensSplitTheLength)
 {
     const DurationCase cases[] = {
-        {0, 500, 500, 0},   {9, 300, 300, 0},       {-9, 300, 300, 0},    {10, 300, 0, 300},
-        {15, 250, 0, 250},  {19, 7, 0, 7},          {25, 100, 65436, 200}, {-15, 100, 200, 65436},
-        {25, 0, 0, 0},      {-15, 0, 0, 0},         {127, 1000, 54536, 12000}, {20, 40000, 25536, 14464},
+        {0, 500, 500, 0},  {9, 300, 300, 0}, {-9, 300, 300, 0},         {10, 300, 0, 300},
+        {15, 250, 0, 250}, {19, 7, 0, 7},    {25, 100, 65436, 200},     {-15, 100, 200, 65436},
+        {25, 0, 0, 0},     {-15, 0, 0, 0},   {127, 1000, 54536, 12000}, {20, 40000, 25536, 14464},
     };
     for (const auto& c : cases) {
         SOUNDREC s{};
@@ -127,7 +126,9 @@ TEST_F(NoteFileTest, FailuresLeaveBothTablesAbsent)
         size_t bytes;
         uint16_t count;
     };
-    const Case cases[] = {{"empty", 0, 0}, {"one byte", 1, 0}, {"four bytes", 4, 0},
+    const Case cases[] = {{"empty", 0, 0},
+                          {"one byte", 1, 0},
+                          {"four bytes", 4, 0},
                           {"one record too many", 5 * (MaxRecords + 1), MaxRecords + 1}};
     for (const auto& c : cases) {
         auto path = write("f.MUS", std::vector<uint8_t>(c.bytes, 1));

@@ -3,8 +3,8 @@
 
 #include "platform/console/console.h"
 #include "platform/graph/graphics.h"
-#include "platform/video/video.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "support.h"
@@ -79,8 +79,8 @@ TEST(ColourRules, BandsAndHalfSides)
         uint16_t half;  // for max_y 479
     };
     const Case cases[] = {
-        {0, 1, 0},       {14, 1, 2},     {105, 10, 21},  {119, 10, 24},  {120, 9, 25},
-        {134, 9, 27},    {262, 18, 54},  {440, 30, 91},  {479, 32, 100}, {1150, 77, 240},
+        {0, 1, 0},        {14, 1, 2},       {105, 10, 21},        {119, 10, 24},  {120, 9, 25},
+        {134, 9, 27},     {262, 18, 54},    {440, 30, 91},        {479, 32, 100}, {1150, 77, 240},
         {3825, 256, 798}, {3839, 256, 801}, {65535, 4370, 13681},
     };
     for (const auto& c : cases) {

@@ -46,8 +46,8 @@ protected:
         for (; *text; ++text)
             press(static_cast<uint8_t>(*text), 0);
     }
+    void dropFile(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void enter() { press(13, scan::Enter); }
-    void drop(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void escape() { press(27, scan::Escape); }
     void anyKey() { press(' ', 0x39); }
     // The menu's bar lies on the item of this row.
@@ -109,56 +109,6 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     EXPECT_EQ(charAt(14, 40), 176);
     EXPECT_EQ(attrAt(3, 26), 0x5C) << "the title window stays";
     EXPECT_EXIT(processQuit(), ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(SessionTest, FileDroppedOnTheMenuLoadsAsAPickWould)
-{
-    write(dir / "a.MUS", {3, 11, 0, 100, 0});
-    write(dir / "b.MUS", {3, 11, 0});
-    drop(dir / "a.MUS");
-    machine.then([&] {
-        ASSERT_NE(noteBuffer, nullptr);
-        EXPECT_EQ(noteCount, 1);
-        EXPECT_EQ(noteBuffer[0].frequency, 440);
-        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
-        expectBarOn(0);
-    });
-    type("n");
-    machine.then([&] { EXPECT_EQ(machine.speakerChanges.front().divisor, timerCount(440)); });
-    drop(dir / "b.MUS");
-    machine.then([&] {
-        EXPECT_EQ(noteBuffer, nullptr) << "a file that cannot load unloads the music, as a pick does";
-        EXPECT_NE(attrAt(15, 26), 0x4F) << "no pop-up";
-        expectBarOn(1);
-    });
-    escape();
-    mainMenu();
-}
-
-TEST_F(SessionTest, FilesDroppedAnywhereButOnTheMenuAreLetGo)
-{
-    write(dir / "a.MUS", {3, 11, 0, 100, 0});
-    write(dir / "long.MUS", {3, 11, 0, 0xE8, 0x03, 3, 12, 0, 0xE8, 0x03, 3, 1, 0, 0xE8, 0x03});  // 3 s
-    type("ll");
-    enter();
-    type("n");
-    drop(dir / "a.MUS");  // during the presentation
-    typedAt += 3'000'000;
-    type("l");
-    machine.then([&] { EXPECT_EQ(noteFileName, (dir / "long.MUS").string()) << "nothing kept for the menu"; });
-    drop(dir / "a.MUS");  // in the pick list
-    escape();
-    machine.then([&] { EXPECT_EQ(noteFileName, (dir / "long.MUS").string()); });
-    type("c");
-    escape();  // the presentation stops at the next record
-    typedAt += 1'000'000;
-    drop(dir / "a.MUS");  // on the menu again
-    machine.then([&] {
-        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
-        EXPECT_EQ(noteCount, 1);
-    });
-    escape();
-    mainMenu();
 }
 
 TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
@@ -235,3 +185,48 @@ TEST_F(SessionTest, QuitItemEndsWithStatusZero)
 }
 
 }  // namespace
+
+// A file dropped on the window while the menu waits loads as a pick would; a
+// drop while the pick list, a pop-up or a presentation has the keyboard is
+// ignored, and so is a file the pick list would not show.
+TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    write(dir / "b.mus", {3, 9, 0, 0xB8, 0x0B, 3, 7, 0, 0xB8, 0x0B});  // 3 s each
+    write(dir / "empty.MUS", {});
+    write(dir / "notes.txt", {3, 11, 0, 100, 0});
+    fs::create_directory(dir / "sub.MUS");
+
+    dropFile(dir / "a.MUS");
+    machine.then([&] {
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+        EXPECT_EQ(machine.title, "a.MUS \u2014 Klangoscope");
+        expectBarOn(0);
+    });
+    dropFile(dir / "notes.txt");
+    dropFile(dir / "sub.MUS");
+    machine.then([&] {
+        EXPECT_EQ(noteFileName, (dir / "sub.MUS").string()) << "a directory named so is tried, and fails";
+        EXPECT_EQ(noteBuffer, nullptr);
+        EXPECT_EQ(machine.title, "Klangoscope");
+    });
+    dropFile(dir / "b.mus");
+    type("l");
+    dropFile(dir / "a.MUS");  // the pick list is open
+    escape();
+    type("n");
+    dropFile(dir / "empty.MUS");  // during the presentation
+    anyKey();
+    machine.then([&] {
+        EXPECT_EQ(noteFileName, (dir / "b.mus").string());
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteCount, 2);
+        EXPECT_EQ(machine.title, "b.mus \u2014 Klangoscope");
+        expectBarOn(1);
+    });
+    escape();
+    mainMenu();
+    ASSERT_NE(noteBuffer, nullptr);
+    EXPECT_EQ(noteFileName, (dir / "b.mus").string()) << "no drop was kept for later";
+}

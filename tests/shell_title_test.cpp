@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "platform/graph/graphics.h"
-#include "platform/video/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 #include "shell/notemain.h"
 #include "support.h"
 

@@ -38,6 +38,7 @@ struct Case {
     std::vector<Edge> edges;
 };
 
+// clang-format off
 const Case cases[] = {
     {"even divisor: equal halves from the start tick",
      {{100, 10}}, 131,
@@ -67,6 +68,7 @@ const Case cases[] = {
      {{0, 10}, {20, 0}, {15, 6}}, 40,
      {{0, 1}, {5, -1}, {10, 1}, {15, -1}, {20, 0}, {20, 1}, {23, -1}, {26, 1}, {29, -1}, {32, 1}, {35, -1}, {38, 1}}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -53,8 +53,8 @@ TEST_F(StaffPutnoteTest, PictureTopAndLedgerLinesByOctaveAndStep)
 {
     struct Row {
         int8_t octave;
-        int16_t top[7];    // relative to the staff's reference
-        int16_t ledger[7]; // number of ledger lines
+        int16_t top[7];     // relative to the staff's reference
+        int16_t ledger[7];  // number of ledger lines
     };
     const Row table[] = {
         {0, {195, 190, 185, 180, 175, 170, 165}, {11, 11, 10, 10, 9, 9, 8}},
@@ -88,6 +88,44 @@ TEST_F(StaffPutnoteTest, PictureTopAndLedgerLinesByOctaveAndStep)
         }
 }
 
+// A C major scale from B3 to C5, in both modes: the original table puts E at
+// F's height and B at the next C's; the pitch table gives each its own step.
+TEST_F(StaffPutnoteTest, BothStaffModesPlaceTheScale)
+{
+    struct Case {
+        const char* name;
+        int8_t octave, note;
+        int16_t originalTop, pitchTop;
+        size_t originalLedgers, pitchLedgers;
+    };
+    const Case scale[] = {
+        {"B3", 3, 1, 90, 95, 1, 1},  {"C4", 3, 2, 90, 90, 1, 1},   {"C#4", 3, 3, 85, 90, 0, 1},
+        {"D4", 3, 4, 85, 85, 0, 0},  {"D#4", 3, 5, 80, 85, 0, 0},  {"E4", 3, 6, 75, 80, 0, 0},
+        {"F4", 3, 7, 75, 75, 0, 0},  {"G4", 3, 9, 70, 70, 0, 0},   {"G#4", 3, 10, 65, 70, 0, 0},
+        {"A4", 3, 11, 65, 65, 0, 0}, {"A#4", 3, 12, 60, 65, 0, 0}, {"B4", 4, 1, 55, 60, 0, 0},
+        {"C5", 4, 2, 55, 55, 0, 0},
+    };
+    const int16_t reference = 155, x = 100;
+    for (const int8_t* table : {whitenotenum, pitchnotenum})
+        for (const Case& c : scale) {
+            bool pitch = table == pitchnotenum;
+            SCOPED_TRACE(testing::Message() << c.name << (pitch ? " by pitch" : " as always"));
+            notesteps = table;
+            cleardevice();
+            place(x, reference, c.octave, c.note);
+            notesteps = whitenotenum;
+            int top = -1;
+            for (int y = 0; y < 480 && top < 0; ++y)
+                if (getpixel(x + 6, static_cast<int16_t>(y)) == 8)
+                    top = y;
+            EXPECT_EQ(top - reference, pitch ? c.pitchTop : c.originalTop);
+            size_t ledgers = 0;
+            for (int y = 0; y < 480; ++y)
+                ledgers += getpixel(x - 1, static_cast<int16_t>(y)) == LedgerColour;
+            EXPECT_EQ(ledgers, pitch ? c.pitchLedgers : c.originalLedgers);
+        }
+}
+
 TEST_F(StaffPutnoteTest, NoteOnTheFirstLedgerLineHasItThroughRowEleven)
 {
     const char* const note[14] = {
@@ -102,7 +140,7 @@ TEST_F(StaffPutnoteTest, NoteOnTheFirstLedgerLineHasItThroughRowEleven)
             bool ledger = r == 11 && c >= -1 && c <= 7;
             bool lit = r >= 0 && r < 14 && c >= 0 && c < 8 && note[r][c] == 'X';
             EXPECT_EQ(getpixel(static_cast<int16_t>(x + c), static_cast<int16_t>(top + r)),
-                      lit ? 8 : ledger ? LedgerColour : 0)
+                      lit ? 8 : (ledger ? LedgerColour : 0))
                 << "row " << r << " column " << c;
         }
 }

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "platform/console/console.h"
-#include "platform/video/video.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 #include "shell/notemain.h"
 
 ScratchDirectory::ScratchDirectory() : home(std::filesystem::current_path())

@@ -33,6 +33,12 @@
       if (page.firstFrameMs === null)
         page.firstFrameMs = performance.now();
     },
+    setFullscreen(on) {
+      if (on === (document.fullscreenElement === stage))
+        return;
+      const change = on ? stage.requestFullscreen() : document.exitFullscreen();
+      change.catch(() => say('This browser does not allow fullscreen here.'));
+    },
     speakerChanged(atUs, divisor, heardAt) {
       page.speakerChanges.push({atUs, divisor, heardAt});
       if (page.speakerChanges.length > KeptChanges)
@@ -179,7 +185,7 @@
     screen.focus();
   });
   $('fullscreen').addEventListener('click', () => {
-    stage.requestFullscreen().catch(() => say('This browser does not allow fullscreen here.'));
+    page.setFullscreen(true);
     screen.focus();
   });
   $('restart').addEventListener('click', start);

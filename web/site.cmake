@@ -7,8 +7,8 @@ set(WEB_PAGE ${CMAKE_SOURCE_DIR}/web/page.js)
 
 # Asyncify lets the program's blocking waits yield to the browser; its stack
 # must hold the program's frames at its deepest wait.
-add_executable(klangoscope src/shell/main.cpp src/platform/host/web/default_host.cpp)
-target_link_libraries(klangoscope PRIVATE layer_shell layer_platform_host_web)
+add_executable(klangoscope src/app/main.cpp src/platform/host/web/default_host.cpp)
+target_link_libraries(klangoscope PRIVATE layer_app layer_platform_host_web)
 target_link_options(klangoscope PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME -sMODULARIZE -sEXPORT_NAME=Klangoscope -sENVIRONMENT=web
@@ -32,13 +32,14 @@ foreach(source ${SAMPLE_SOURCES})
 endforeach()
 file(GENERATE OUTPUT ${SITE}/samples/index.txt CONTENT "${SAMPLE_NAMES}")
 
-foreach(pair "web/index.html:index.html" "data/icons/klangoscope.svg:klangoscope.svg")
+foreach(pair "${CMAKE_SOURCE_DIR}/web/index.html:index.html"
+    "${KLANGOSCOPE_NATIVE_BUILD}/icons/klangoscope.svg:klangoscope.svg")
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 from)
   list(GET pair 1 to)
   add_custom_command(OUTPUT ${SITE}/${to}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${from} ${SITE}/${to}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${from})
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${SITE}/${to}
+    DEPENDS ${from})
   list(APPEND SITE_FILES ${SITE}/${to})
 endforeach()
 add_custom_target(site ALL DEPENDS ${SITE_FILES})

@@ -13,7 +13,7 @@ namespace mus {
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);  // throws Failure
-    ~OutputFile();                                  // removes what was not committed
+    ~OutputFile();                                 // removes what was not committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

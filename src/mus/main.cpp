@@ -35,7 +35,7 @@ const char* const HelpText =
     "  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
     "      the highest voice of one part of a MIDI file (by default the busiest\n"
     "      melodic track and channel; tracks from 1, channels 1 to 16)\n"
-    "  mus --help\n"
+    "  mus --help, mus --version\n"
     "\n"
     "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
 
@@ -84,7 +84,7 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
+            arg.resize(eq);
             inlineValue = true;
         }
         auto takeValue = [&]() {
@@ -205,6 +205,10 @@ int main(int argc, char** argv)
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (command == "--version") {
+            std::puts("mus " KLANGOSCOPE_VERSION);
             return 0;
         }
         struct Command {

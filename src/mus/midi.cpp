@@ -179,7 +179,7 @@ MidiPart choosePart(const Score& score, MidiPart part)
                       (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
     }
     auto busiest = std::max_element(strikes.begin(), strikes.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
     return {busiest->first.first, busiest->first.second};
 }
 

@@ -53,29 +53,22 @@ int dataBytes(uint8_t status)
 {
     switch (status & 0xF0) {
     case 0xC0:
-    case 0xD0:
-        return 1;
-    case 0xF0:
-        break;
-    default:
-        return 2;
+    case 0xD0: return 1;
+    case 0xF0: break;
+    default: return 2;
     }
     switch (status) {
     case 0xF1:
-    case 0xF3:
-        return 1;
-    case 0xF2:
-        return 2;
+    case 0xF3: return 1;
+    case 0xF2: return 2;
     case 0xF6:
     case 0xF8:
     case 0xF9:
     case 0xFA:
     case 0xFB:
     case 0xFC:
-    case 0xFE:
-        return 0;
-    default:
-        return -1;
+    case 0xFE: return 0;
+    default: return -1;
     }
 }
 

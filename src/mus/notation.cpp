@@ -164,8 +164,9 @@ void Parser::note(const Word& word)
             semitone += t[at] == '#' ? 1 : -1;
         auto octave = integer(word, at);
         if (!octave)
-            fail(word, at, "bad note name '" + std::string(t) + "': an octave number must follow " +
-                               std::string(t.substr(0, at)));
+            fail(word, at,
+                 "bad note name '" + std::string(t) + "': an octave number must follow " +
+                     std::string(t.substr(0, at)));
         Pitch pitch{};
         if (!pitchOf(int(*octave * 12 + semitone), pitch))
             fail(word, 0, "pitch '" + std::string(t.substr(0, at)) + "' is out of range");
@@ -180,8 +181,9 @@ void Parser::note(const Word& word)
         ++at;
         auto value = integer(word, at);
         if (!value || *value < 0 || (!length.milliseconds && *value == 0))
-            fail(word, lengthAt, length.milliseconds ? "'=' needs a number of milliseconds, 0 to 65535"
-                                                     : "'/' needs a note value: 1, 2, 4, 8, 16...");
+            fail(word, lengthAt,
+                 length.milliseconds ? "'=' needs a number of milliseconds, 0 to 65535"
+                                     : "'/' needs a note value: 1, 2, 4, 8, 16...");
         length.value = *value;
         for (; !length.milliseconds && at < t.size() && t[at] == '.'; ++at)
             ++length.dots;
@@ -221,8 +223,9 @@ void Parser::raw(const Word& open)
         if (!value || offset != word.text.size())
             fail(word, 0, std::string(fields[field]) + " must be a number");
         if (*value < low || *value > high)
-            fail(word, 0, std::string(fields[field]) + " " + std::to_string(*value) + " is out of " +
-                              std::to_string(low) + " to " + std::to_string(high));
+            fail(word, 0,
+                 std::string(fields[field]) + " " + std::to_string(*value) + " is out of " + std::to_string(low) +
+                     " to " + std::to_string(high));
         values[field] = *value;
     }
     skipSpace();

@@ -30,8 +30,8 @@ std::string playingTime(int64_t us)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", (long long)(ms / 3'600'000),
                       (long long)(ms / 60'000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
     else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000),
-                      (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", (long long)(ms / 60'000), (long long)(ms / 1000 % 60),
+                      (long long)(ms % 1000));
     return text;
 }
 

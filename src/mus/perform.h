@@ -13,7 +13,7 @@ namespace mus {
 
 struct Performance {
     std::vector<host::OfflineHost::SpeakerChange> changes;  // times from the start
-    int64_t lengthUs = 0;                                    // until the final nosound
+    int64_t lengthUs = 0;                                   // until the final nosound
 };
 
 // Plays every record as the presentations do, mbeep(frequency, time) then

@@ -1,20 +1,10 @@
 #include "mus/piece.h"
 
-#include <cstring>
 #include <memory>
 
 #include "mus/files.h"
 
 namespace mus {
-
-namespace {
-
-std::string tooMany(long records)
-{
-    return std::to_string(records) + " records; the viewer loads at most " + std::to_string(MaxRecords);
-}
-
-}  // namespace
 
 LoadedPiece loadPiece(const std::string& path)
 {
@@ -22,13 +12,8 @@ LoadedPiece loadPiece(const std::string& path)
     NOTEREC* notes = nullptr;
     uint16_t count = 0;
     NoteFileLoad load = load_note_file(path.c_str(), &sounds, &notes, &count);
-    switch (load.refusal) {
-    case LoadRefusal::None: break;
-    case LoadRefusal::Unreadable: throw Failure("cannot open: " + std::string(std::strerror(load.error)));
-    case LoadRefusal::TooManyRecords: throw Failure(tooMany(load.records));
-    case LoadRefusal::Empty:
-    case LoadRefusal::ShorterThanRecord: throw Failure("not a note file: shorter than one 5-byte record");
-    }
+    if (load.refusal != LoadRefusal::None)
+        throw Failure(refusal_text(load));
     std::unique_ptr<SOUNDREC, decltype(&std::free)> soundsOwner(sounds, std::free);
     std::unique_ptr<NOTEREC, decltype(&std::free)> notesOwner(notes, std::free);
     LoadedPiece loaded;
@@ -45,7 +30,7 @@ void checkLoadable(const Piece& piece)
     if (piece.records.empty())
         throw Failure("no notes");
     if (piece.records.size() > MaxRecords)
-        throw Failure(tooMany(long(piece.records.size())));
+        throw Failure(refusal_text({LoadRefusal::TooManyRecords, 0, long(piece.records.size())}));
 }
 
 std::string pieceBytes(const Piece& piece)

@@ -2,6 +2,7 @@
 // load time, and tone output on the speaker.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // One record of a .MUS file, 5 bytes as stored: note 13 is a rest.
 #pragma pack(push, 1)
@@ -50,6 +51,9 @@ struct NoteFileLoad {
 
 // The loader itself: read_note_file_2, with the reason of a refusal as its value.
 NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
+
+// The reason in words, e.g. "not a note file: shorter than one 5-byte record".
+std::string refusal_text(const NoteFileLoad& load);
 
 // Sounds a tone for `length` ms and leaves it sounding; a repeated frequency is
 // set apart by 10 ms of silence.

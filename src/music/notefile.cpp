@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "music/musiclib.h"
 #include "platform/console/runtime.h"
@@ -87,4 +88,17 @@ NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** not
     *notebuf = sounds;
     *noterecbuf = notes;
     return {LoadRefusal::None, 0, i};
+}
+
+std::string refusal_text(const NoteFileLoad& load)
+{
+    switch (load.refusal) {
+    case LoadRefusal::None: return "loaded";
+    case LoadRefusal::Unreadable: return std::string("cannot open: ") + std::strerror(load.error);
+    case LoadRefusal::Empty:
+    case LoadRefusal::ShorterThanRecord: return "not a note file: shorter than one 5-byte record";
+    case LoadRefusal::TooManyRecords:
+        return std::to_string(load.records) + " records; the viewer loads at most " + std::to_string(MaxRecords);
+    }
+    return "not loaded";
 }

@@ -1,7 +1,11 @@
 // The main menu and its Load command.
+#include <fnmatch.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kit/kit.h"
+#include "platform/window/window.h"
 #include "shell/notemain.h"
 
 std::string noteFileName;
@@ -16,8 +20,8 @@ void mainMenu()
     wmenuitem(1, 0, "Note presentation", 'N', 1, 0, processNotePresentation, 0, 0);
     wmenuitem(2, 0, "Color presentation", 'C', 2, 0, processColorPresentation, 0, 0);
     wmenuitem(3, 0, "Quit", 'Q', 3, 0, processQuit, 0, 0);
+    wmenudrop(processDroppedFile);
     wmenuend(0, M_VERT | M_SAVE, 80, 1, 0x1B, 0x1F, 0x00, 0x71);
-    wmenudrop(loadMusicFile);
     wmenuget();
 }
 
@@ -33,19 +37,28 @@ void processLoadMusicFile()
             wperror(werrmsg());
         return;
     }
-    loadMusicFile(fname);
+    loadMusic(fname);
 }
 
-// The music held so far gives way to the file's; a file dropped on the menu
-// loads the same way.
-void loadMusicFile(const char* fname)
+// A note file dropped on the window while the menu waits is loaded as if it
+// had been picked; anything else dropped there is left alone.
+void processDroppedFile(const char* path)
 {
-    noteFileName = fname;
+    const char* name = std::strrchr(path, '/');
+    if (fnmatch("*.MUS", name ? name + 1 : path, FNM_CASEFOLD) == 0)
+        loadMusic(path);
+}
+
+NoteFileLoad loadMusic(const char* path)
+{
+    noteFileName = path;
     if (noteBuffer)
         free(noteBuffer);
     if (noteRecBuf)
         free(noteRecBuf);
     noteBuffer = nullptr;
     noteRecBuf = nullptr;
-    read_note_file_2(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
+    NoteFileLoad load = load_note_file(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
+    titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
+    return load;
 }

@@ -32,6 +32,10 @@ void addShadow();
 void mainMenu();
 void setupMainMenu();
 void processLoadMusicFile();
-void loadMusicFile(const char* fname);
+void processDroppedFile(const char* path);
+
+// Releases the music held so far and loads the file through the loader, as
+// the Load command does; the window's title names the file once it loaded.
+NoteFileLoad loadMusic(const char* path);
 void processNotePresentation();
 void processColorPresentation();

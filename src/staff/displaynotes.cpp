@@ -1,6 +1,6 @@
 // The note presentation's run: each record placed on the staves, then sounded.
-#include "platform/console/console.h"
 #include "staff/displaynotes.h"
+#include "platform/console/console.h"
 #include "staff/notepic.h"
 
 void displaynotes(const NOTEREC* nrecbuf, const SOUNDREC* sbuf, uint16_t ncount)

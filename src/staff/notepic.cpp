@@ -5,7 +5,10 @@
 #include "platform/graph/graphics.h"
 
 const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
+const int8_t pitchnotenum[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+const int8_t* notesteps = whitenotenum;
 
+// clang-format off
 const char* const treble_clef[38] = {
     "      X      ",
     "     XXX     ",
@@ -63,6 +66,7 @@ const char* const notepic[14] = {
     "XXXXXX  ",
     "XXXXXX  ",
 };
+// clang-format on
 
 // Staff s has its clef at (1, 100s + 6) and its five lines 10 pixels apart from
 // y = 100s + 6 down, across the whole screen.
@@ -73,7 +77,8 @@ void displaylines()
     for (currentset = 1; currentset <= 4; currentset++) {
         putpicture(1, static_cast<int16_t>(100 * currentset + 6), treble_clef, 38, 13);
         for (currentlinenum = 1, i = 1; currentlinenum <= 5; currentlinenum++, i += 10)
-            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(), static_cast<int16_t>(100 * currentset + i + 5));
+            line(1, static_cast<int16_t>(100 * currentset + i + 5), getmaxx(),
+                 static_cast<int16_t>(100 * currentset + i + 5));
     }
 }
 
@@ -99,9 +104,9 @@ void putnote(int16_t* currentnotex, int16_t* currentnotey, const NOTEREC* curren
     if (note != RestNote) {
         if (note < 1 || note > 12)
             normalise(&octave, &note);
-        int16_t step = whitenotenum[note - 1];
+        int16_t step = notesteps[note - 1];
         int16_t notey = static_cast<int16_t>(*currentnotey + 200 - 5 * step - 35 * octave);
-        if (octave < 3 || (octave == 3 && step == 1)) {
+        if (octave < 3 || (octave == 3 && step <= 1)) {
             for (int16_t ledger_y = static_cast<int16_t>(*currentnotey + 101); ledger_y <= notey + 14;
                  ledger_y = static_cast<int16_t>(ledger_y + 10))
                 line(static_cast<int16_t>(x - 1), ledger_y, static_cast<int16_t>(x + 7), ledger_y);

@@ -4,8 +4,17 @@
 
 #include "music/musiclib.h"
 
-// The staff step (1 to 7 within an octave) of each semitone 1 to 12, at entry note - 1.
+// The staff step (1 to 7 within an octave) of each semitone 1 to 12, at entry
+// note - 1, as the program has always placed notes: counted as if note 1 were
+// a C, so each B stands at the next C's height and each E at F's.
 extern const int8_t whitenotenum[12];
+
+// The steps at the pitch each note sounds (note 1 is a B, one step below the
+// C of note 2); a sharp stands at the step of the natural below it.
+extern const int8_t pitchnotenum[12];
+
+// The step table putnote places notes by: whitenotenum unless chosen otherwise.
+extern const int8_t* notesteps;
 
 extern const char* const treble_clef[38];  // 38 rows of 13 columns
 extern const char* const notepic[14];      // 14 rows of 8 columns; row 11 is on the pitch

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The real program as a person uses it: load a file through the pick list,
 # watch and hear a note presentation to its end, stop a colour and a note
 # presentation with a key, find the text screen as it was each time, and quit
@@ -7,6 +8,7 @@
 set -u
 program=$(realpath "$1")
 probe=$(realpath "$2")
+# shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/sound.f32
@@ -15,7 +17,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/sound.f32
 # 440 Hz for 400 ms each; and a long piece for stopping.
 mkdir "$E2E_TMP/run"
 printf '\x03\x0b\x00\x90\x01\x04\x0b\x00\x90\x01\x03\x0b\x00\x90\x01' >"$E2E_TMP/run/short.MUS"
-for i in $(seq 60); do printf '\x04\x01\x00\xf4\x01\x04\x05\x00\xf4\x01'; done >"$E2E_TMP/run/long.MUS"
+for _ in $(seq 60); do printf '\x04\x01\x00\xf4\x01\x04\x05\x00\xf4\x01'; done >"$E2E_TMP/run/long.MUS"
 
 e2e_start_xvfb 1280x1024x24
 e2e_start_program "$program" "$E2E_TMP/run"

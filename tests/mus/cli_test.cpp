@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "music/musiclib.h"
 #include "platform/console/console.h"
@@ -76,6 +77,9 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     Outcome help = mus({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mus import FILE.mid -o FILE.MUS"), std::string::npos);
+    Outcome version = mus({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
 
 TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)

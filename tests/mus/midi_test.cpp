@@ -142,6 +142,7 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         std::vector<Note> notes;  // ticks are milliseconds here
         const char* words;
     };
+    // clang-format off
     const Case cases[] = {
         {"a legato melody", {{0, 500, C4}, {500, 1000, E4}, {1000, 1500, G4}}, "C4=500 E4=500 G4=500"},
         {"a chord sounds its top voice; the lower ones resume",
@@ -172,6 +173,7 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
          "D#0=500 r=0 r=490 D#0=500"},
         {"concert A and the top key", {{0, 100, A4}, {100, 200, 127}}, "A4=100 G9=100"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ScratchDirectory scratch;
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}))), c.words) << c.what;
@@ -186,8 +188,7 @@ TEST(MidiImport, NoteOnsAndOffsAreCountedPerKey)
         const char* words;
     };
     const Case cases[] = {
-        {"a note-on of velocity 0 lets go", {on(0, C4), on(500, C4, 1, 0), on(0, E4), off(500, E4)},
-         "C4=500 E4=500"},
+        {"a note-on of velocity 0 lets go", {on(0, C4), on(500, C4, 1, 0), on(0, E4), off(500, E4)}, "C4=500 E4=500"},
         {"a key struck while it sounds starts again and holds until both let go",
          {on(0, C4), on(200, C4), off(300, C4), off(500, C4)},
          "C4=200 C4=790"},
@@ -237,8 +238,10 @@ TEST(MidiImport, BoundariesAreRoundedFromTheAbsoluteTimes)
 TEST(MidiImport, TheBusiestMelodicPartIsChosenUnlessOneIsAskedFor)
 {
     ScratchDirectory scratch;
+    // clang-format off
     std::vector<Note> first = {{0, 100, C4}, {100, 200, E4},                      // channel 1: two notes
                                {0, 100, D5, 2}, {100, 200, E5, 2}, {200, 300, F5, 2}};  // channel 2: three
+    // clang-format on
     for (uint32_t t = 0; t < 600; t += 100)
         first.push_back({t, t + 50, 36 + int(t / 100), 10});  // drums: six
     Bytes file = midiFile({track(eventsOf(first)), track(eventsOf({{0, 100, A4, 2}}))});
@@ -277,6 +280,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         mus::MidiPart part;
         std::string message;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", {}, {}, unreadable + "the file is empty"},
         {"text", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'}, {},
@@ -310,6 +314,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         {"only keys below 19 Hz", midiFile({track(eventsOf({{0, 100, 14}, {100, 200, 3}}))}), {},
          "no note on track 1, channel 1 that the speaker can sound (all below 19 Hz or shorter than a millisecond)"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         try {
@@ -388,6 +393,7 @@ TEST_F(MidiPlayback, TonesAndSilencesLandAtTheirTimesThroughTempoChanges)
     // 384 ticks a quarter note: 1.3021 ms a tick at 120, 1.5625 ms at 100 from tick 1536 on.
     auto ms = [](double tick) { return tick <= 1536 ? tick * 500.0 / 384 : 2000 + (tick - 1536) * 600.0 / 384; };
     Bytes conductor = track({tempo(0, 500000), tempo(1536, 600000)});
+    // clang-format off
     Bytes music = track(eventsOf({
         {100, 500, C4},                  // after a leading silence
         {500, 900, E4}, {500, 700, G4},  // a chord: G4 on top, then E4 again
@@ -407,13 +413,14 @@ TEST_F(MidiPlayback, TonesAndSilencesLandAtTheirTimesThroughTempoChanges)
                  {ms(1536), A4},
                  {ms(1803), B4},
                  {ms(2000), -1}});
+    // clang-format on
 }
 
 TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 {
     // The first tone's records end on the tone, the second's on a rest.
-    expectHeard(midiFile({track(eventsOf({{0, 140000, C4}, {210000, 280000, G4}, {280100, 280200, E4},
-                                          {280200, 280300, D4}}))}),
+    expectHeard(midiFile({track(
+                    eventsOf({{0, 140000, C4}, {210000, 280000, G4}, {280100, 280200, E4}, {280200, 280300, D4}}))}),
                 {{0, C4}, {140000, -1}, {210000, G4}, {280000, -1}, {280100, E4}, {280200, D4}, {280300, -1}});
 }
 

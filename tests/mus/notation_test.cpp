@@ -23,11 +23,10 @@ TEST(Notation, NoteNamesSoundAtTheFrequencyRulesValues)
         const char* shown;
     };
     const Case cases[] = {
-        {"A4", 3, 11, 440, "A4"},   {"G#4", 3, 10, 415, "G#4"}, {"Bb4", 3, 12, 466, "A#4"},
-        {"B3", 3, 1, 246, "B3"},    {"C4", 3, 2, 261, "C4"},    {"e4", 3, 6, 329, "E4"},
-        {"B4", 4, 1, 493, "B4"},    {"C5", 4, 2, 523, "C5"},    {"A5", 4, 11, 880, "A5"},
-        {"B0", 0, 1, 30, "B0"},     {"B-1", -1, 1, 15, "B-1"},  {"Cb4", 3, 1, 246, "B3"},
-        {"B#3", 3, 2, 261, "C4"},   {"C##4", 3, 4, 293, "D4"},  {"bb4", 3, 12, 466, "A#4"},
+        {"A4", 3, 11, 440, "A4"}, {"G#4", 3, 10, 415, "G#4"}, {"Bb4", 3, 12, 466, "A#4"}, {"B3", 3, 1, 246, "B3"},
+        {"C4", 3, 2, 261, "C4"},  {"e4", 3, 6, 329, "E4"},    {"B4", 4, 1, 493, "B4"},    {"C5", 4, 2, 523, "C5"},
+        {"A5", 4, 11, 880, "A5"}, {"B0", 0, 1, 30, "B0"},     {"B-1", -1, 1, 15, "B-1"},  {"Cb4", 3, 1, 246, "B3"},
+        {"B#3", 3, 2, 261, "C4"}, {"C##4", 3, 4, 293, "D4"},  {"bb4", 3, 12, 466, "A#4"},
     };
     for (const Case& c : cases) {
         NOTEREC r = only(c.name);
@@ -51,6 +50,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
         uint16_t length;
         int staccato;
     };
+    // clang-format off
     const Expect expected[] = {
         {2, 500, 0},           // a quarter at 120 to begin with
         {4, 250, 0},  {6, 375, 0}, {7, 1750, 0}, {9, 167, 0},  // 166.67 rounds up
@@ -61,6 +61,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
         {0, 100, 25},                                            // raw, and no effect on what follows
         {6, 1000, 0},
     };
+    // clang-format on
     ASSERT_EQ(piece.records.size(), std::size(expected));
     for (size_t i = 0; i < piece.records.size(); ++i) {
         EXPECT_EQ(piece.records[i].note, expected[i].note) << i;

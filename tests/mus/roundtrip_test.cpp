@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "mus/files.h"
 #include "mus/dump.h"
+#include "mus/files.h"
 #include "mus/notation.h"
 #include "mus/perform.h"
 #include "support.h"
@@ -76,8 +76,10 @@ TEST(RoundTrip, JsonDumpRebuildsTheFileByteForByte)
 {
     ScratchDirectory scratch;
     // Odd values and three bytes past the last record, which the viewer ignores.
+    // clang-format off
     const std::vector<uint8_t> bytes = {0x80, 0x00, 0x19, 0xFF, 0xFF, 0x7F, 0x0E, 0xF1, 0x00, 0x00,
                                         0x03, 0x0D, 0x0A, 0x34, 0x12, 0xAA, 0x00, 0x55};
+    // clang-format on
     writeFile("odd.MUS", bytes);
     mus::LoadedPiece loaded = mus::loadPiece("odd.MUS");
     ASSERT_EQ(loaded.piece.records.size(), 3u);

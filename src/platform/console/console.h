@@ -8,15 +8,16 @@
 #include "platform/keyboard/keys.h"
 
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.
-int kbhit();             // non-zero while a character is waiting
-int getch();             // the next character, waiting for one; no echo
-int bioskey(int cmd);    // 0: wait for and take a keystroke (scan << 8 | character);
-                         // 1: the waiting keystroke, left in the buffer, or 0
+int kbhit();           // non-zero while a character is waiting
+int getch();           // the next character, waiting for one; no echo
+int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | character);
+                       // 1: the waiting keystroke, left in the buffer, or 0
 
-// Waits as bioskey(0) does, but also ends when a file is handed to the
-// program from outside (dropped on its window): then -1, with the file's
-// path. Files that come while nobody waits here are let go.
-int bioskeyOrFile(std::string& path);
+// Waits as bioskey(0) does, but a file dropped on the window ends the wait
+// too: then -1, with the file's path in `dropped`. Files dropped while nobody
+// waits this way are ignored.
+inline constexpr int DroppedFile = -1;
+int bioskeyordrop(std::string& dropped);
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

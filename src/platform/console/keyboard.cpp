@@ -1,5 +1,4 @@
 #include <array>
-#include <deque>
 #include <string>
 
 #include "platform/console/console.h"
@@ -14,8 +13,9 @@ std::array<host::Keystroke, BufferSize> buffer;
 int head = 0, count = 0;
 int pendingScan = -1;  // second byte of an extended key, owed to getch
 
-bool filesWanted = false;  // a bioskeyOrFile is waiting
-std::deque<std::string> files;
+// A dropped file is kept only while bioskeyordrop waits for one.
+bool takingDrops = false;
+std::string droppedFile;
 
 host::Keystroke take()
 {
@@ -45,9 +45,9 @@ void pumpHost()
             buffer[(head + count) % BufferSize] = key;
             ++count;
         }
-    for (std::string path; h.takeDroppedFile(path);)
-        if (filesWanted)
-            files.push_back(path);
+    for (std::string path; h.pollDrop(path);)
+        if (takingDrops && droppedFile.empty())
+            droppedFile = path;
     if (h.quitRequested())
         quitProgram();
 }
@@ -72,24 +72,6 @@ int getch()
     return key.ch;
 }
 
-int bioskeyOrFile(std::string& path)
-{
-    filesWanted = true;
-    pumpHost();
-    while (count == 0 && files.empty()) {
-        host::current().waitForInput();
-        pumpHost();
-    }
-    filesWanted = false;
-    if (count == 0) {
-        path = files.front();
-        files.pop_front();
-        return -1;
-    }
-    host::Keystroke key = take();
-    return key.scan << 8 | key.ch;
-}
-
 int bioskey(int cmd)
 {
     if (cmd == 1) {
@@ -99,4 +81,23 @@ int bioskey(int cmd)
     waitForKeystroke();
     host::Keystroke key = take();
     return key.scan << 8 | key.ch;
+}
+
+int bioskeyordrop(std::string& dropped)
+{
+    takingDrops = true;
+    droppedFile.clear();
+    pumpHost();
+    while (count == 0 && droppedFile.empty()) {
+        host::current().waitForInput();
+        pumpHost();
+    }
+    takingDrops = false;
+    if (count > 0) {
+        host::Keystroke key = take();
+        return key.scan << 8 | key.ch;
+    }
+    dropped = std::move(droppedFile);
+    droppedFile.clear();
+    return DroppedFile;
 }

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/graph/graphics.h"
 #include "platform/graph/graph_state.h"
+#include "platform/graph/graphics.h"
 #include "platform/video/video.h"
 
 using graph::state;

@@ -7,19 +7,12 @@
 const char* grapherrormsg(int16_t code)
 {
     switch (code) {
-    case grOk:
-        return "No error";
-    case grNotDetected:
-        return "Graphics hardware not detected";
-    case grFileNotFound:
-        return "Device driver file not found (" DRIVER_FILE ")";
-    case grInvalidDriver:
-        return "Invalid device driver file (" DRIVER_FILE ")";
-    case grNoLoadMem:
-        return "Not enough memory to load driver";
-    case grInvalidMode:
-        return "Invalid graphics mode for selected driver";
-    default:
-        return "Graphics error";
+    case grOk: return "No error";
+    case grNotDetected: return "Graphics hardware not detected";
+    case grFileNotFound: return "Device driver file not found (" DRIVER_FILE ")";
+    case grInvalidDriver: return "Invalid device driver file (" DRIVER_FILE ")";
+    case grNoLoadMem: return "Not enough memory to load driver";
+    case grInvalidMode: return "Invalid graphics mode for selected driver";
+    default: return "Graphics error";
     }
 }

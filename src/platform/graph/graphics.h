@@ -31,12 +31,12 @@ int16_t getmaxx();
 int16_t getmaxy();
 int16_t getmaxcolor();
 
-void cleardevice();  // the whole screen in the background colour
+void cleardevice();            // the whole screen in the background colour
 void setcolor(int16_t color);  // keeps the low 8 bits
 void setbkcolor(int16_t color);
 void setlinestyle(int16_t style, uint16_t pattern, int16_t thickness);
 
 void putpixel(int16_t x, int16_t y, int16_t color);
-uint8_t getpixel(int16_t x, int16_t y);  // 0 outside the screen
+uint8_t getpixel(int16_t x, int16_t y);                     // 0 outside the screen
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // both end points included
 void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom);

@@ -2,8 +2,8 @@
 
 #include "platform/graph/graph_state.h"
 #include "platform/host/host.h"
-#include "platform/video/video.h"
 #include "platform/text/text.h"
+#include "platform/video/video.h"
 
 namespace graph {
 State state;

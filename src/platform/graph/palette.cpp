@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "platform/graph/graphics.h"
 #include "platform/graph/graph_state.h"
+#include "platform/graph/graphics.h"
 #include "platform/video/video.h"
 
 namespace {

@@ -30,16 +30,16 @@ public:
     // Takes the next keystroke the user typed, if any.
     virtual bool pollKey(Keystroke& key) = 0;
 
-    // Takes the path of the next file the user handed the program from outside
-    // (dropped on its window), if any; a host with no way to do that has none.
-    virtual bool takeDroppedFile(std::string& path)
-    {
-        (void)path;
-        return false;
-    }
-
     // True once the user asked to end the program (close button, SIGINT, SIGTERM).
     virtual bool quitRequested() = 0;
+
+    // Takes the path of the next file the user dropped on the window, if any.
+    virtual bool pollDrop(std::string& path) = 0;
+
+    // The window's title, and whether it fills the screen; either may be set
+    // before the display is brought up.
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setFullscreen(bool on) = 0;
 
     // The speaker changes at machine time atUs: a square wave of the given timer
     // divisor (1193182 Hz / divisor), or silence for divisor 0.

@@ -22,7 +22,9 @@ inline constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B;
 inline constexpr uint8_t Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51, Insert = 0x52, Delete = 0x53;
 }  // namespace scan
 
-// The keys of the main block, the keypad and the cursor block, by place.
+// The keys of the main block, the keypad and the cursor block, by place, a
+// row per group of keys.
+// clang-format off
 enum class Key : uint8_t {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -34,6 +36,7 @@ enum class Key : uint8_t {
     Enter, Escape, Backspace, Tab,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
 };
+// clang-format on
 
 struct Modifiers {
     bool shift = false, ctrl = false, alt = false, numLock = false;

@@ -31,15 +31,15 @@ void wcloseall();
 // The pop-up menu: defined by wmenubeg, a wmenuitem per item and wmenuend, then run.
 void wmenubeg(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t boxType, uint8_t frameAttr,
               uint8_t interiorAttr, void (*open)());
-void wmenuitem(int16_t windowRow, int16_t windowColumn, const char* text, char selectChar, int16_t id,
-               int16_t flags, void (*select)(), uint16_t hotKey, int16_t help);
+void wmenuitem(int16_t windowRow, int16_t windowColumn, const char* text, char selectChar, int16_t id, int16_t flags,
+               void (*select)(), uint16_t hotKey, int16_t help);
 void wmenuend(int16_t initialId, int16_t menuType, int16_t barWidth, int16_t textPos, uint8_t textAttr,
               uint8_t selectCharAttr, uint8_t unselectableAttr, uint8_t barAttr);
-int wmenuget();
+int wmenuget();  // the chosen item's identifier, or -1 (Escape, or the window could not open)
 
-// A file dropped on the window while the menu defined last waits for a key
-// goes to `take`, and the menu goes on waiting. Without one, drops are let go.
-void wmenudrop(void (*take)(const char* path));  // the chosen item's identifier, or -1 (Escape, or the window could not open)
+// Files dropped on the window while the menu being defined waits for a key go
+// to `dropped`, with their paths; the menu then waits on.
+void wmenudrop(void (*dropped)(const char* path));
 
 // Menu type bits: a vertical menu (Up and Down move the bar), and one that keeps
 // the bar's place for a later run (the kit ignores it: the menu runs once).

@@ -25,10 +25,10 @@ struct Menu {
     uint8_t frameAttr, interiorAttr;
     void (*open)();
     std::vector<MenuItem> items;
-    void (*drop)(const char* path) = nullptr;
     int16_t initialId = 0;
     int16_t barWidth = 0, textPos = 0;
     uint8_t textAttr = 0, selectCharAttr = 0, barAttr = 0;
+    void (*dropped)(const char*) = nullptr;
 };
 
 // The menu being defined; wmenuget takes it over and releases it when it ends.
@@ -109,19 +109,7 @@ void wmenuend(int16_t initialId, int16_t /*menuType*/, int16_t barWidth, int16_t
     werrno = W_NOERROR;
 }
 
-void wmenudrop(void (*take)(const char* path)) { defining.drop = take; }
-
-// A key for the menu; a file dropped meanwhile goes to the menu's taker first.
-int menuKey(const Menu& m)
-{
-    if (!m.drop)
-        return bioskey(0);
-    std::string path;
-    int key;
-    while ((key = bioskeyOrFile(path)) < 0)
-        m.drop(path.c_str());
-    return key;
-}
+void wmenudrop(void (*dropped)(const char* path)) { defining.dropped = dropped; }
 
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.
@@ -150,7 +138,12 @@ int wmenuget()
         drawItem(m, m.items[bar], true);
     };
     for (;;) {
-        int key = menuKey(m);
+        std::string path;
+        int key = m.dropped ? bioskeyordrop(path) : bioskey(0);
+        if (key == DroppedFile) {
+            m.dropped(path.c_str());
+            continue;
+        }
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
         if (ch == 27) {

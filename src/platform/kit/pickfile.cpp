@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/text/cp437.h"
 #include "platform/kit/kit.h"
+#include "platform/text/cp437.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -40,6 +40,7 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
         return false;
     std::vector<Entry> directories, files;
     matchingFiles = 0;
+    // cppcheck-suppress readdirCalled ; readdir is safe on a stream of one's own, readdir_r is deprecated
     while (const dirent* d = readdir(dir.get())) {
         std::string name = d->d_name;
         bool dots = name == "." || name == "..";
@@ -60,9 +61,8 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
     entries = std::move(directories);
     size_t room = MaxEntries - entries.size();
     entries.insert(entries.end(), files.begin(), files.begin() + static_cast<long>(std::min(room, files.size())));
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.shown != b.shown ? a.shown < b.shown : a.name < b.name; });
     return !entries.empty();
 }
 
@@ -245,8 +245,8 @@ char* pick(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t box
             writeTitle(top, left, width, frameAttr, directory, fileSpec);
         if (openFunction)
             openFunction();
-        List list{entries, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1), width, height,
-                  interiorAttr, barAttr};
+        List list{entries, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1), width, height, interiorAttr,
+                  barAttr};
         layOut(list);
         int chosen = choose(list);
         wclose();

@@ -50,8 +50,8 @@ private:
     StepRenderer renderer;
     bool tied = false;
     bool recording = false;  // tied once for good
-    int64_t epochUs = 0;    // machine time that maps to...
-    int64_t epochTick = 0;  // ...this timer tick (tick 0 = sample 0)
+    int64_t epochUs = 0;     // machine time that maps to...
+    int64_t epochTick = 0;   // ...this timer tick (tick 0 = sample 0)
 
     int64_t tickAt(int64_t atUs) const;
     void tie(int64_t atUs, int64_t sample);

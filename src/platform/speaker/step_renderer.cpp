@@ -9,9 +9,9 @@ namespace speaker {
 
 namespace {
 
-constexpr int Phases = 512;                 // table resolution between two samples
-constexpr double CutoffHz = 20000.0;        // half-amplitude point of the kernel
-constexpr double KaiserBeta = 7.5;          // about 75 dB stop band
+constexpr int Phases = 512;           // table resolution between two samples
+constexpr double CutoffHz = 20000.0;  // half-amplitude point of the kernel
+constexpr double KaiserBeta = 7.5;    // about 75 dB stop band
 constexpr int Taps = StepRenderer::KernelTaps;
 constexpr int Half = Taps / 2;
 
@@ -45,7 +45,8 @@ struct StepTable {
             double x = double(i) / Phases - Half;
             double r = x / Half;
             double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * wc * x) / (std::numbers::pi * wc * x);
-            impulse[i] = wc * sinc * besselI0(KaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(KaiserBeta);
+            impulse[i] = wc * sinc * besselI0(KaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) /
+                         besselI0(KaiserBeta);
         }
         integral[0] = 0.0;
         for (int i = 1; i < points; ++i)

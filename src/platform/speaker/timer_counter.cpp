@@ -7,10 +7,7 @@ namespace speaker {
 namespace {
 
 // Mode 3 splits an odd count unevenly: the high half gets the extra tick.
-int64_t halfCycle(uint32_t divisor, int level)
-{
-    return level > 0 ? (divisor + 1) / 2 : divisor / 2;
-}
+int64_t halfCycle(uint32_t divisor, int level) { return level > 0 ? (divisor + 1) / 2 : divisor / 2; }
 
 }  // namespace
 

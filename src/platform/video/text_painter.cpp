@@ -59,8 +59,8 @@ PixelRect TextPainter::paint(const Memory& memory, int64_t nowUs)
     bool cursorOn = phase % 2 == 0;
     bool blinkOn = phase % 4 < 2;
     CursorLines lines{};
-    bool cursorVisible = cursorLines(memory.cursorStart, memory.cursorEnd, lines) &&
-                         memory.cursorRow < TextRows && memory.cursorCol < TextColumns;
+    bool cursorVisible = cursorLines(memory.cursorStart, memory.cursorEnd, lines) && memory.cursorRow < TextRows &&
+                         memory.cursorCol < TextColumns;
     blinks = cursorVisible;
 
     int top = TextRows, bottom = -1, left = TextColumns, right = -1;

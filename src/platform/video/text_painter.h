@@ -10,8 +10,8 @@
 
 namespace video {
 
-inline constexpr int TextWidth = TextColumns * GlyphWidth;   // 720
-inline constexpr int TextHeight = TextRows * GlyphHeight;    // 400
+inline constexpr int TextWidth = TextColumns * GlyphWidth;  // 720
+inline constexpr int TextHeight = TextRows * GlyphHeight;   // 400
 
 // A rectangle of pixels, right and bottom exclusive.
 struct PixelRect {

@@ -27,10 +27,10 @@ struct Memory {
     bool graphics = false;  // which of the two planes the display shows
     Cell cells[TextRows][TextColumns] = {};
     uint8_t cursorRow = 0, cursorCol = 0;
-    uint8_t cursorStart = 6, cursorEnd = 7;  // scan lines; bit 0x20 of start hides it
+    uint8_t cursorStart = 6, cursorEnd = 7;        // scan lines; bit 0x20 of start hides it
     uint8_t pixels[GraphHeight][GraphWidth] = {};  // colour numbers, low 8 bits
-    uint32_t palette[256] = {};  // 0xRRGGBB of each colour number in graphics mode
-    uint32_t changes = 0;  // bumped by every write, so a host knows when to present
+    uint32_t palette[256] = {};                    // 0xRRGGBB of each colour number in graphics mode
+    uint32_t changes = 0;                          // bumped by every write, so a host knows when to present
 };
 
 extern Memory memory;

@@ -8,6 +8,8 @@ namespace host {
 
 void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}}); }
 
+void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path)}); }
+
 void HeadlessHost::type(std::string_view text, int64_t atUs)
 {
     for (char c : text)
@@ -15,8 +17,6 @@ void HeadlessHost::type(std::string_view text, int64_t atUs)
 }
 
 void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}}); }
-
-void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path)}); }
 
 void HeadlessHost::sleepUntil(int64_t us)
 {
@@ -39,18 +39,18 @@ void HeadlessHost::waitForInput()
 
 bool HeadlessHost::pollKey(Keystroke& key)
 {
-    if (script.empty() || script.front().action || !script.front().file.empty() || script.front().atUs > clockUs)
+    if (script.empty() || script.front().action || !script.front().dropped.empty() || script.front().atUs > clockUs)
         return false;
     key = script.front().key;
     script.pop_front();
     return true;
 }
 
-bool HeadlessHost::takeDroppedFile(std::string& path)
+bool HeadlessHost::pollDrop(std::string& path)
 {
-    if (script.empty() || script.front().file.empty() || script.front().atUs > clockUs)
+    if (script.empty() || script.front().dropped.empty() || script.front().atUs > clockUs)
         return false;
-    path = std::move(script.front().file);
+    path = std::move(script.front().dropped);
     script.pop_front();
     return true;
 }

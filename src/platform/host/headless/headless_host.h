@@ -13,21 +13,22 @@ namespace host {
 
 class HeadlessHost : public OfflineHost {
 public:
-    // One scripted step: a keystroke that arrives at atUs, a file dropped then
-    // (when file is set), or (when action is set) something the test does once
-    // the program has taken the keys before it and then waits, for a key or in
-    // a delay.
+    // One scripted step: a keystroke that arrives at atUs, or (when action is
+    // set) something the test does once the program has taken the keys before
+    // it and then waits, for a key or in a delay.
     struct Step {
         int64_t atUs;
         Keystroke key;
         std::function<void()> action;
-        std::string file;
+        std::string dropped;  // when set, a file dropped on the window instead of a key
     };
 
     bool displayPresent = true;
     std::deque<Step> script;
     std::function<void(const SpeakerChange&)> onSpeaker;  // e.g. to look at the screen
     bool quit = false;
+    std::string title;  // as the program last set it
+    bool fullscreen = false;
 
     // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
     void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
@@ -39,8 +40,10 @@ public:
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
-    bool takeDroppedFile(std::string& path) override;
     bool quitRequested() override { return quit; }
+    bool pollDrop(std::string& path) override;
+    void setTitle(const std::string& text) override { title = text; }
+    void setFullscreen(bool on) override { fullscreen = on; }
     void speaker(int64_t atUs, uint32_t divisor) override;
 
 private:

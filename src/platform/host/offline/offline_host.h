@@ -26,6 +26,9 @@ public:
     void waitForInput() override;
     bool pollKey(Keystroke&) override { return false; }
     bool quitRequested() override { return false; }
+    bool pollDrop(std::string&) override { return false; }
+    void setTitle(const std::string&) override {}
+    void setFullscreen(bool) override {}
     void speaker(int64_t atUs, uint32_t divisor) override { speakerChanges.push_back({atUs, divisor}); }
 };
 

@@ -20,6 +20,7 @@ constexpr Uint16 BufferSamples = 480;
 void SDLCALL fill(void* userdata, Uint8* stream, int len)
 {
     auto* synth = static_cast<speaker::SpeakerSynth*>(userdata);
+    // cppcheck-suppress invalidPointerCast ; the device is opened for AUDIO_F32SYS, so the bytes are floats
     synth->render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host/sdl/clock.h"
+#include "platform/host/sdl/icon.h"
 
 namespace host::sdl {
 
@@ -43,6 +44,22 @@ bool softwareOpenGl(SDL_Renderer* renderer)
     return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software"));
 }
 
+// The program's icon, enlarged by whole pixels to a size window managers show well.
+void setIcon(SDL_Window* window)
+{
+    constexpr int Scale = 4, Size = IconSize * Scale;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, Size, Size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    for (int y = 0; y < Size; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < Size; ++x)
+            row[x] = windowIcon[(y / Scale) * IconSize + x / Scale];
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 // A hidden window with a renderer of the given kind (SDL_RENDERER_ACCELERATED
@@ -51,8 +68,12 @@ bool Presenter::openWindow(Uint32 kind)
 {
     int width, height;
     initialSize(width, height);
-    window = SDL_CreateWindow("Klangoscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window)
+        setIcon(window);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
     if (renderer)
@@ -77,12 +98,10 @@ bool Presenter::open()
         if (!openWindow(SDL_RENDERER_SOFTWARE))
             return false;
     }
-    textTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::TextWidth,
-                                       video::TextHeight));
-    graphTexture.reset(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, video::GraphWidth,
-                                        video::GraphHeight));
+    textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        video::TextWidth, video::TextHeight));
+    graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         video::GraphWidth, video::GraphHeight));
     if (!textTexture || !graphTexture) {
         close();
         return false;
@@ -90,6 +109,20 @@ bool Presenter::open()
     SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
     SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
     return true;
+}
+
+void Presenter::setTitle(const std::string& text)
+{
+    title = text;
+    if (window)
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void Presenter::setFullscreen(bool on)
+{
+    fullscreen = on;
+    if (window && SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        stale = true;
 }
 
 // Lets go of the window and everything drawn with it.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/video/composer.h"
@@ -24,6 +25,12 @@ public:
 
     // True once a frame has been presented.
     bool hasShown() const { return shown; }
+
+    // The title, and desktop fullscreen (the picture stays 4:3 and crisp);
+    // both may be set before the window is open.
+    void setTitle(const std::string& text);
+    void setFullscreen(bool on);
+    void toggleFullscreen() { setFullscreen(!fullscreen); }
 
     // The window was resized or uncovered: its picture must be drawn again.
     void windowChanged() { stale = true; }
@@ -53,8 +60,10 @@ private:
     SDL_Renderer* renderer = nullptr;
     Texture textTexture, graphTexture, scaled;
     int scaledWidth = 0, scaledHeight = 0;
-    bool shown = false;     // the window is mapped (after the first frame)
-    bool stale = true;      // the window's picture needs drawing again
+    bool shown = false;  // the window is mapped (after the first frame)
+    bool stale = true;   // the window's picture needs drawing again
+    std::string title = "Klangoscope";
+    bool fullscreen = false;
     video::Composer composer;
     video::FramePacer pacer;
 };

@@ -113,7 +113,7 @@ void SdlHost::waitForInput()
 {
     for (;;) {
         handleEvents();
-        if (!keyboard.empty() || quit)
+        if (!keyboard.empty() || !drops.empty() || quit)
             return;
         presenter.presentIfDue(nowUs());
         if (presenter.hasShown())
@@ -131,6 +131,29 @@ bool SdlHost::pollKey(Keystroke& key)
     return keyboard.take(key);
 }
 
+bool SdlHost::pollDrop(std::string& path)
+{
+    if (drops.empty())
+        handleEvents();
+    if (drops.empty())
+        return false;
+    path = std::move(drops.front());
+    drops.pop_front();
+    return true;
+}
+
+// F11 and Alt+Enter switch fullscreen; the program never sees them.
+bool SdlHost::fullscreenKey(const SDL_KeyboardEvent& event)
+{
+    const SDL_Keysym& key = event.keysym;
+    bool alt = key.mod & KMOD_ALT;
+    if (key.sym != SDLK_F11 && !(alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)))
+        return false;
+    if (!event.repeat)
+        presenter.toggleFullscreen();
+    return true;
+}
+
 // Takes every event SDL has gathered. SDL turns the window's close button,
 // SIGINT and SIGTERM into SDL_QUIT.
 void SdlHost::handleEvents()
@@ -139,7 +162,14 @@ void SdlHost::handleEvents()
     while (SDL_PollEvent(&event))
         switch (event.type) {
         case SDL_QUIT: quit = true; break;
-        case SDL_KEYDOWN: keyboard.keyDown(event.key); break;
+        case SDL_KEYDOWN:
+            if (!fullscreenKey(event.key))
+                keyboard.keyDown(event.key);
+            break;
+        case SDL_DROPFILE:
+            drops.emplace_back(event.drop.file);
+            SDL_free(event.drop.file);
+            break;
         case SDL_TEXTINPUT: keyboard.textInput(event.text); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -151,4 +181,3 @@ void SdlHost::handleEvents()
 }
 
 }  // namespace host::sdl
-

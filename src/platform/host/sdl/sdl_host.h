@@ -2,6 +2,9 @@
 // from its events, the speaker played through an SDL2 audio device, and time
 // from the monotonic clock.
 #pragma once
+#include <deque>
+#include <string>
+
 #include "platform/host/host.h"
 #include "platform/host/sdl/audio.h"
 #include "platform/host/sdl/keyboard.h"
@@ -17,6 +20,9 @@ public:
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool quitRequested() override { return quit; }
+    bool pollDrop(std::string& path) override;
+    void setTitle(const std::string& title) override { presenter.setTitle(title); }
+    void setFullscreen(bool on) override { presenter.setFullscreen(on); }
     void speaker(int64_t atUs, uint32_t divisor) override;
 
     // What must be undone when the program ends; it ends with exit(), so
@@ -25,10 +31,12 @@ public:
 
 private:
     void handleEvents();
+    bool fullscreenKey(const SDL_KeyboardEvent& event);
 
     Presenter presenter;
     Keyboard keyboard;
     SpeakerOutput output;
+    std::deque<std::string> drops;
     bool quit = false;
 };
 

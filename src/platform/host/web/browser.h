@@ -28,6 +28,11 @@ int web_take_file(char* path, int size);
 // width x height picture of RGBA bytes on the canvas, sized to the picture.
 void web_show(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
 
+// The page's title, and whether the screen fills the display (which the
+// browser may refuse outside a key or click of the user's).
+void web_set_title(const char* title);
+void web_set_fullscreen(int on);
+
 // Makes the page's audio context, at the synth's rate, if it has none yet.
 void web_audio_open(int rateHz);
 

@@ -19,6 +19,16 @@ mergeInto(LibraryManager.library, {
       var target = event.target;
       if (event.isComposing || (target.closest && target.closest('button, input, a, select, textarea')))
         return;
+      // F11 and Alt+Enter switch fullscreen, as on the desktop; the program
+      // never sees them. F11 is the browser's own.
+      if (event.code === 'F11')
+        return;
+      if (event.altKey && event.key === 'Enter') {
+        event.preventDefault();
+        if (!event.repeat)
+          Module['page'].setFullscreen(!document.fullscreenElement);
+        return;
+      }
       web.keys.push({
         code: event.code,
         key: event.key,
@@ -105,6 +115,10 @@ mergeInto(LibraryManager.library, {
     web.context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     Module['page'].framePresented();
   },
+
+  web_set_title: function(title) { document.title = UTF8ToString(title); },
+
+  web_set_fullscreen: function(on) { Module['page'].setFullscreen(!!on); },
 
   web_audio_open: function(rate) { Module['page'].openAudio(rate); },
 

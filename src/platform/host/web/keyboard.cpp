@@ -10,7 +10,9 @@ namespace {
 
 using keyboard::Key;
 
-// KeyboardEvent.code of every key the PC keyboard had, by its place.
+// KeyboardEvent.code of every key the PC keyboard had, by its place, a row
+// per group of keys.
+// clang-format off
 constexpr std::pair<std::string_view, Key> Places[] = {
     {"KeyA", Key::A}, {"KeyB", Key::B}, {"KeyC", Key::C}, {"KeyD", Key::D}, {"KeyE", Key::E},
     {"KeyF", Key::F}, {"KeyG", Key::G}, {"KeyH", Key::H}, {"KeyI", Key::I}, {"KeyJ", Key::J},
@@ -37,6 +39,7 @@ constexpr std::pair<std::string_view, Key> Places[] = {
     {"F1", Key::F1}, {"F2", Key::F2}, {"F3", Key::F3}, {"F4", Key::F4}, {"F5", Key::F5},
     {"F6", Key::F6}, {"F7", Key::F7}, {"F8", Key::F8}, {"F9", Key::F9}, {"F10", Key::F10},
 };
+// clang-format on
 
 // The letter a key types in the layout, for Ctrl with it: 'a' to 'z', else 0.
 char letterOf(std::string_view key)

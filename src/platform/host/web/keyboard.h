@@ -15,7 +15,6 @@ keyboard::Key placeOf(std::string_view code);
 
 // The keystroke of one keydown event, or nothing for a key that gives none
 // (a modifier alone, a dead key, a character code page 437 lacks).
-std::optional<keyboard::Keystroke> keystrokeOf(std::string_view code, std::string_view key,
-                                               keyboard::Modifiers mods);
+std::optional<keyboard::Keystroke> keystrokeOf(std::string_view code, std::string_view key, keyboard::Modifiers mods);
 
 }  // namespace host::web

@@ -24,13 +24,11 @@ public:
     int64_t pump(int64_t nowUs);
 
 private:
-    bool startAt(double contextSeconds);
-
     speaker::SpeakerSynth synth;
-    bool playing = false;         // rendering is under way
-    int64_t firstSample = 0;      // the context's sample (at the synth's rate) of synth sample 0
+    bool playing = false;     // rendering is under way
+    int64_t firstSample = 0;  // the context's sample (at the synth's rate) of synth sample 0
     int64_t lastChangeUs = 0;
-    bool silent = true;           // after the last change
+    bool silent = true;  // after the last change
 };
 
 }  // namespace host::web

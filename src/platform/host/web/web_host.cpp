@@ -13,7 +13,10 @@ namespace {
 constexpr int MaxPathBytes = 4096;
 
 // A wait from now until `us`, in the page's milliseconds; for ever for INT64_MAX.
-double waitMs(int64_t us, int64_t nowUs) { return us == INT64_MAX ? -1.0 : double(std::max<int64_t>(0, us - nowUs)) / 1000.0; }
+double waitMs(int64_t us, int64_t nowUs)
+{
+    return us == INT64_MAX ? -1.0 : double(std::max<int64_t>(0, us - nowUs)) / 1000.0;
+}
 
 }  // namespace
 
@@ -75,7 +78,7 @@ bool WebHost::pollKey(Keystroke& key)
     return false;
 }
 
-bool WebHost::takeDroppedFile(std::string& path)
+bool WebHost::pollDrop(std::string& path)
 {
     char buffer[MaxPathBytes];
     int length = web_take_file(buffer, sizeof buffer);
@@ -84,5 +87,9 @@ bool WebHost::takeDroppedFile(std::string& path)
     path.assign(buffer, size_t(length));
     return true;
 }
+
+void WebHost::setTitle(const std::string& title) { web_set_title(title.c_str()); }
+
+void WebHost::setFullscreen(bool on) { web_set_fullscreen(on); }
 
 }  // namespace host::web

@@ -18,8 +18,10 @@ public:
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool quitRequested() override { return false; }
+    bool pollDrop(std::string& path) override;
+    void setTitle(const std::string& title) override;
+    void setFullscreen(bool on) override;
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
-    bool takeDroppedFile(std::string& path) override;
 
 private:
     int64_t keepUp();

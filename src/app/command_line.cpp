@@ -1,0 +1,93 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+namespace app {
+
+const char* const UsageText =
+    "Usage: klangoscope [OPTION]... [FILE.MUS | DIRECTORY]\n"
+    "View and hear .MUS note files: note by note on four treble staves, or as one\n"
+    "coloured square per tone, each tone played as the PC speaker played it.\n"
+    "\n"
+    "With a DIRECTORY, the program starts there, so that \"Load music file\" lists\n"
+    "it; with a FILE, it starts in the file's directory with the file loaded.\n"
+    "\n"
+    "  -f, --fullscreen   start fullscreen (F11 or Alt+Enter switch it)\n"
+    "      --staff=MODE   where the staff places notes: 'original' (the default)\n"
+    "                     as the program always drew them, or 'pitch', each note\n"
+    "                     at the staff step of the pitch it sounds\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the program ends by Quit, Escape, the window's close\n"
+    "button or a signal; 1 when the file cannot be loaded or there is no display;\n"
+    "2 for a bad command line.\n";
+
+namespace {
+
+enum Option { Staff = 256, Version };
+
+CommandLine usage(std::string problem)
+{
+    CommandLine c;
+    c.action = CommandLine::Action::Usage;
+    c.problem = std::move(problem);
+    return c;
+}
+
+}  // namespace
+
+// getopt_long keeps its place in globals; each call starts it afresh.
+CommandLine parseCommandLine(const std::vector<std::string>& args)
+{
+    static const option options[] = {
+        {"fullscreen", no_argument, nullptr, 'f'},
+        {"staff", required_argument, nullptr, Staff},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, Version},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> words = {"klangoscope"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = int(words.size());
+
+    CommandLine c;
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int index = -1;
+        int got = getopt_long(argc, argv.data(), ":fh", options, &index);
+        if (got == -1)
+            break;
+        std::string seen = argv[optind - 1];
+        switch (got) {
+        case 'f': c.fullscreen = true; break;
+        case 'h': c.action = CommandLine::Action::Help; return c;
+        case Version: c.action = CommandLine::Action::Version; return c;
+        case Staff:
+            if (std::string(optarg) == "original")
+                c.staff = StaffMode::Original;
+            else if (std::string(optarg) == "pitch")
+                c.staff = StaffMode::Pitch;
+            else
+                return usage("invalid staff mode '" + std::string(optarg) + "' (original or pitch)");
+            break;
+        case ':': return usage("option '" + seen + "' needs a value");
+        default:
+            if (seen.starts_with("--"))
+                return usage("unknown option '" + seen + "'");
+            return usage(std::string("unknown option '-") + char(optopt) + "'");
+        }
+    }
+    if (optind < argc)
+        c.operand = argv[optind++];
+    if (optind < argc)
+        return usage("one file or directory only ('" + std::string(argv[optind]) + "' is one too many)");
+    return c;
+}
+
+}  // namespace app

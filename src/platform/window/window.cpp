@@ -1,0 +1,21 @@
+#include "platform/window/window.h"
+
+#include <string>
+
+#include "platform/host/host.h"
+
+namespace {
+constexpr const char* ProgramName = "Klangoscope";
+}
+
+void titlewindow(const char* musicFile)
+{
+    std::string title = ProgramName;
+    if (musicFile) {
+        std::string path = musicFile;
+        title = path.substr(path.find_last_of('/') + 1) + " \u2014 " + title;
+    }
+    host::current().setTitle(title);
+}
+
+void fullscreenwindow(bool on) { host::current().setFullscreen(on); }

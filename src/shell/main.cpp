@@ -1,8 +1,0 @@
-#include "shell/notemain.h"
-
-int main()
-{
-    setupScreen();
-    mainMenu();
-    processQuit();
-}

@@ -1,0 +1,160 @@
+// The viewer's command line: what each form means, what it does before the
+// screen is set up, and how a bad one or a refused file ends the program.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/start.h"
+#include "shell/notemain.h"
+#include "staff/notepic.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using app::CommandLine;
+using app::StaffMode;
+using Action = CommandLine::Action;
+
+TEST(CommandLine, FormsAndTheirMeaning)
+{
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        bool fullscreen;
+        StaffMode staff;
+        std::string operand, problem;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, false, StaffMode::Original, "", ""},
+        {{"tune.MUS"}, Action::Run, false, StaffMode::Original, "tune.MUS", ""},
+        {{"--fullscreen", "music/"}, Action::Run, true, StaffMode::Original, "music/", ""},
+        {{"music/", "-f"}, Action::Run, true, StaffMode::Original, "music/", ""},
+        {{"--staff=pitch", "a.MUS"}, Action::Run, false, StaffMode::Pitch, "a.MUS", ""},
+        {{"--staff", "original"}, Action::Run, false, StaffMode::Original, "", ""},
+        {{"--staff=pitch", "--staff=original"}, Action::Run, false, StaffMode::Original, "", ""},
+        {{"--", "-odd name.MUS"}, Action::Run, false, StaffMode::Original, "-odd name.MUS", ""},
+        {{"-h"}, Action::Help, false, StaffMode::Original, "", ""},
+        {{"a.MUS", "--help", "--bogus"}, Action::Help, false, StaffMode::Original, "", ""},
+        {{"--version"}, Action::Version, false, StaffMode::Original, "", ""},
+        {{"--bogus"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--bogus'"},
+        {{"-x"}, Action::Usage, false, StaffMode::Original, "", "unknown option '-x'"},
+        {{"--fullscreen=yes"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--fullscreen=yes'"},
+        {{"--staff=sideways"},
+         Action::Usage,
+         false,
+         StaffMode::Original,
+         "",
+         "invalid staff mode 'sideways' (original or pitch)"},
+        {{"--staff"}, Action::Usage, false, StaffMode::Original, "", "option '--staff' needs a value"},
+        {{"a.MUS", "b.MUS"},
+         Action::Usage,
+         false,
+         StaffMode::Original,
+         "",
+         "one file or directory only ('b.MUS' is one too many)"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        CommandLine got = app::parseCommandLine(c.args);
+        EXPECT_EQ(got.action, c.action);
+        EXPECT_EQ(got.problem, c.problem);
+        if (c.action == Action::Run) {
+            EXPECT_EQ(got.fullscreen, c.fullscreen);
+            EXPECT_EQ(got.staff, c.staff);
+            EXPECT_EQ(got.operand, c.operand);
+        }
+    }
+}
+
+class StartTest : public MachineTest {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        fs::create_directories("music/inner");
+        writeFile("music/TUNE.MUS", {3, 11, 0, 100, 0, 3, 9, 0, 100, 0});
+        writeFile("music/EMPTY.MUS", {});
+        writeFile("music/SHORT.MUS", {3, 11});
+    }
+    void TearDown() override
+    {
+        free(noteBuffer);
+        free(noteRecBuf);
+        noteBuffer = nullptr;
+        noteRecBuf = nullptr;
+        noteCount = 0;
+        notesteps = whitenotenum;
+        fs::current_path(scratch.path());
+        MachineTest::TearDown();
+    }
+    static void start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "klangoscope");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        startFromCommandLine(int(args.size()), argv.data());
+    }
+};
+
+TEST_F(StartTest, AFileIsLoadedInItsDirectory)
+{
+    start({"--staff=pitch", "--fullscreen", "music/TUNE.MUS"});
+    EXPECT_EQ(fs::current_path(), fs::canonical(scratch.path() / "music"));
+    EXPECT_EQ(noteFileName, (fs::canonical(scratch.path() / "music") / "TUNE.MUS").string());
+    ASSERT_NE(noteBuffer, nullptr);
+    EXPECT_EQ(noteCount, 2);
+    EXPECT_EQ(machine.title, "TUNE.MUS \u2014 Klangoscope");
+    EXPECT_TRUE(machine.fullscreen);
+    EXPECT_EQ(notesteps, pitchnotenum);
+}
+
+TEST_F(StartTest, ADirectoryIsWhereThePickListLooks)
+{
+    start({"music/inner"});
+    EXPECT_EQ(fs::current_path(), fs::canonical(scratch.path() / "music/inner"));
+    EXPECT_EQ(noteBuffer, nullptr);
+    EXPECT_FALSE(machine.fullscreen);
+    EXPECT_EQ(notesteps, whitenotenum);
+}
+
+// Standard output is sent where the death test reads, to see what goes there.
+TEST_F(StartTest, HelpAndVersionGoToStandardOutput)
+{
+    EXPECT_EXIT((dup2(2, 1), start({"--help", "--bogus"})), ::testing::ExitedWithCode(0),
+                "^Usage: klangoscope \\[OPTION\\]\\.\\.\\. \\[FILE\\.MUS \\| DIRECTORY\\]\n");
+    EXPECT_EXIT((dup2(2, 1), start({"--version"})), ::testing::ExitedWithCode(0),
+                "^klangoscope [0-9]+\\.[0-9]+\\.[0-9]+\n$");
+}
+
+TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2, "^klangoscope: unknown option '--bogus'\nTry 'klangoscope --help' for more information.\n$"},
+        {{"music/NONE.MUS"},
+         2,
+         "^klangoscope: cannot open 'music/NONE.MUS': No such file or directory\nTry 'klangoscope --help'"},
+        {{"music/EMPTY.MUS"}, 1, "^klangoscope: music/EMPTY.MUS: not a note file: shorter than one 5-byte record\n$"},
+        {{"music/SHORT.MUS"}, 1, "^klangoscope: music/SHORT.MUS: not a note file: shorter than one 5-byte record\n$"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(start(c.args), ::testing::ExitedWithCode(c.status), c.message) << c.args[0];
+}
+
+}  // namespace
