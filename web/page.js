@@ -17,17 +17,23 @@
     module: null,          // the program while it runs
     ended: null,           // its exit status once it has ended ('aborted' after a fault)
     firstFrameMs: null,    // performance.now() of the first frame on the canvas
-    speakerChanges: [],    // {atUs, divisor, heardAt}: machine time, timer count, context time
+    speakerChanges: [],    // {atUs, divisor, heardAt, heardMs}: machine time, timer count, context time
 
     openAudio(rateHz) {
       if (page.audio || !window.AudioContext)
         return;
-      const context = new AudioContext({sampleRate: rateHz, latencyHint: 'interactive'});
+      // The smallest output latency the device allows: a key's tone is heard
+      // as soon as the sound of the machine can be.
+      const context = new AudioContext({sampleRate: rateHz, latencyHint: 0});
       const output = context.createGain();
       output.connect(context.destination);
       page.audio = {context, output};
       context.addEventListener('statechange', showSoundState);
       showSoundState();
+    },
+    lateMs: 0,             // sound left out because it came too late to play
+    soundLate(seconds) {
+      page.lateMs += seconds * 1000;
     },
     framePresented() {
       if (page.firstFrameMs === null)
@@ -39,8 +45,12 @@
       const change = on ? stage.requestFullscreen() : document.exitFullscreen();
       change.catch(() => say('This browser does not allow fullscreen here.'));
     },
+    // heardMs: when the change leaves the speakers, on the page's clock, as
+    // the context tells the time its output reaches the device.
     speakerChanged(atUs, divisor, heardAt) {
-      page.speakerChanges.push({atUs, divisor, heardAt});
+      const stamp = page.audio.context.getOutputTimestamp();
+      const heardMs = stamp.performanceTime + (heardAt - stamp.contextTime) * 1000;
+      page.speakerChanges.push({atUs, divisor, heardAt, heardMs});
       if (page.speakerChanges.length > KeptChanges)
         page.speakerChanges.shift();
     },

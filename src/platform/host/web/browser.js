@@ -128,12 +128,13 @@ mergeInto(LibraryManager.library, {
     return audio && audio.context.state === 'running' ? audio.context.currentTime : -1;
   },
 
-  // A buffer that would start in the past plays from the present on, so every
-  // sample still keeps its time.
+  // A buffer that comes too late to start on time loses its late part, and
+  // the rest starts a render quantum from now: a start in the past would play
+  // late and overlap the next buffer. Either way every sample keeps its time.
   web_audio_play__deps: ['$web'],
   web_audio_play: function(samples, count, rate, at) {
     var audio = web.audio(), context = audio.context;
-    var now = context.currentTime;
+    var now = context.currentTime + 128 / rate;
     if (at + count / rate <= now)
       return;
     var buffer = context.createBuffer(1, count, rate);
@@ -141,10 +142,12 @@ mergeInto(LibraryManager.library, {
     var source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.output);
-    if (at >= now)
+    if (at >= now) {
       source.start(at);
-    else
+    } else {
       source.start(now, now - at);
+      Module['page'].soundLate(now - at);
+    }
   },
 
   web_speaker_changed: function(atUs, divisor, heardAt) { Module['page'].speakerChanged(atUs, divisor, heardAt); },

@@ -12,17 +12,20 @@ namespace {
 using speaker::SampleRateHz;
 using speaker::SpeakerSynth;
 
-// Samples go out this far ahead of the context's clock, topped up this often:
-// a change stamped on time is placed 35 ms (the synth's latency) after the
-// samples rendered when its clocks were tied, so it still finds its sample
-// unrendered even when the page wakes 10 ms late.
-constexpr int64_t AheadUs = 25'000;
-constexpr int64_t TopUpUs = 10'000;
-static_assert(AheadUs + 10'000 <= SpeakerSynth::LatencyUs);
+// A start places its change this far after the context's present (the synth
+// places it LatencyUs after the samples rendered, so those are put in the past,
+// where they are silence). Samples then go out AheadUs ahead of the context's
+// clock, topped up every TopUpUs: a change on time still finds its place
+// unrendered, by the synth's least lead, when the page wakes up to
+// LateWakeUs late; and the context does not run dry either.
+constexpr int64_t FirstChangeLeadUs = 30'000;
+constexpr int64_t AheadUs = 15'000;
+constexpr int64_t TopUpUs = 5'000;
+constexpr int64_t LateWakeUs = AheadUs - TopUpUs;
+static_assert(FirstChangeLeadUs <= SpeakerSynth::LatencyUs);
+static_assert(AheadUs + SpeakerSynth::MinLeadUs + LateWakeUs <= FirstChangeLeadUs);
 
-// Where the first sample of a new start plays, after the context's clock:
-// room for the buffer to reach the context before its time.
-constexpr int64_t StartLeadUs = 5'000;
+constexpr int64_t QuietAheadUs = 100'000;
 
 // After this much silence nothing is rendered until the next tone. The synth
 // then ties its clocks anew, which lets the samples' context times start afresh.
@@ -37,8 +40,8 @@ double timeOfSample(int64_t sample) { return double(sample) / SampleRateHz; }
 
 void SpeakerOutput::open() { web_audio_open(SampleRateHz); }
 
-// Everything rendered before a start is in the past: the next sample to render
-// is put StartLeadUs after the context's present.
+// At a start the synth ties its clocks anew (it has been idle longer than it
+// keeps a tie), placing the change LatencyUs after the samples rendered.
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
     bool silence = divisor < SpeakerSynth::LowestAudibleDivisor;
@@ -46,7 +49,8 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     if (now < 0 || (!playing && silence))
         return;
     if (!playing) {
-        firstSample = sampleAtTime(now) + samplesOf(StartLeadUs) - synth.renderedSamples();
+        firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
+                      synth.renderedSamples();
         playing = true;
     }
     synth.change(atUs, divisor);
@@ -55,9 +59,12 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + synth.sampleAt(atUs)));
 }
 
-// Blocks that are silence throughout are not sent: the context plays silence
-// where it has nothing.
-int64_t SpeakerOutput::pump(int64_t nowUs)
+// While the machine is known to leave the speaker alone, its sound is fully
+// known up to just before the next change can land, so more of it goes out,
+// up to QuietAheadUs: a frame that takes long then leaves no gap. Blocks that
+// are silence throughout are not sent: the context plays silence where it has
+// nothing.
+int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
 {
     if (!playing)
         return INT64_MAX;
@@ -66,7 +73,12 @@ int64_t SpeakerOutput::pump(int64_t nowUs)
         playing = false;
         return INT64_MAX;
     }
-    int64_t target = sampleAtTime(now) + samplesOf(AheadUs) - firstSample;
+    int64_t present = sampleAtTime(now) - firstSample;
+    // The synth keeps its tie for a change at least MinLeadUs ahead of the
+    // first sample a step can still reach.
+    int64_t quiet = synth.sampleAt(quietUntilUs) - samplesOf(SpeakerSynth::MinLeadUs) - speaker::StepRenderer::Reach -
+                    1;
+    int64_t target = std::max(present + samplesOf(AheadUs), std::min(quiet, present + samplesOf(QuietAheadUs)));
     float block[speaker::StepRenderer::MaxBlock];
     while (synth.renderedSamples() < target) {
         int64_t start = synth.renderedSamples();

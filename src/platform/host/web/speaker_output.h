@@ -19,9 +19,11 @@ public:
     // browser holds sound back until the first key or click) nothing sounds.
     void change(int64_t atUs, uint32_t divisor);
 
-    // Renders and hands over the samples due by now; returns when it must be
-    // called again, INT64_MAX once the speaker has been silent for a while.
-    int64_t pump(int64_t nowUs);
+    // Renders and hands over the samples due by now, and those the machine
+    // cannot change any more because it leaves the speaker alone until
+    // quietUntilUs; returns when it must be called again, INT64_MAX once the
+    // speaker has been silent for a while.
+    int64_t pump(int64_t nowUs, int64_t quietUntilUs);
 
 private:
     speaker::SpeakerSynth synth;

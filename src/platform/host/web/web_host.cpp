@@ -30,13 +30,14 @@ bool WebHost::startVideo()
 
 int64_t WebHost::nowUs() { return pageClockUs(); }
 
-// Puts up the frame that is due and tops up the sound; returns when either
-// next has something to do.
-int64_t WebHost::keepUp()
+// Tops up the sound, then puts up the frame that is due (which may take a
+// while); returns when either next has something to do. The machine changes
+// the speaker only once it is awake, at quietUntilUs at the earliest.
+int64_t WebHost::keepUp(int64_t quietUntilUs)
 {
     int64_t now = nowUs();
+    int64_t sound = output.pump(now, quietUntilUs);
     presenter.presentIfDue(now);
-    int64_t sound = output.pump(now);
     return std::min(presenter.nextFrameUs(now), sound);
 }
 
@@ -46,7 +47,7 @@ int64_t WebHost::keepUp()
 void WebHost::sleepUntil(int64_t us)
 {
     for (;;) {
-        int64_t wake = std::min(keepUp(), us);
+        int64_t wake = std::min(keepUp(us), us);
         int64_t now = nowUs();
         if (now >= us)
             return;
@@ -59,7 +60,7 @@ void WebHost::sleepUntil(int64_t us)
 void WebHost::waitForInput()
 {
     while (!web_input_waiting()) {
-        int64_t wake = keepUp();
+        int64_t wake = keepUp(nowUs());
         web_wait(waitMs(wake, nowUs()));
     }
 }

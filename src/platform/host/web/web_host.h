@@ -24,7 +24,7 @@ public:
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
 
 private:
-    int64_t keepUp();
+    int64_t keepUp(int64_t quietUntilUs);
 
     Presenter presenter;
     SpeakerOutput output;
