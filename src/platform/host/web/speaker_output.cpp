@@ -27,8 +27,8 @@ static_assert(AheadUs + SpeakerSynth::MinLeadUs + LateWakeUs <= FirstChangeLeadU
 
 constexpr int64_t QuietAheadUs = 100'000;
 
-// After this much silence nothing is rendered until the next tone. The synth
-// then ties its clocks anew, which lets the samples' context times start afresh.
+// After this much silence the next tone starts afresh: the synth ties its
+// clocks anew, and the samples' context times start from the present.
 constexpr int64_t IdleUs = 1'000'000;
 static_assert(IdleUs - AheadUs > SpeakerSynth::MaxLeadUs);
 
@@ -41,17 +41,27 @@ double timeOfSample(int64_t sample) { return double(sample) / SampleRateHz; }
 void SpeakerOutput::open() { web_audio_open(SampleRateHz); }
 
 // At a start the synth ties its clocks anew (it has been idle longer than it
-// keeps a tie), placing the change LatencyUs after the samples rendered.
+// keeps a tie), placing the change LatencyUs after the samples rendered. While
+// the speaker is silent nothing is rendered; a change then first brings the
+// rendering up to the present, so the synth measures its lead from there.
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
     bool silence = divisor < SpeakerSynth::LowestAudibleDivisor;
     double now = web_audio_time();
-    if (now < 0 || (!playing && silence))
+    if (now < 0) {
+        playing = false;
+        return;
+    }
+    if (playing && silent && atUs - lastChangeUs >= IdleUs)
+        playing = false;
+    if (!playing && silence)
         return;
     if (!playing) {
         firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
                       synth.renderedSamples();
         playing = true;
+    } else {
+        renderTo(sampleAtTime(now) - firstSample);
     }
     synth.change(atUs, divisor);
     lastChangeUs = atUs;
@@ -59,11 +69,25 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + synth.sampleAt(atUs)));
 }
 
+// Blocks that are silence throughout are not sent: the context plays silence
+// where it has nothing.
+void SpeakerOutput::renderTo(int64_t sample)
+{
+    float block[speaker::StepRenderer::MaxBlock];
+    while (synth.renderedSamples() < sample) {
+        int64_t start = synth.renderedSamples();
+        auto count = size_t(std::min<int64_t>(sample - start, speaker::StepRenderer::MaxBlock));
+        synth.render(block, count);
+        if (std::any_of(block, block + count, [](float v) { return v != 0.0f; }))
+            web_audio_play(block, int(count), SampleRateHz, timeOfSample(firstSample + start));
+    }
+}
+
 // While the machine is known to leave the speaker alone, its sound is fully
 // known up to just before the next change can land, so more of it goes out,
-// up to QuietAheadUs: a frame that takes long then leaves no gap. Blocks that
-// are silence throughout are not sent: the context plays silence where it has
-// nothing.
+// up to QuietAheadUs: fewer wake-ups, and a frame that takes long leaves no
+// gap. Once a silence has been rendered past its step, nothing is left to send
+// until the next change.
 int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
 {
     if (!playing)
@@ -79,19 +103,13 @@ int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
     int64_t quiet = synth.sampleAt(quietUntilUs) - samplesOf(SpeakerSynth::MinLeadUs) - speaker::StepRenderer::Reach -
                     1;
     int64_t target = std::max(present + samplesOf(AheadUs), std::min(quiet, present + samplesOf(QuietAheadUs)));
-    float block[speaker::StepRenderer::MaxBlock];
-    while (synth.renderedSamples() < target) {
-        int64_t start = synth.renderedSamples();
-        auto count = size_t(std::min<int64_t>(target - start, speaker::StepRenderer::MaxBlock));
-        synth.render(block, count);
-        if (std::any_of(block, block + count, [](float v) { return v != 0.0f; }))
-            web_audio_play(block, int(count), SampleRateHz, timeOfSample(firstSample + start));
-    }
-    if (silent && nowUs - lastChangeUs >= IdleUs) {
-        playing = false;
+    if (silent)
+        target = std::min(target, synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1);
+    renderTo(target);
+    if (silent && synth.renderedSamples() > synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach)
         return INT64_MAX;
-    }
-    return nowUs + TopUpUs;
+    int64_t spare = synth.renderedSamples() - present - samplesOf(AheadUs);
+    return nowUs + std::max(TopUpUs, spare * 1'000'000 / SampleRateHz);
 }
 
 }  // namespace host::web

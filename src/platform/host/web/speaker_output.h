@@ -21,11 +21,14 @@ public:
 
     // Renders and hands over the samples due by now, and those the machine
     // cannot change any more because it leaves the speaker alone until
-    // quietUntilUs; returns when it must be called again, INT64_MAX once the
-    // speaker has been silent for a while.
+    // quietUntilUs; returns when it must be called again, INT64_MAX while the
+    // speaker is silent.
     int64_t pump(int64_t nowUs, int64_t quietUntilUs);
 
 private:
+    // Renders the synth's samples up to `sample` and hands over those that sound.
+    void renderTo(int64_t sample);
+
     speaker::SpeakerSynth synth;
     bool playing = false;     // rendering is under way
     int64_t firstSample = 0;  // the context's sample (at the synth's rate) of synth sample 0
