@@ -161,6 +161,15 @@ def main():
                   "before a key or a click the page says: press a key or click for sound")
             driver.save_screenshot(str(out / "1-menu.png"))
 
+            ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+            full = browser.wait_for(driver, "return document.fullscreenElement && document.fullscreenElement.id",
+                                    what="fullscreen")
+            time.sleep(0.3)
+            same, _ = shows(driver, frames, "menu")
+            check(full == "stage" and same, "Alt+Enter fills the screen with the picture, and the menu never sees it")
+            ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+            browser.wait_for(driver, "return document.fullscreenElement === null", what="the end of fullscreen")
+
             # The Open button's file input, then a drop on the menu: each loads its file.
             driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
