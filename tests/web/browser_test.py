@@ -25,6 +25,8 @@ TimerHz = 1193182
 PitchTolerance = 0.001  # of the frequency
 OnsetToleranceMs = 2.0
 LatencyLimitMs = 50.0
+ClockDrift = 1.005        # the page's clock against the audio context's, in the drift run
+DriftToleranceMs = 1.0    # how far apart the latencies of tones out of silence may lie there
 ProbeToneMs = 400       # each tone's record
 StaffTone = 2           # the staff page is compared while this tone sounds
 StepLevel = 0.25        # the synth's output for a speaker at +1
@@ -141,6 +143,36 @@ def check_sound(check, rate, samples, timeline):
         check(abs(hz - want) <= want * PitchTolerance, f"tone {k + 1}: {hz:.3f} Hz, want {want:.3f} Hz")
 
 
+def check_drift(check, address, work, timeline):
+    """A page whose clock runs fast against the audio context's: every tone that
+    comes out of a silence is still heard as long after the machine made it."""
+    with browser.chromium() as driver:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"""
+            const realNow = performance.now.bind(performance);
+            performance.now = () => realNow() * {ClockDrift};
+            const realStamp = AudioContext.prototype.getOutputTimestamp;
+            AudioContext.prototype.getOutputTimestamp = function() {{
+              const stamp = realStamp.call(this);
+              return {{contextTime: stamp.contextTime, performanceTime: stamp.performanceTime * {ClockDrift}}};
+            }};"""})
+        driver.get(address)
+        browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
+        driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
+        browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
+        press(driver, Keys.HOME)  # lets sound play before the first tone
+        browser.wait_for(driver, "return window.klangoscope.audio.context.state === 'running'", what="sound")
+        press(driver, "n")
+        browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                 f">= {len(timeline)} && window.klangoscope.speakerChanges.at(-1).divisor === 0",
+                         timeout_s=15, what="the note presentation to end")
+        heard = tones_heard(driver)
+    latencies = [c["heardMs"] - c["atUs"] / 1000 for k, c in enumerate(heard)
+                 if k == 0 or heard[k - 1]["divisor"] == c["divisor"]]
+    check(len(latencies) > 1 and max(latencies) - min(latencies) <= DriftToleranceMs,
+          f"with the page's clock {ClockDrift} times the context's, tones out of silence are heard "
+          + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
+
+
 def main():
     site, reference_binary, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
     out.mkdir(parents=True, exist_ok=True)
@@ -248,6 +280,8 @@ def main():
 
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")
+        with browser.served(site) as address:
+            check_drift(check, address, work, timeline)
     print(f"browser: {failures.passed} passed, {failures.count} failed", flush=True)
     return 1 if failures.count else 0
 

@@ -40,6 +40,10 @@ void web_audio_open(int rateHz);
 // the first key or click, or without Web Audio).
 double web_audio_time();
 
+// The page's clock less the audio context's, in seconds, as the context pairs
+// them; NaN while it cannot tell.
+double web_audio_clock_offset();
+
 // Plays `count` mono samples at `rateHz`, the first at context time `atSeconds`.
 void web_audio_play(const float* samples, int count, int rateHz, double atSeconds);
 

@@ -128,6 +128,14 @@ mergeInto(LibraryManager.library, {
     return audio && audio.context.state === 'running' ? audio.context.currentTime : -1;
   },
 
+  // The page's clock less the context's, in seconds, from the context's own
+  // pairing of the two (its output timestamp); NaN while it has none.
+  web_audio_clock_offset__deps: ['$web'],
+  web_audio_clock_offset: function() {
+    var stamp = web.audio().context.getOutputTimestamp();
+    return stamp.contextTime > 0 ? stamp.performanceTime / 1000 - stamp.contextTime : NaN;
+  },
+
   // A buffer that comes too late to start on time loses its late part, and
   // the rest starts a render quantum from now: a start in the past would play
   // late and overlap the next buffer. Either way every sample keeps its time.

@@ -27,6 +27,13 @@ static_assert(AheadUs + SpeakerSynth::MinLeadUs + LateWakeUs <= FirstChangeLeadU
 
 constexpr int64_t QuietAheadUs = 100'000;
 
+// The page's clock and the audio context's drift apart, and with them the
+// context times of the machine's changes. A tone that comes out of a silence
+// takes back what the two clocks have drifted since the tie, by at most
+// MaxShiftUs, moving only the silence before it.
+constexpr int64_t MaxShiftUs = 10'000;
+static_assert(AheadUs + MaxShiftUs + SpeakerSynth::MinLeadUs <= FirstChangeLeadUs);
+
 // After this much silence the next tone starts afresh: the synth ties its
 // clocks anew, and the samples' context times start from the present.
 constexpr int64_t IdleUs = 1'000'000;
@@ -52,6 +59,10 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
         playing = false;
         return;
     }
+    if (shift != 0) {  // a shift not yet reached gives way to this change
+        clockOffset += double(shift) / SampleRateHz;
+        shift = 0;
+    }
     if (playing && silent && atUs - lastChangeUs >= IdleUs)
         playing = false;
     if (!playing && silence)
@@ -59,14 +70,26 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     if (!playing) {
         firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
                       synth.renderedSamples();
+        clockOffset = web_audio_clock_offset();
         playing = true;
     } else {
         renderTo(sampleAtTime(now) - firstSample);
     }
+    int64_t quietFrom = synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1;  // after a silence
+    bool outOfSilence = silent && !silence;
     synth.change(atUs, divisor);
+    int64_t placed = synth.sampleAt(atUs);
+    double offset = web_audio_clock_offset();
+    if (outOfSilence && placed - speaker::StepRenderer::Reach > std::max(quietFrom, synth.renderedSamples()) &&
+        !std::isnan(offset) && !std::isnan(clockOffset)) {
+        auto drift = int64_t(std::lround((clockOffset - offset) * SampleRateHz));
+        shift = std::clamp(drift, -samplesOf(MaxShiftUs), samplesOf(MaxShiftUs));
+        shiftFrom = std::max(quietFrom, synth.renderedSamples());
+        clockOffset -= double(shift) / SampleRateHz;
+    }
     lastChangeUs = atUs;
     silent = silence;
-    web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + synth.sampleAt(atUs)));
+    web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + shift + placed));
 }
 
 // Blocks that are silence throughout are not sent: the context plays silence
@@ -76,7 +99,12 @@ void SpeakerOutput::renderTo(int64_t sample)
     float block[speaker::StepRenderer::MaxBlock];
     while (synth.renderedSamples() < sample) {
         int64_t start = synth.renderedSamples();
-        auto count = size_t(std::min<int64_t>(sample - start, speaker::StepRenderer::MaxBlock));
+        if (shift != 0 && start == shiftFrom) {
+            firstSample += shift;
+            shift = 0;
+        }
+        int64_t end = shift != 0 && start < shiftFrom ? std::min(sample, shiftFrom) : sample;
+        auto count = size_t(std::min<int64_t>(end - start, speaker::StepRenderer::MaxBlock));
         synth.render(block, count);
         if (std::any_of(block, block + count, [](float v) { return v != 0.0f; }))
             web_audio_play(block, int(count), SampleRateHz, timeOfSample(firstSample + start));

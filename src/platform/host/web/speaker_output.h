@@ -33,7 +33,10 @@ private:
     bool playing = false;     // rendering is under way
     int64_t firstSample = 0;  // the context's sample (at the synth's rate) of synth sample 0
     int64_t lastChangeUs = 0;
-    bool silent = true;  // after the last change
+    bool silent = true;      // after the last change
+    double clockOffset = 0;  // the page's clock less the context's, in seconds, as firstSample stands
+    int64_t shift = 0;       // context samples firstSample moves by...
+    int64_t shiftFrom = 0;   // ...once the synth has rendered up to here (silence from here on)
 };
 
 }  // namespace host::web
