@@ -19,6 +19,8 @@ packages=(
   shared-mime-info bash-completion   #   the MIME package read, the completions run
   lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
   openbox                            # a window manager, which fullscreen is asked of, for the e2e test
+  emscripten                         # the browser build
+  chromium chromium-driver python3-selenium  # tests of the page in a headless browser
 )
 
 missing=()
