@@ -3,6 +3,8 @@
 # wall time for an idle menu, a 30-second colour presentation and a 30-second
 # note presentation, and the peak resident size of the whole session.
 #   bash bench/cpu_and_memory.sh build/klangoscope [seconds, default 30]
+# E2E_SCREEN sets the X screen (the window is the largest multiple of 640x480
+# that fits); E2E_FULLSCREEN=1 adds a window manager and measures in fullscreen.
 set -u
 program=$(realpath "$1")
 seconds=${2:-30}
@@ -16,9 +18,12 @@ mkdir "$E2E_TMP/run"
 for i in $(seq 400); do printf '%b' "\\x0$((3 + i % 2))\\x0$((1 + i % 9))\\x00\\xfa\\x00"; done >"$E2E_TMP/run/piece.MUS"
 
 e2e_start_xvfb "${E2E_SCREEN:-1280x1024x24}"
+[ -z "${E2E_FULLSCREEN:-}" ] || e2e_start_wm
 e2e_start_program "$program" "$E2E_TMP/run"
 e2e_wait_window
+[ -z "${E2E_FULLSCREEN:-}" ] || e2e_keys F11
 sleep 1
+e2e_window_size
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$E2E_PROGRAM_PID/stat"; }
 hz=$(getconf CLK_TCK)
@@ -46,6 +51,7 @@ peak=$(awk '/VmHWM/ { print $2, $3 }' "/proc/$E2E_PROGRAM_PID/status")
 e2e_keys Escape
 e2e_wait_exit
 
+echo "window ${E2E_WIN_W}x${E2E_WIN_H}${E2E_FULLSCREEN:+, fullscreen}"
 echo "idle menu, 10 s:                  ${idle} % of one core (goal < 1 %)"
 echo "colour presentation, ${seconds} s:    ${colour} % of one core (goal < 3 %)"
 echo "note presentation, ${seconds} s:      ${note} % of one core (goal < 3 %)"

@@ -48,11 +48,12 @@ void setIcon(SDL_Window* window)
 
 }  // namespace
 
-// The window, hidden until its first frame, and SDL's software renderer,
-// whose frames go straight to the display: the pictures are at most 640x480
-// and change rarely, and the renderer loads no OpenGL (no driver libraries,
-// no rasteriser threads). Render targets are needed for the scaling. It does
-// not wait for the display's refresh: the pacing is the host's own.
+// The window, hidden until its first frame, drawn in its own surface: the
+// pictures are at most 640x480 and change rarely, so the scaling is done in
+// software, no renderer and no OpenGL are loaded (no driver libraries, no
+// rasteriser threads), and only what changed is drawn and sent to the
+// display. It does not wait for the display's refresh: the pacing is the
+// host's own.
 bool Presenter::open()
 {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -62,36 +63,10 @@ bool Presenter::open()
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window)
-        setIcon(window);
-    if (window)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer) {
-        close();
+    if (!window)
         return false;
-    }
-    textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        video::TextWidth, video::TextHeight));
-    if (!textTexture) {
-        close();
-        return false;
-    }
-    SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
+    setIcon(window);
     return true;
-}
-
-// The texture of the plane shown; the graphics plane's is made when it is
-// first shown, so that a session in text mode does not hold it.
-SDL_Texture* Presenter::planeTexture()
-{
-    if (!composer.graphics())
-        return textTexture.get();
-    if (!graphTexture) {
-        graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             video::GraphWidth, video::GraphHeight));
-        SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
-    }
-    return graphTexture.get();
 }
 
 void Presenter::setTitle(const std::string& text)
@@ -111,14 +86,9 @@ void Presenter::setFullscreen(bool on)
 // Lets go of the window and everything drawn with it.
 void Presenter::close()
 {
-    scaled.reset();
-    textTexture.reset();
-    graphTexture.reset();
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
+    scaler = PictureScaler();
     if (window)
         SDL_DestroyWindow(window);
-    renderer = nullptr;
     window = nullptr;
 }
 
@@ -132,68 +102,49 @@ int64_t Presenter::nextFrameUs(int64_t nowUs) const
     return pacer.nextFrameUs(nowUs, pending(nowUs), composer.nextChangeUs(nowUs));
 }
 
-// Uploads just the part of the picture that changed into the texture of its
-// plane, and presents it. What the frame costs is timed on the monotonic
-// clock, which machine time need not keep pace with.
+// Draws just the part of the picture that changed, or all of it when the
+// window needs it, and presents that. What the frame costs is timed on the
+// monotonic clock, which machine time need not keep pace with.
 void Presenter::presentIfDue(int64_t nowUs)
 {
     if (!window || !pacer.due(nowUs) || !pending(nowUs))
         return;
     int64_t startUs = monotonicUs();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
-    if ((damage.empty() && !stale) || !planeTexture())
+    if (damage.empty() && !stale)
         return;
-    if (!damage.empty()) {
-        SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
-        const uint32_t* first = composer.image() + size_t(damage.top) * composer.width() + damage.left;
-        SDL_UpdateTexture(planeTexture(), &rect, first, composer.width() * int(sizeof(uint32_t)));
-    }
-    draw();
-    stale = false;
+    draw(damage);
     pacer.presented(nowUs, nowUs + (monotonicUs() - startUs));
 }
 
-// Sharp bilinear: the plane is first enlarged by whole factors with nearest
-// neighbour, then filtered down (or up) the last fraction to its place, so
-// pixels stay crisp and evenly sized at any window size; a picture that is a
-// whole multiple needs only the first step. The drawable size counts a
-// high-DPI display's real pixels.
-void Presenter::draw()
+// Sharp bilinear (see PictureScaler), the picture at 4:3 on black. A new
+// surface (the window's size changed) is drawn whole.
+void Presenter::draw(video::PixelRect damage)
 {
     if (!shown) {
         SDL_ShowWindow(window);
         shown = true;
     }
-    int outWidth, outHeight;
-    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-    SDL_Rect picture = pictureRect(outWidth, outHeight);
-    SDL_Texture* source = planeTexture();
-    int sourceWidth = composer.width();
-    int sourceHeight = composer.height();
-    int width = sourceWidth * std::max(1, picture.w / sourceWidth);
-    int height = sourceHeight * std::max(1, picture.h / sourceHeight);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    if (width == picture.w && height == picture.h) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, source, nullptr, &picture);
-        SDL_RenderPresent(renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface)
         return;
+    if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight)
+        stale = true;
+    SDL_Rect picture = pictureRect(surface->w, surface->h);
+    int width = composer.width(), height = composer.height();
+    if (stale) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        damage = {0, 0, width, height};
     }
-    if (!scaled || width != scaledWidth || height != scaledHeight) {
-        // In the window's own format, so that SDL's software renderer filters
-        // it straight onto the window rather than through a window-sized copy.
-        scaled.reset(
-            SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, width, height));
-        SDL_SetTextureScaleMode(scaled.get(), SDL_ScaleModeLinear);
-        scaledWidth = width;
-        scaledHeight = height;
-    }
-    SDL_SetRenderTarget(renderer, scaled.get());
-    SDL_RenderCopy(renderer, source, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, scaled.get(), nullptr, &picture);
-    SDL_RenderPresent(renderer);
+    SDL_Rect changed = scaler.draw(composer.image(), width, height, damage, surface, picture);
+    if (stale)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+    drawnSurface = surface;
+    drawnWidth = surface->w;
+    drawnHeight = surface->h;
+    stale = false;
 }
 
 }  // namespace host::sdl

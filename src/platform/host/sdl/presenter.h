@@ -4,12 +4,10 @@
 #pragma once
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/host/sdl/picture_scaler.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
 
@@ -17,8 +15,8 @@ namespace host::sdl {
 
 class Presenter {
 public:
-    // Opens the window (hidden until its first frame) and its renderer; false
-    // when the display refuses.
+    // Opens the window (hidden until its first frame); false when the display
+    // refuses.
     bool open();
 
     bool isOpen() const { return window != nullptr; }
@@ -46,20 +44,14 @@ public:
     int64_t frameCostUs() const { return pacer.frameCostUs(); }
 
 private:
-    struct TextureDeleter {
-        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-    };
-    using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
-
     void close();
     bool pending(int64_t nowUs) const;
-    SDL_Texture* planeTexture();
-    void draw();
+    void draw(video::PixelRect damage);
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    Texture textTexture, graphTexture, scaled;
-    int scaledWidth = 0, scaledHeight = 0;
+    PictureScaler scaler;
+    SDL_Surface* drawnSurface = nullptr;  // the window's surface, as last drawn
+    int drawnWidth = 0, drawnHeight = 0;
     bool shown = false;  // the window is mapped (after the first frame)
     bool stale = true;   // the window's picture needs drawing again
     std::string title = "Klangoscope";

@@ -190,7 +190,6 @@ void SdlHost::handleEvents()
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 presenter.windowChanged();
             break;
-        case SDL_RENDER_TARGETS_RESET: presenter.windowChanged(); break;
         default: break;
         }
 }

@@ -1,0 +1,109 @@
+#include "platform/host/sdl/picture_scaler.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace host::sdl {
+
+namespace {
+
+// SDL steps through a scaled source in 16.16 fixed point.
+constexpr int64_t FixedOne = 1 << 16;
+
+// Periods of margin on either side of a filtered run: the filter reads a
+// pixel either side, and clamps at the ends of what it is given.
+constexpr int MarginPeriods = 2;
+
+int floorDiv(int64_t a, int64_t b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+int ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Nearest neighbour by whole factor k steps exactly only when k divides the
+// fixed-point one; then each source pixel is k pixels wherever it lies.
+bool exactFactor(int k) { return FixedOne % k == 0; }
+
+SDL_Rect toRect(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
+
+}  // namespace
+
+FilterSpan filterSpan(int enlarged, int placed, int from, int to)
+{
+    int changedFrom = std::max(0, floorDiv(int64_t(from - 2) * placed, enlarged) - 1);
+    int changedTo = std::min(placed, ceilDiv(int64_t(to + 2) * placed, enlarged) + 1);
+    if ((int64_t(enlarged) * FixedOne) % placed != 0)
+        return {0, enlarged, 0, placed, changedFrom, changedTo};
+    int common = std::gcd(enlarged, placed);
+    int sourcePeriod = enlarged / common, placedPeriod = placed / common;
+    int first = std::max(0, changedFrom / placedPeriod - MarginPeriods);
+    int last = std::min(common, ceilDiv(changedTo, placedPeriod) + MarginPeriods);
+    return {first * sourcePeriod, last * sourcePeriod, first * placedPeriod,
+            last * placedPeriod,  changedFrom,         changedTo};
+}
+
+SDL_Rect PictureScaler::draw(const uint32_t* image, int width, int height, video::PixelRect damage, SDL_Surface* target,
+                             const SDL_Rect& picture)
+{
+    damage = {std::max(0, damage.left), std::max(0, damage.top), std::min(width, damage.right),
+              std::min(height, damage.bottom)};
+    if (damage.empty())
+        return {0, 0, 0, 0};
+    // The image is only read; SDL's surface type has no const form.
+    Surface source(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image), width, height, 32,
+                                                      width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888));
+    if (!source)
+        return {0, 0, 0, 0};
+    SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
+    int kx = std::max(1, picture.w / width), ky = std::max(1, picture.h / height);
+    int enlargedWidth = width * kx, enlargedHeight = height * ky;
+
+    // What the enlarging redoes: the damage, or whole rows or columns where
+    // the factor does not step exactly.
+    video::PixelRect enlarge = damage;
+    if (!exactFactor(kx))
+        enlarge.left = 0, enlarge.right = width;
+    if (!exactFactor(ky))
+        enlarge.top = 0, enlarge.bottom = height;
+    auto enlargeInto = [&](SDL_Surface* into, int x, int y, const video::PixelRect& part) {
+        SDL_Rect from = toRect(part.left, part.top, part.right, part.bottom);
+        SDL_Rect to{x + from.x * kx, y + from.y * ky, from.w * kx, from.h * ky};
+        SDL_BlitScaled(source.get(), &from, into, &to);
+        return SDL_Rect{x + from.x * kx, y + from.y * ky, from.w * kx, from.h * ky};
+    };
+
+    if (enlargedWidth == picture.w && enlargedHeight == picture.h) {
+        enlarged.reset();
+        return enlargeInto(target, picture.x, picture.y, enlarge);
+    }
+    if (!enlarged || enlarged->w != enlargedWidth || enlarged->h != enlargedHeight ||
+        enlarged->format->format != target->format->format) {
+        enlarged.reset(SDL_CreateRGBSurfaceWithFormat(0, enlargedWidth, enlargedHeight, 32, target->format->format));
+        if (!enlarged)
+            return {0, 0, 0, 0};
+        enlarge = {0, 0, width, height};
+    }
+    enlargeInto(enlarged.get(), 0, 0, enlarge);
+
+    FilterSpan across = filterSpan(enlargedWidth, picture.w, damage.left * kx, damage.right * kx);
+    FilterSpan down = filterSpan(enlargedHeight, picture.h, damage.top * ky, damage.bottom * ky);
+    SDL_Rect read = toRect(across.sourceFrom, down.sourceFrom, across.sourceTo, down.sourceTo);
+    SDL_Rect changed = toRect(picture.x + across.changedFrom, picture.y + down.changedFrom,
+                              picture.x + across.changedTo, picture.y + down.changedTo);
+    SDL_Rect written = toRect(picture.x + across.placedFrom, picture.y + down.placedFrom, picture.x + across.placedTo,
+                              picture.y + down.placedTo);
+    if (written.w == changed.w && written.h == changed.h) {
+        SDL_SoftStretchLinear(enlarged.get(), &read, target, &written);
+        return written;
+    }
+    // The run's margins are filtered as its edges, not as the whole picture
+    // would have them: filtered aside, and only the changed part kept.
+    Surface run(SDL_CreateRGBSurfaceWithFormat(0, written.w, written.h, 32, target->format->format));
+    if (!run)
+        return {0, 0, 0, 0};
+    SDL_SetSurfaceBlendMode(run.get(), SDL_BLENDMODE_NONE);
+    SDL_SoftStretchLinear(enlarged.get(), &read, run.get(), nullptr);
+    SDL_Rect keep{changed.x - written.x, changed.y - written.y, changed.w, changed.h};
+    SDL_Rect place = changed;
+    SDL_BlitSurface(run.get(), &keep, target, &place);
+    return changed;
+}
+
+}  // namespace host::sdl
