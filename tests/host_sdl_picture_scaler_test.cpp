@@ -29,7 +29,8 @@ const ScaleCase scaleCases[] = {
 };
 
 const video::PixelRect damages[] = {
-    {0, 0, 1, 1}, {17, 33, 26, 49}, {100, 100, 101, 300}, {0, 0, 640, 16}, {631, 384, 640, 400}, {300, 5, 380, 400},
+    {0, 0, 1, 1},         {17, 33, 26, 49},   {100, 100, 101, 300}, {0, 0, 640, 16},
+    {631, 384, 640, 400}, {300, 5, 380, 400}, {10, 10, 630, 390},
 };
 
 struct Surface {
@@ -82,6 +83,27 @@ TEST(PictureScaler, RedrawingTheChangedPartGivesThePictureScaledWhole)
             EXPECT_EQ(mismatches, 0);
             EXPECT_EQ(outside, 0) << "pixels changed outside the reported rectangle";
         }
+}
+
+TEST(PictureScaler, WholeMultiplesAreSdlsNearestNeighbour)
+{
+    std::mt19937 random(7);
+    for (int factor : {1, 2, 4}) {
+        std::vector<uint32_t> image(640 * 480);
+        fill(image, 640, {0, 0, 640, 480}, random);
+        SDL_Rect picture{2, 1, 640 * factor, 480 * factor};
+        Surface drawn(picture.w + 4, picture.h + 2), sdl(picture.w + 4, picture.h + 2);
+        PictureScaler().draw(image.data(), 640, 480, {0, 0, 640, 480}, drawn.s, picture);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(image.data(), 640, 480, 32, 640 * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+        SDL_BlitScaled(source, nullptr, sdl.s, &picture);
+        SDL_FreeSurface(source);
+        int mismatches = 0;
+        for (int y = 0; y < drawn.s->h; ++y)
+            for (int x = 0; x < drawn.s->w; ++x)
+                mismatches += drawn.at(x, y) != sdl.at(x, y);
+        EXPECT_EQ(mismatches, 0) << "at " << factor << "x";
+    }
 }
 
 }  // namespace

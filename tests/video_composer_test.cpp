@@ -112,10 +112,14 @@ TEST_F(ComposerTest, ComposedStepByStepEqualsComposedAfresh)
     EXPECT_EQ(picture(composer), fresh(0));
 
     memory->pixels[300][10] = 4;
+    memory->pixels[310][500] = 5;
     ++memory->changes;
     damage = composer.compose(*memory, 0);
+    EXPECT_EQ(damage.left, 10);
     EXPECT_EQ(damage.top, 300);
-    EXPECT_EQ(damage.bottom, 301);
+    EXPECT_EQ(damage.right, 501);
+    EXPECT_EQ(damage.bottom, 311);
+    EXPECT_EQ(picture(composer), fresh(0));
     memory->palette[0] = 0xAAAAAA;
     ++memory->changes;
     damage = composer.compose(*memory, 0);

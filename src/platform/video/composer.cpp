@@ -35,7 +35,7 @@ PixelRect Composer::compose(const Memory& memory, int64_t nowUs)
     return switched ? PixelRect{0, 0, width(), height()} : damage;
 }
 
-// The rows of the plane that changed since the last picture (all of them the
+// The part of the plane that changed since the last picture (all of it the
 // first time and after a palette change), each pixel's colour number looked
 // up in the palette. The plane's buffers are made when it is first shown: a
 // session that stays in text mode never needs them.
@@ -46,23 +46,30 @@ PixelRect Composer::composeGraphics(const Memory& memory)
         planePixels.resize(size_t(GraphWidth) * GraphHeight);
     }
     bool everything = !planeComposed || !std::equal(planePalette.begin(), planePalette.end(), memory.palette);
-    int top = GraphHeight, bottom = -1;
-    for (int y = 0; y < GraphHeight; ++y)
-        if (everything || std::memcmp(&planePixels[size_t(y) * GraphWidth], memory.pixels[y], GraphWidth) != 0) {
-            top = std::min(top, y);
-            bottom = y;
-        }
-    if (bottom < 0)
+    PixelRect damage{GraphWidth, GraphHeight, 0, 0};
+    for (int y = 0; y < GraphHeight; ++y) {
+        const uint8_t* seen = &planePixels[size_t(y) * GraphWidth];
+        const uint8_t* now = memory.pixels[y];
+        int left = everything ? 0 : int(std::mismatch(now, now + GraphWidth, seen).first - now);
+        if (left == GraphWidth)
+            continue;
+        int right = GraphWidth;
+        while (!everything && now[right - 1] == seen[right - 1])
+            --right;
+        damage = {std::min(damage.left, left), std::min(damage.top, y), std::max(damage.right, right), y + 1};
+    }
+    if (damage.empty())
         return {};
     planeComposed = true;
     std::copy(std::begin(memory.palette), std::end(memory.palette), planePalette.begin());
-    for (int y = top; y <= bottom; ++y) {
-        std::memcpy(&planePixels[size_t(y) * GraphWidth], memory.pixels[y], GraphWidth);
+    for (int y = damage.top; y < damage.bottom; ++y) {
+        std::memcpy(&planePixels[size_t(y) * GraphWidth + damage.left], memory.pixels[y] + damage.left,
+                    size_t(damage.right - damage.left));
         uint32_t* out = &plane[size_t(y) * GraphWidth];
-        for (int x = 0; x < GraphWidth; ++x)
+        for (int x = damage.left; x < damage.right; ++x)
             out[x] = 0xFF00'0000 | memory.palette[memory.pixels[y][x]];
     }
-    return {0, top, GraphWidth, bottom + 1};
+    return damage;
 }
 
 }  // namespace video

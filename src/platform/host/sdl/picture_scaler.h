@@ -25,6 +25,7 @@ struct FilterSpan {
 // SDL's filter steps through the source by a fixed-point ratio: where that is
 // exact, a run of whole periods filters just as the whole axis does, given a
 // margin that keeps its edges' clamping away; otherwise the whole axis.
+bool exactStep(int enlarged, int placed);
 FilterSpan filterSpan(int enlarged, int placed, int from, int to);
 
 class PictureScaler {
@@ -36,6 +37,10 @@ public:
                   const SDL_Rect& picture);
 
 private:
+    // Filters the enlarged pixels [fromX, toX) x [fromY, toY) again onto
+    // target; returns the part of target that changed.
+    SDL_Rect filter(int fromX, int toX, int fromY, int toY, SDL_Surface* target, const SDL_Rect& picture);
+
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
