@@ -25,15 +25,19 @@ e2e_wait_window
 sleep 1
 e2e_window_size
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$E2E_PROGRAM_PID/stat"; }
+# CPU ticks (user + system) of the process, and of its main thread alone
+# (the window, the program and its drawing; the sound has threads of its own).
+ticks() { awk '{ print $14 + $15 }' "/proc/$E2E_PROGRAM_PID/${1:-}stat"; }
 hz=$(getconf CLK_TCK)
-# CPU share of the program over the next $1 seconds, in per cent.
+# CPU share of the program over the next $1 seconds, in per cent, and in
+# parentheses that of its main thread.
 measure() {
-    local t0 w0 t1 w1
-    t0=$(ticks) w0=$(date +%s.%N)
+    local t0 m0 w0 t1 m1 w1
+    t0=$(ticks) m0=$(ticks "task/$E2E_PROGRAM_PID/") w0=$(date +%s.%N)
     sleep "$1"
-    t1=$(ticks) w1=$(date +%s.%N)
-    awk -v t="$((t1 - t0))" -v hz="$hz" -v w0="$w0" -v w1="$w1" 'BEGIN { printf "%.2f", 100 * t / hz / (w1 - w0) }'
+    t1=$(ticks) m1=$(ticks "task/$E2E_PROGRAM_PID/") w1=$(date +%s.%N)
+    awk -v t="$((t1 - t0))" -v m="$((m1 - m0))" -v hz="$hz" -v w0="$w0" -v w1="$w1" \
+        'BEGIN { printf "%.2f %% of one core (main thread %.2f %%)", 100 * t / hz / (w1 - w0), 100 * m / hz / (w1 - w0) }'
 }
 
 idle=$(measure 10)
@@ -52,7 +56,7 @@ e2e_keys Escape
 e2e_wait_exit
 
 echo "window ${E2E_WIN_W}x${E2E_WIN_H}${E2E_FULLSCREEN:+, fullscreen}"
-echo "idle menu, 10 s:                  ${idle} % of one core (goal < 1 %)"
-echo "colour presentation, ${seconds} s:    ${colour} % of one core (goal < 3 %)"
-echo "note presentation, ${seconds} s:      ${note} % of one core (goal < 3 %)"
+echo "idle menu, 10 s:                  ${idle} (goal < 1 %)"
+echo "colour presentation, ${seconds} s:    ${colour} (goal < 3 %)"
+echo "note presentation, ${seconds} s:      ${note} (goal < 3 %)"
 echo "peak resident size of the session: ${peak}"
