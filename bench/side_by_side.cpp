@@ -50,11 +50,15 @@ double nowMs()
 // that shows as the run never seeing its frame.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
+// The name's bytes whatever its encoding: SDL gives its windows UTF-8 names,
+// which XFetchName does not return.
 bool isWindowNamed(Display* display, Window window, const char* title)
 {
-    char* name = nullptr;
-    bool found = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
-    XFree(name);
+    XTextProperty name{};
+    bool found = XGetWMName(display, window, &name) && name.value && name.format == 8 &&
+                 name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
+    if (name.value)
+        XFree(name.value);
     return found;
 }
 
