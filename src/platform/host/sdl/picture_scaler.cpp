@@ -114,11 +114,12 @@ SDL_Rect PictureScaler::draw(const uint32_t* image, int width, int height, video
     }
     enlargeInto(enlarged.get(), 0, 0, enlarge);
 
-    // Filtered in bands along an axis that steps exactly, so that what is
-    // filtered aside stays small.
+    // A part is filtered in bands along an axis that steps exactly, so that
+    // what is filtered aside stays small; the whole picture at once.
     int fromX = damage.left * kx, toX = damage.right * kx, fromY = damage.top * ky, toY = damage.bottom * ky;
-    bool rows = exactStep(enlargedHeight, picture.h);
-    bool columns = !rows && exactStep(enlargedWidth, picture.w);
+    bool whole = damage.left == 0 && damage.top == 0 && damage.right == width && damage.bottom == height;
+    bool rows = !whole && exactStep(enlargedHeight, picture.h);
+    bool columns = !whole && !rows && exactStep(enlargedWidth, picture.w);
     int bandStart = rows ? fromY : fromX, bandEnd = rows ? toY : toX;
     SDL_Rect changed{0, 0, 0, 0};
     for (int first = bandStart; first < bandEnd; first += BandPixels) {

@@ -133,7 +133,14 @@ void Presenter::draw(video::PixelRect damage)
     SDL_Rect picture = pictureRect(surface->w, surface->h);
     int width = composer.width(), height = composer.height();
     if (stale) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // The black around the picture, which is drawn whole.
+        const SDL_Rect borders[] = {
+            {0, 0, surface->w, picture.y},
+            {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+            {0, picture.y, picture.x, picture.h},
+            {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
+        };
+        SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0));
         damage = {0, 0, width, height};
     }
     SDL_Rect changed = scaler.draw(composer.image(), width, height, damage, surface, picture);
