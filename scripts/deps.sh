@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
   clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
+  clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
 )
 
 missing=()
