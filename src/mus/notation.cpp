@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "mus/pitch.h"
@@ -15,6 +16,7 @@ constexpr int MaxTempo = 60000;
 constexpr double WholeNoteBeats = 4;
 constexpr double MsPerMinute = 60000;
 constexpr int8_t StaccatoMark = 10;
+constexpr int64_t FarSemitones = 1 << 20;  // far beyond every octave a file can hold
 
 // A length as written: a 1/N note with dots at the tempo, or milliseconds.
 struct Length {
@@ -167,8 +169,10 @@ void Parser::note(const Word& word)
             fail(word, at,
                  "bad note name '" + std::string(t) + "': an octave number must follow " +
                      std::string(t.substr(0, at)));
+        // An octave far past the file's must not wrap into range on its way to int.
+        int64_t semitones = *octave * 12 + semitone;
         Pitch pitch{};
-        if (!pitchOf(int(*octave * 12 + semitone), pitch))
+        if (std::abs(semitones) > FarSemitones || !pitchOf(int(semitones), pitch))
             fail(word, 0, "pitch '" + std::string(t.substr(0, at)) + "' is out of range");
         record.octave = pitch.octave;
         record.note = pitch.note;

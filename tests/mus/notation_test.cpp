@@ -102,6 +102,9 @@ TEST(Notation, FaultsNameTheirLineAndColumn)
         {"C4/4x", 1, 5, "unexpected 'x' after C4/4"},
         {"C4 r'' ", 1, 6, "unexpected '''"},
         {"C400", 1, 1, "pitch 'C400' is out of range"},
+        {"C357913942", 1, 1, "pitch 'C357913942' is out of range"},  // 12 octaves of it wrap to G#0
+        {"C99999999999", 1, 1, "pitch 'C99999999999' is out of range"},
+        {"C-178956971", 1, 1, "pitch 'C-178956971' is out of range"},
         {"{3 11 0}", 1, 1, "needs four numbers"},
         {"{3 200 0 5}", 1, 4, "note 200 is out of -128 to 127"},
         {"{3 11 0 -1}", 1, 9, "length -1 is out of 0 to 65535"},
