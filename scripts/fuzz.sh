@@ -17,11 +17,9 @@ targets=("$@")
 # (1e999) with a message instead of aborting.
 [ ${#targets[@]} -gt 0 ] || targets=(loader notation presentation)
 
-# Seeds, dictionary and longest input of each target; a loader input runs past
-# the largest loadable file (10922 records of 5 bytes).
-declare -A seeds=([loader]=$build/samples [notation]=samples [json]=$build/fuzz-seeds/json
-    [presentation]=$build/samples)
-declare -A dicts=([notation]=tests/fuzz/notation.dict [json]=tests/fuzz/json.dict)
+# The longest input of a target, where the default (the longest seed, at least
+# 4096 bytes) is too short: a loader input runs past the largest loadable file
+# (10922 records of 5 bytes).
 declare -A lengths=([loader]=65536)
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLANGOSCOPE_FUZZ=ON >/dev/null
@@ -30,14 +28,14 @@ cmake --build $build -j"$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 mkdir -p $build/fuzz-logs
 declare -A runs
 for t in "${targets[@]}"; do
-    [ -n "${seeds[$t]:-}" ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
+    [ -f tests/fuzz/"$t".cpp ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
     corpus=$build/fuzz-corpus/$t
     kept=tests/fuzz/regressions/$t
     mkdir -p "$corpus" "$kept"
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$kept/")
-    [ -z "${dicts[$t]:-}" ] || options+=(-dict="${dicts[$t]}")
+    [ ! -f tests/fuzz/"$t".dict ] || options+=(-dict=tests/fuzz/"$t".dict)
     [ -z "${lengths[$t]:-}" ] || options+=(-max_len="${lengths[$t]}")
-    $build/fuzz_"$t" "${options[@]}" "$corpus" "${seeds[$t]}" "$kept" >$build/fuzz-logs/"$t".log 2>&1 &
+    $build/fuzz_"$t" "${options[@]}" "$corpus" $build/fuzz-seeds/"$t" "$kept" >$build/fuzz-logs/"$t".log 2>&1 &
     runs[$t]=$!
 done
 
