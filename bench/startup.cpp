@@ -82,8 +82,8 @@ Run measure(Display* display, const char* program)
     if (child == 0) {
         if (chdir(directory) != 0)
             _exit(127);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(127);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }

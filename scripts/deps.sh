@@ -12,6 +12,12 @@ packages=(
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
   clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
+  help2man groff-base                # the manual pages, made from --help at build time and checked
+  dpkg-dev                           # the .deb: its dependencies from the linked libraries
+  desktop-file-utils appstream       # the install's checks: desktop entry and metainfo validators,
+  shared-mime-info bash-completion   #   the MIME package read, the completions run
+  lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
+  openbox                            # a window manager, which fullscreen is asked of, for the e2e test
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
 )
 

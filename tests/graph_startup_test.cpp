@@ -1,5 +1,6 @@
 // Start-up of the graphics library and the switches between graphics and text mode.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -98,7 +99,8 @@ TEST_F(GraphStartupTest, GraphinitWithoutDisplayPrintsTheErrorAndExitsWithOne)
     std::string path = ::testing::TempDir() + "graphinit_stdout.txt";
     EXPECT_EXIT(
         {
-            std::freopen(path.c_str(), "w", stdout);
+            if (!std::freopen(path.c_str(), "w", stdout))
+                std::exit(2);
             graphinit();
         },
         ::testing::ExitedWithCode(1), "");

@@ -21,24 +21,6 @@ for _ in $(seq $((E2E_TIMEOUT + 5))); do printf '\x04\x01\x00\xf4\x01\x04\x05\x0
 
 e2e_start_xvfb 1280x1024x24
 
-# Succeeds when every cell "ROW COLUMN" in $2... of $shot averages colour $1.
-shot=$E2E_TMP/shot.png
-cells_are() {
-    local colour=$1 cell row column
-    shift
-    for cell in "$@"; do
-        read -r row column <<<"$cell"
-        e2e_near "$(e2e_cell_mean "$shot" "$row" "$column")" "$colour" 12 || return 1
-    done
-}
-wait_cells() {
-    local tries=$((E2E_TIMEOUT * 10))
-    until e2e_screenshot "$shot" && cells_are "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "$case: cells ${*:2} never became $1"
-        sleep 0.1
-    done
-}
 
 # What a window manager does for the close button: a WM_DELETE_WINDOW client
 # message, sent only to a window that lists it in WM_PROTOCOLS.
@@ -65,16 +47,16 @@ for place in menu presentation; do
         echo "$case"
         e2e_start_program "$program" "$E2E_TMP/run"
         e2e_wait_window
-        wait_cells AA00AA "4 28"     # the title window
-        wait_cells AAAAAA "13 50"    # the menu's bar
+        e2e_wait_cells "$case" AA00AA "4 28"     # the title window
+        e2e_wait_cells "$case" AAAAAA "13 50"    # the menu's bar
         if [ "$place" = presentation ]; then
             # The list starts with ../ and ./; the file comes after them.
             e2e_keys l
-            wait_cells AAAAAA "10 20"
+            e2e_wait_cells "$case" AAAAAA "10 20"
             e2e_keys End Return
-            wait_cells 262626 "10 20"
+            e2e_wait_cells "$case" 262626 "10 20"
             e2e_keys n
-            wait_cells AAAAAA "2 40" "8 40"  # the staff page, above and between staves
+            e2e_wait_cells "$case" AAAAAA "2 40" "8 40"  # the staff page, above and between staves
         fi
         if [ "$way" = close ]; then
             close_window "$E2E_WINDOW" || e2e_fail "$case: the close message was not sent"

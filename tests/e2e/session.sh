@@ -23,88 +23,58 @@ e2e_start_xvfb 1280x1024x24
 e2e_start_program "$program" "$E2E_TMP/run"
 e2e_wait_window
 
-# Waits until cell ($1, $2) averages colour $3; the screenshot stays in $shot.
-shot=$E2E_TMP/shot.png
-wait_cell() {
-    local tries=$((E2E_TIMEOUT * 10))
-    until e2e_screenshot "$shot" && e2e_near "$(e2e_cell_mean "$shot" "$1" "$2")" "$3" 12; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "$4: cell $1 $2 is $(e2e_cell_mean "$shot" "$1" "$2"), not $3"
-        sleep 0.1
-    done
-}
 
-# The crop of graphics pixels x $1..$2, y $3..$4 of the 640x480 screen, shown
-# at 4:3 and centred in the window.
-pixel_crop() {
-    local w=$((E2E_WIN_H * 4 / 3)) h
-    [ "$w" -le "$E2E_WIN_W" ] || w=$E2E_WIN_W
-    h=$((w * 3 / 4))
-    local x0=$(((E2E_WIN_W - w) / 2)) y0=$(((E2E_WIN_H - h) / 2))
-    local left=$((x0 + $1 * w / 640)) right=$((x0 + ($2 + 1) * w / 640 - 1))
-    local top=$((y0 + $3 * h / 480)) bottom=$((y0 + ($4 + 1) * h / 480 - 1))
-    echo "$((right - left + 1))x$((bottom - top + 1))+$left+$top"
-}
-region_mean() { convert "$1" -crop "$(pixel_crop "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:; }
-
-wait_cell 4 28 AA00AA "the title screen"
+e2e_wait_cells "the title screen" AA00AA "4 28"
 
 # Load short.MUS: the pick list (light grey) opens, "s" moves the bar to it.
 e2e_keys l
-wait_cell 10 20 AAAAAA "the pick list"
+e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys s Return
-wait_cell 10 20 262626 "the pick list closed"
-wait_cell 13 50 AAAAAA "the bar on Load music file"
+e2e_wait_cells "the pick list closed" 262626 "10 20"
+e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
 
 # The bar to "Note presentation"; the screen as it is then must come back.
 e2e_keys Down
-wait_cell 14 50 AAAAAA "the bar on Note presentation"
-cp "$shot" "$E2E_TMP/before.png"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+cp "$E2E_SHOT" "$E2E_TMP/before.png"
 e2e_keys Return
 
-# The staff page: dark grey lines on light grey. Staff 1's top line is y 106.
-tries=$((E2E_TIMEOUT * 10))
-until e2e_screenshot "$shot" && e2e_near "$(region_mean "$shot" 200 400 160 180)" AAAAAA 8; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
-    sleep 0.05
-done
-line=$(region_mean "$shot" 200 400 106 106)
-e2e_near "$line" 555555 24 || e2e_fail "staff line y 106 is $line, not dark grey"
-gap=$(region_mean "$shot" 200 400 110 112)
+# The staff page: dark grey lines on light grey.
+e2e_wait_staff_page
+gap=$(e2e_region_mean "$E2E_SHOT" 200 400 110 112)
 e2e_near "$gap" AAAAAA 8 || e2e_fail "between staff lines it is $gap, not light grey"
 
 # The piece lasts 1.2 s; then the text screen is back exactly as it was.
-wait_cell 15 50 0000AA "the menu after the note presentation"
+e2e_wait_cells "the menu after the note presentation" 0000AA "15 50"
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "the text screen after the presentation differs in $differ pixels"
 
 # Load long.MUS and stop its colour presentation after about a second.
 e2e_keys l
-wait_cell 10 20 AAAAAA "the pick list"
+e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys l Return
-wait_cell 13 50 AAAAAA "the bar on Load music file"
+e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
 e2e_keys c
 sleep 1
-e2e_screenshot "$shot"
-centre=$(region_mean "$shot" 0 639 0 479)
+e2e_screenshot "$E2E_SHOT"
+centre=$(e2e_region_mean "$E2E_SHOT" 0 639 0 479)
 e2e_near "$centre" 000000 40 || e2e_fail "the colour screen is $centre, not mostly black"
-convert "$shot" -crop "$(pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
+convert "$E2E_SHOT" -crop "$(e2e_pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
     awk '{ exit !($1 > 0.5) }' || e2e_fail "no coloured square on the colour screen"
 e2e_keys space
-wait_cell 15 50 AAAAAA "the bar on Color presentation after the key"
+e2e_wait_cells "the bar on Color presentation after the key" AAAAAA "15 50"
 
 # A note presentation of the long piece, stopped by a key after about a second.
 e2e_keys Up
-wait_cell 14 50 AAAAAA "the bar on Note presentation"
-cp "$shot" "$E2E_TMP/before.png"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+cp "$E2E_SHOT" "$E2E_TMP/before.png"
 e2e_keys Return
 sleep 1
-e2e_screenshot "$shot"
-e2e_near "$(region_mean "$shot" 200 400 160 180)" AAAAAA 8 || e2e_fail "the long piece's staff page is not showing"
+e2e_screenshot "$E2E_SHOT"
+e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8 || e2e_fail "the long piece's staff page is not showing"
 e2e_keys Right
-wait_cell 15 50 0000AA "the menu after the key"
+e2e_wait_cells "the menu after the key" 0000AA "15 50"
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "the text screen after the stopped presentation differs in $differ pixels"

@@ -194,7 +194,8 @@ public:
     ~DirectoryKeeper()
     {
         if (fd >= 0) {
-            (void)fchdir(fd);
+            // Should the way back be shut meanwhile, the next list starts where this one ended.
+            [[maybe_unused]] int back = fchdir(fd);
             close(fd);
         }
     }

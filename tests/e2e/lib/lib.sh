@@ -13,7 +13,9 @@ e2e_fail() {
 # A temporary directory ($E2E_TMP) and the cleanup of all that follows.
 e2e_setup() {
     E2E_TMP=$(mktemp -d)
+    E2E_SHOT=$E2E_TMP/shot.png
     E2E_XVFB_PID=
+    E2E_WM_PID=
     E2E_PROGRAM_PID=
     trap e2e_cleanup EXIT
 }
@@ -25,6 +27,7 @@ e2e_cleanup() {
         timeout 5 tail --pid="$E2E_PROGRAM_PID" -f /dev/null
         kill -9 "$E2E_PROGRAM_PID" 2>/dev/null
     fi
+    [ -n "$E2E_WM_PID" ] && kill "$E2E_WM_PID" 2>/dev/null
     [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$E2E_TMP"
@@ -48,19 +51,45 @@ e2e_start_xvfb() {
     export DISPLAY
 }
 
-# Starts the program in the background in directory $2, its output in
-# $E2E_TMP/stdout and $E2E_TMP/stderr. Signals are handled as from a terminal
-# even when the test was started with some ignored (SDL leaves those alone).
+# Starts a window manager (Openbox) on the X server and waits until it has
+# taken the screen: fullscreen is something a program asks the window manager
+# for.
+e2e_start_wm() {
+    XDG_CONFIG_HOME=$E2E_TMP XDG_CACHE_HOME=$E2E_TMP openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
+    E2E_WM_PID=$!
+    local tries=$((E2E_TIMEOUT * 20))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "the window manager did not start: $(cat "$E2E_TMP/wm.log")"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "the window manager did not take the screen"
+        sleep 0.05
+    done
+}
+
+# Starts the program $1 in the background in directory $2, with the arguments
+# that follow, its output in $E2E_TMP/stdout and $E2E_TMP/stderr. Signals are
+# handled as from a terminal even when the test was started with some ignored
+# (SDL leaves those alone).
 e2e_start_program() {
-    (cd "$2" && exec env --default-signal "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
+    (cd "$2" && exec env --default-signal "$1" "${@:3}" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
     E2E_PROGRAM_PID=$!
 }
 
-# Waits for the program's window to be shown; sets E2E_WINDOW to its id and
-# E2E_WIN_W, E2E_WIN_H to its size.
+# Waits for the program's window to be shown, titled "Klangoscope"; sets
+# E2E_WINDOW to its id and E2E_WIN_W, E2E_WIN_H to its size.
 e2e_wait_window() {
-    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^Klangoscope$' | head -n 1)
+    e2e_wait_window_named '^Klangoscope$'
+}
+
+# The same for a window whose title matches the regular expression $1.
+e2e_wait_window_named() {
+    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name "$1" | head -n 1)
     [ -n "$E2E_WINDOW" ] || e2e_fail "no window appeared; stderr: $(cat "$E2E_TMP/stderr")"
+    e2e_window_size
+}
+
+# Sets E2E_WIN_W, E2E_WIN_H to the size of window $E2E_WINDOW now.
+e2e_window_size() {
     local geometry
     geometry=$(xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
     read -r E2E_WIN_W E2E_WIN_H <<<"$geometry"
@@ -92,9 +121,70 @@ e2e_cell_crop() {
     echo "$((right - left))x$((bottom - top))+$left+$top"
 }
 
+# The crop of graphics pixels x $1..$2, y $3..$4 of the 640x480 screen, shown
+# at 4:3 and centred in the window.
+e2e_pixel_crop() {
+    local w=$((E2E_WIN_H * 4 / 3)) h
+    [ "$w" -le "$E2E_WIN_W" ] || w=$E2E_WIN_W
+    h=$((w * 3 / 4))
+    local x0=$(((E2E_WIN_W - w) / 2)) y0=$(((E2E_WIN_H - h) / 2))
+    local left=$((x0 + $1 * w / 640)) right=$((x0 + ($2 + 1) * w / 640 - 1))
+    local top=$((y0 + $3 * h / 480)) bottom=$((y0 + ($4 + 1) * h / 480 - 1))
+    echo "$((right - left + 1))x$((bottom - top + 1))+$left+$top"
+}
+
+# The average colour of graphics pixels x $2..$3, y $4..$5 in screenshot $1,
+# as RRGGBB.
+e2e_region_mean() {
+    convert "$1" -crop "$(e2e_pixel_crop "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
+}
+
+# Waits until the note presentation's staff page shows, light grey, with the
+# first staff's top line (graphics y 106) dark grey; the screenshot is left in
+# $E2E_SHOT.
+e2e_wait_staff_page() {
+    local tries=$((E2E_TIMEOUT * 10)) line tolerance=24
+    until e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
+        sleep 0.05
+    done
+    # Shown at no whole number of screen pixels to one, a line blends a little
+    # into its neighbours.
+    [ $((E2E_WIN_H % 480)) -eq 0 ] || [ $((E2E_WIN_W % 640)) -eq 0 ] || tolerance=40
+    line=$(e2e_region_mean "$E2E_SHOT" 200 400 106 106)
+    e2e_near "$line" 555555 "$tolerance" || e2e_fail "staff line y 106 is $line, not dark grey"
+}
+
 # The average colour of cell ($2, $3) in screenshot $1, as RRGGBB.
 e2e_cell_mean() {
     convert "$1" -crop "$(e2e_cell_crop "$2" "$3")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
+}
+
+# Succeeds when every cell "ROW COLUMN" of $2... in screenshot $E2E_SHOT
+# averages colour $1 (RRGGBB).
+e2e_cells_are() {
+    local colour=$1 cell row column
+    shift
+    for cell in "$@"; do
+        read -r row column <<<"$cell"
+        e2e_near "$(e2e_cell_mean "$E2E_SHOT" "$row" "$column")" "$colour" 12 || return 1
+    done
+}
+
+# Waits until every cell "ROW COLUMN" of $3... averages colour $2 in a
+# screenshot of the window, which is left in $E2E_SHOT; fails naming $1.
+e2e_wait_cells() {
+    local what=$1 colour=$2 tries=$((E2E_TIMEOUT * 10)) row column
+    shift 2
+    until e2e_screenshot "$E2E_SHOT" && e2e_cells_are "$colour" "$@"; do
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ]; then
+            read -r row column <<<"$1"
+            e2e_fail "$what: cells $* never averaged $colour (the first is $(e2e_cell_mean "$E2E_SHOT" "$row" "$column"))"
+        fi
+        sleep 0.1
+    done
 }
 
 # Succeeds when some pixel of cell ($2, $3) in screenshot $1 is within $5

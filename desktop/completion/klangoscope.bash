@@ -1,0 +1,20 @@
+# shellcheck shell=bash
+# Completion for klangoscope: its options, the staff modes, note files
+# (.MUS in any case, as the pick list matches them) and directories.
+_klangoscope() {
+    # shellcheck disable=SC2034  # _init_completion sets all four; words and cword go unused here
+    local cur prev words cword split
+    _init_completion -s || return
+    if [[ $prev == --staff ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'original pitch' -- "$cur")
+        return
+    fi
+    $split && return
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '-f --fullscreen --staff= -h --help --version' -- "$cur")
+        [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
+        return
+    fi
+    _filedir '[mM][uU][sS]'
+}
+complete -F _klangoscope klangoscope

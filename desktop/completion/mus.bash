@@ -1,0 +1,40 @@
+# shellcheck shell=bash
+# Completion for mus: its commands, each command's options, and the files
+# each takes: note files, notation or JSON dumps, MIDI files, WAV output.
+_mus() {
+    local cur prev words cword split
+    _init_completion -s || return
+    if ((cword == 1)); then
+        mapfile -t COMPREPLY < <(compgen -W 'dump build wav import --help --version' -- "$cur")
+        return
+    fi
+    local command=${words[1]} options
+    case $prev in
+    -o | --output)
+        case $command in
+        build | import) _filedir '[mM][uU][sS]' ;;
+        wav) _filedir wav ;;
+        esac
+        return
+        ;;
+    --track | --channel) return ;;
+    esac
+    $split && return
+    case $command in
+    dump) options='--json' ;;
+    build | wav) options='-o --output=' ;;
+    import) options='-o --output= --track= --channel=' ;;
+    *) return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
+        return
+    fi
+    case $command in
+    dump | wav) _filedir '[mM][uU][sS]' ;;
+    build) _filedir '@(txt|json)' ;;
+    import) _filedir '@(mid|midi)' ;;
+    esac
+}
+complete -F _mus mus

@@ -1,0 +1,37 @@
+# shellcheck shell=bash
+# Shared by the install and package checks: what an install holds, and a
+# failure that names what went wrong.
+
+package_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The files an install puts under its prefix, one a line, sorted; $1 is the
+# source tree, whose samples/*.txt the build turns into the sample pieces.
+package_expected_files() {
+    local size text stem
+    {
+        printf '%s\n' bin/klangoscope bin/mus \
+            share/applications/klangoscope.desktop \
+            share/mime/packages/klangoscope.xml \
+            share/icons/hicolor/scalable/apps/klangoscope.svg \
+            share/metainfo/org.klangoscope.klangoscope.metainfo.xml \
+            share/man/man1/klangoscope.1.gz share/man/man1/mus.1.gz \
+            share/bash-completion/completions/klangoscope share/bash-completion/completions/mus \
+            share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
+            share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png
+        for size in 16 32 48 64 128 256; do
+            echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"
+        done
+        for text in "$1"/samples/*.txt; do
+            stem=$(basename "$text" .txt)
+            echo "share/klangoscope/samples/${stem^^}.MUS"
+        done
+    } | LC_ALL=C sort
+}
+
+# The files and links under directory $1, relative to it, sorted.
+package_files_under() {
+    (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+}
