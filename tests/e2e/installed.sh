@@ -79,7 +79,8 @@ e2e_wait_exit
 
 # With the samples' directory, started elsewhere (a directory without note
 # files, where the pick list would refuse to open): L lists the samples, T
-# moves the bar to TWINKLE.MUS, Enter loads it, and N draws its notes.
+# moves the bar to TWINKLE.MUS, Enter loads it and names it in the title, and
+# N draws its notes.
 e2e_start_program "$program" "$E2E_TMP/elsewhere" "$samples"
 e2e_wait_window
 e2e_wait_cells "the title screen" AA00AA "4 28"
@@ -88,6 +89,7 @@ e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys t Return
 e2e_wait_cells "the pick list closed" 262626 "10 20"
 e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_title '^TWINKLE\.MUS — Klangoscope$'
 e2e_keys n
 wait_notes
 e2e_keys space

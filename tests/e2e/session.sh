@@ -32,6 +32,7 @@ e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys s Return
 e2e_wait_cells "the pick list closed" 262626 "10 20"
 e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_title '^short\.MUS — Klangoscope$'
 
 # The bar to "Note presentation"; the screen as it is then must come back.
 e2e_keys Down

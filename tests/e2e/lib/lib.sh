@@ -81,11 +81,25 @@ e2e_wait_window() {
     e2e_wait_window_named '^Klangoscope$'
 }
 
-# The same for a window whose title matches the regular expression $1.
+# The same for a window whose title matches the regular expression $1. The
+# window is found by its class: xdotool cannot read a title that is not Latin-1.
 e2e_wait_window_named() {
-    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --class '^klangoscope$' | head -n 1)
     [ -n "$E2E_WINDOW" ] || e2e_fail "no window appeared; stderr: $(cat "$E2E_TMP/stderr")"
+    e2e_wait_title "$1"
     e2e_window_size
+}
+
+# Waits until the title that window managers show (_NET_WM_NAME, UTF-8)
+# matches the regular expression $1.
+e2e_wait_title() {
+    local title deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        title=$(LC_ALL=C.UTF-8 xprop -id "$E2E_WINDOW" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+        [[ $title =~ $1 ]] && return
+        ((SECONDS < deadline)) || e2e_fail "the window's title is \"$title\", not /$1/"
+        sleep 0.1
+    done
 }
 
 # Sets E2E_WIN_W, E2E_WIN_H to the size of window $E2E_WINDOW now.
