@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config   # compiler and build
   libsdl2-dev                        # window, keyboard, audio
   libfreetype-dev fonts-pc           # the CP437 font, turned into glyph data at build time
-  libpng-dev                         # the icon's PNG sizes, made at build time
+  libpng-dev                         # PNG files: the icon's sizes, mus png, the screenshots
   libgtest-dev libbenchmark-dev      # tests and benchmarks
   libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using app::CommandLine;
-using app::StaffMode;
 using Action = CommandLine::Action;
 
 TEST(CommandLine, FormsAndTheirMeaning)
@@ -26,35 +25,35 @@ TEST(CommandLine, FormsAndTheirMeaning)
         std::vector<std::string> args;
         Action action;
         bool fullscreen;
-        StaffMode staff;
+        const int8_t* staff;
         std::string operand, problem;
     };
     const Case cases[] = {
-        {{}, Action::Run, false, StaffMode::Original, "", ""},
-        {{"tune.MUS"}, Action::Run, false, StaffMode::Original, "tune.MUS", ""},
-        {{"--fullscreen", "music/"}, Action::Run, true, StaffMode::Original, "music/", ""},
-        {{"music/", "-f"}, Action::Run, true, StaffMode::Original, "music/", ""},
-        {{"--staff=pitch", "a.MUS"}, Action::Run, false, StaffMode::Pitch, "a.MUS", ""},
-        {{"--staff", "original"}, Action::Run, false, StaffMode::Original, "", ""},
-        {{"--staff=pitch", "--staff=original"}, Action::Run, false, StaffMode::Original, "", ""},
-        {{"--", "-odd name.MUS"}, Action::Run, false, StaffMode::Original, "-odd name.MUS", ""},
-        {{"-h"}, Action::Help, false, StaffMode::Original, "", ""},
-        {{"a.MUS", "--help", "--bogus"}, Action::Help, false, StaffMode::Original, "", ""},
-        {{"--version"}, Action::Version, false, StaffMode::Original, "", ""},
-        {{"--bogus"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--bogus'"},
-        {{"-x"}, Action::Usage, false, StaffMode::Original, "", "unknown option '-x'"},
-        {{"--fullscreen=yes"}, Action::Usage, false, StaffMode::Original, "", "unknown option '--fullscreen=yes'"},
+        {{}, Action::Run, false, whitenotenum, "", ""},
+        {{"tune.MUS"}, Action::Run, false, whitenotenum, "tune.MUS", ""},
+        {{"--fullscreen", "music/"}, Action::Run, true, whitenotenum, "music/", ""},
+        {{"music/", "-f"}, Action::Run, true, whitenotenum, "music/", ""},
+        {{"--staff=pitch", "a.MUS"}, Action::Run, false, pitchnotenum, "a.MUS", ""},
+        {{"--staff", "original"}, Action::Run, false, whitenotenum, "", ""},
+        {{"--staff=pitch", "--staff=original"}, Action::Run, false, whitenotenum, "", ""},
+        {{"--", "-odd name.MUS"}, Action::Run, false, whitenotenum, "-odd name.MUS", ""},
+        {{"-h"}, Action::Help, false, whitenotenum, "", ""},
+        {{"a.MUS", "--help", "--bogus"}, Action::Help, false, whitenotenum, "", ""},
+        {{"--version"}, Action::Version, false, whitenotenum, "", ""},
+        {{"--bogus"}, Action::Usage, false, whitenotenum, "", "unknown option '--bogus'"},
+        {{"-x"}, Action::Usage, false, whitenotenum, "", "unknown option '-x'"},
+        {{"--fullscreen=yes"}, Action::Usage, false, whitenotenum, "", "unknown option '--fullscreen=yes'"},
         {{"--staff=sideways"},
          Action::Usage,
          false,
-         StaffMode::Original,
+         whitenotenum,
          "",
          "invalid staff mode 'sideways' (original or pitch)"},
-        {{"--staff"}, Action::Usage, false, StaffMode::Original, "", "option '--staff' needs a value"},
+        {{"--staff"}, Action::Usage, false, whitenotenum, "", "option '--staff' needs a value"},
         {{"a.MUS", "b.MUS"},
          Action::Usage,
          false,
-         StaffMode::Original,
+         whitenotenum,
          "",
          "one file or directory only ('b.MUS' is one too many)"},
     };

@@ -6,8 +6,6 @@
 //   icongen ICON.txt svg OUT.svg
 //   icongen ICON.txt png SIZE OUT.png
 //   icongen ICON.txt cpp OUT.cpp
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image/png.h"
 #include "platform/host/sdl/icon.h"
 #include "platform/video/video.h"
 
@@ -88,33 +87,19 @@ void writeSvg(const std::vector<uint32_t>& pixels, std::ofstream& out)
     out << "</svg>\n";
 }
 
+// A whole multiple of the drawing's size, each of its pixels a square.
 void writePng(const std::vector<uint32_t>& pixels, int size, const char* path)
 {
     if (size < IconSize || size % IconSize != 0)
         fail("a PNG size must be a whole multiple of " + std::to_string(IconSize));
-    int scale = size / IconSize;
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
         fail(std::string("cannot write ") + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!png || !info || setjmp(png_jmpbuf(png)))
-        fail(std::string("libpng failed on ") + path);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(size) * 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            uint32_t c = pixels[size_t(y / scale) * IconSize + x / scale];
-            png_byte* p = &row[size_t(x) * 4];
-            p[0] = png_byte(c >> 16), p[1] = png_byte(c >> 8), p[2] = png_byte(c), p[3] = png_byte(c >> 24);
-        }
-        png_write_row(png, row.data());
+    try {
+        image::writePng(file, image::enlarged({IconSize, IconSize, pixels}, size / IconSize));
+    } catch (const image::PngError& e) {
+        fail(std::string("cannot write ") + path + ": " + e.what());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     if (std::fclose(file) != 0)
         fail(std::string("cannot write ") + path);
 }

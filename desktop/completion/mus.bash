@@ -1,11 +1,12 @@
 # shellcheck shell=bash
 # Completion for mus: its commands, each command's options, and the files
-# each takes: note files, notation or JSON dumps, MIDI files, WAV output.
+# each takes: note files, notation or JSON dumps, MIDI files, WAV output, the
+# folder of the staff pages.
 _mus() {
     local cur prev words cword split
     _init_completion -s || return
     if ((cword == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'dump build wav import --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'dump build wav import png play --help --version' -- "$cur")
         return
     fi
     local command=${words[1]} options
@@ -14,16 +15,23 @@ _mus() {
         case $command in
         build | import) _filedir '[mM][uU][sS]' ;;
         wav) _filedir wav ;;
+        png) _filedir -d ;;
         esac
         return
         ;;
-    --track | --channel) return ;;
+    --staff)
+        mapfile -t COMPREPLY < <(compgen -W 'original pitch' -- "$cur")
+        return
+        ;;
+    --track | --channel | --scale) return ;;
     esac
     $split && return
     case $command in
     dump) options='--json' ;;
     build | wav) options='-o --output=' ;;
     import) options='-o --output= --track= --channel=' ;;
+    png) options='-o --output= --staff= --scale=' ;;
+    play) options='' ;;
     *) return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -32,7 +40,7 @@ _mus() {
         return
     fi
     case $command in
-    dump | wav) _filedir '[mM][uU][sS]' ;;
+    dump | wav | png | play) _filedir '[mM][uU][sS]' ;;
     build) _filedir '@(txt|json)' ;;
     import) _filedir '@(mid|midi)' ;;
     esac

@@ -69,12 +69,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         case 'h': c.action = CommandLine::Action::Help; return c;
         case Version: c.action = CommandLine::Action::Version; return c;
         case Staff:
-            if (std::string(optarg) == "original")
-                c.staff = StaffMode::Original;
-            else if (std::string(optarg) == "pitch")
-                c.staff = StaffMode::Pitch;
-            else
-                return usage("invalid staff mode '" + std::string(optarg) + "' (original or pitch)");
+            c.staff = notestepsnamed(optarg);
+            if (!c.staff)
+                return usage("invalid staff mode '" + std::string(optarg) + "' (" + notestepnames + ")");
             break;
         case ':': return usage("option '" + seen + "' needs a value");
         default:

@@ -1,18 +1,19 @@
 // The viewer's command line: klangoscope [OPTION]... [FILE.MUS | DIRECTORY].
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace app {
+#include "staff/notepic.h"
 
-enum class StaffMode { Original, Pitch };
+namespace app {
 
 struct CommandLine {
     enum class Action { Run, Help, Version, Usage } action = Action::Run;
     bool fullscreen = false;
-    StaffMode staff = StaffMode::Original;
-    std::string operand;  // the file or directory to start with; empty for none
-    std::string problem;  // for Usage: what is wrong, in one line
+    const int8_t* staff = whitenotenum;  // the step table the staff places notes by
+    std::string operand;                 // the file or directory to start with; empty for none
+    std::string problem;                 // for Usage: what is wrong, in one line
 };
 
 // Reads the arguments after the program's name; names nothing on disk yet.

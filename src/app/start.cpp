@@ -67,8 +67,7 @@ void startFromCommandLine(int argc, char** argv)
     case app::CommandLine::Action::Usage: badCommandLine(c.problem);
     case app::CommandLine::Action::Run: break;
     }
-    if (c.staff == app::StaffMode::Pitch)
-        notesteps = pitchnotenum;
+    notesteps = c.staff;
     if (c.fullscreen)
         fullscreenwindow(true);
     if (!c.operand.empty())

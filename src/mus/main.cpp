@@ -1,20 +1,26 @@
 // mus: the companion tool of the viewer. It shows what a note file holds,
-// builds note files from text or from MIDI, and renders them to WAV as the
-// viewer plays them.
+// builds note files from text or from MIDI, renders them to WAV and to staff
+// pages as the viewer plays and draws them, and plays them.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "mus/dump.h"
 #include "mus/files.h"
 #include "mus/midi.h"
 #include "mus/notation.h"
+#include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
+#include "mus/play.h"
 #include "mus/wav.h"
+#include "staff/notepic.h"
 
 namespace {
 
@@ -26,7 +32,10 @@ const char* const HelpText =
     "  or:  mus build SOURCE -o FILE.MUS\n"
     "  or:  mus wav FILE.MUS -o OUT.wav\n"
     "  or:  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
-    "Make, inspect and render the .MUS note files that the klangoscope viewer plays.\n"
+    "  or:  mus png FILE.MUS -o DIR [--staff=MODE] [--scale=N]\n"
+    "  or:  mus play FILE.MUS\n"
+    "Make, inspect, render and play the .MUS note files that the klangoscope viewer\n"
+    "plays.\n"
     "\n"
     "Commands:\n"
     "  dump     one line per record: index, octave, note, staccato, length,\n"
@@ -36,17 +45,27 @@ const char* const HelpText =
     "           or from a dump made by 'mus dump --json' (SOURCE.json)\n"
     "  wav      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
     "  import   the highest voice of one part of a MIDI file\n"
+    "  png      the note presentation's pages as the viewer draws them, each\n"
+    "           complete with its last note, as DIR/page-01.png and on\n"
+    "  play     hear the piece as the viewer plays it, through the audio device\n"
+    "           and no window; on a terminal one line shows the record, the time\n"
+    "           and the note; Ctrl+C stops it (exit status 130)\n"
     "\n"
     "Options:\n"
     "      --json           (dump) the same as JSON\n"
-    "  -o, --output=FILE    (build, wav, import) the file to write\n"
+    "  -o, --output=FILE    (build, wav, import) the file to write;\n"
+    "                       (png) the folder to write the pages into\n"
     "      --track=N        (import) the track, from 1; by default the busiest\n"
     "                       melodic track and channel\n"
     "      --channel=N      (import) the channel, 1 to 16\n"
+    "      --staff=MODE     (png) where the staff places notes: 'original' (the\n"
+    "                       default) or 'pitch', as the viewer's option does\n"
+    "      --scale=N        (png) each pixel N times as wide and high, 1 to 8\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage.\n";
+    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage;\n"
+    "mus play stopped by Ctrl+C 130, by SIGTERM 143.\n";
 
 struct UsageError {
     std::string what;
@@ -64,6 +83,8 @@ struct Arguments {
     std::optional<std::string> output;
     bool json = false;
     mus::MidiPart part;
+    const int8_t* staff = whitenotenum;
+    int scale = 1;
 };
 
 int number(const std::string& option, const std::string& text)
@@ -81,6 +102,7 @@ struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
     bool part = false;    // --track N, --channel N
+    bool page = false;    // --staff=MODE, --scale N
 };
 
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
@@ -113,6 +135,15 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.part.channel = number(arg, takeValue());
             if (a.part.channel > 16)
                 throw UsageError{"--channel needs a number from 1 to 16"};
+        } else if (takes.page && arg == "--staff") {
+            std::string mode = takeValue();
+            a.staff = notestepsnamed(mode);
+            if (!a.staff)
+                throw UsageError{"invalid staff mode '" + mode + "' (" + notestepnames + ")"};
+        } else if (takes.page && arg == "--scale") {
+            a.scale = number(arg, takeValue());
+            if (a.scale > mus::MaxPageScale)
+                throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{command + ": unknown option '" + args[i] + "'"};
         } else if (haveInput) {
@@ -202,6 +233,30 @@ void import(const Arguments& a)
     writePiece(a.input, *a.output, piece);
 }
 
+void png(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    notesteps = a.staff;
+    try {
+        mus::writeStaffPages(loaded.piece.records, *a.output, a.scale);
+    } catch (const mus::PageFailure& e) {
+        throw FileError{e.file, e.what()};
+    }
+}
+
+void play(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    int stopped;
+    try {
+        stopped = mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    if (stopped)
+        std::exit(128 + stopped);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,7 +264,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav or import"};
+            throw UsageError{"a command is needed: dump, build, wav, import, png or play"};
         std::string command = args.front();
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -230,6 +285,8 @@ int main(int argc, char** argv)
             {"build", {.output = true}, build},
             {"wav", {.output = true}, wav},
             {"import", {.output = true, .part = true}, import},
+            {"png", {.output = true, .page = true}, png},
+            {"play", {}, play},
         };
         const Command* chosen = nullptr;
         for (const Command& c : commands)

@@ -6,16 +6,24 @@
 
 namespace mus {
 
+// Each run starts as the viewer's first after start-up: no tone before it,
+// so a first tone has no gap before it.
+void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(size_t)>& next)
+{
+    lastfreq = 0;
+    for (size_t i = 0; i < sounds.size() && next(i); ++i) {
+        mbeep(sounds[i].frequency, sounds[i].time);
+        delay(sounds[i].end_delay);
+    }
+    nosound();
+}
+
 Performance perform(const std::vector<SOUNDREC>& sounds)
 {
     host::OfflineHost machine;
     host::InstalledHost installed(machine);
     int64_t startUs = machineTimeUs();
-    for (const SOUNDREC& s : sounds) {
-        mbeep(s.frequency, s.time);
-        delay(s.end_delay);
-    }
-    nosound();
+    playRecords(sounds, [](size_t) { return true; });
     Performance performance{std::move(machine.speakerChanges), machineTimeUs() - startUs};
     for (auto& change : performance.changes)
         change.atUs -= startUs;

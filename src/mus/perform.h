@@ -3,6 +3,7 @@
 // of heard and no time spent.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@ struct Performance {
     int64_t lengthUs = 0;                                   // until the final nosound
 };
 
-// Plays every record as the presentations do, mbeep(frequency, time) then
-// delay(end_delay), and silences the speaker at the end.
+// Plays the records on the host in use as the presentations do: before each,
+// `next` is asked (with its index) whether to go on; then mbeep(frequency,
+// time) and delay(end_delay). The speaker is silenced at the end.
+void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(size_t)>& next);
+
+// Every record played so on a virtual clock.
 Performance perform(const std::vector<SOUNDREC>& sounds);
 
 // A length of time as "m:ss.mmm", with hours in front when there are any.

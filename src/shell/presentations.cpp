@@ -6,7 +6,6 @@
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "staff/displaynotes.h"
-#include "staff/notepic.h"
 
 namespace {
 
@@ -34,11 +33,7 @@ void processNotePresentation()
     if (!musicLoaded())
         return;
     saveScreen();
-    setgraphmode(getgraphmode());
-    setcolor(8);
-    setbkcolor(7);
-    cleardevice();
-    displaylines();
+    setupnotepage();
     displaynotes(noteRecBuf, noteBuffer, noteCount);
     leaveGraphics();
 }

@@ -1,7 +1,17 @@
 // The note presentation's run: each record placed on the staves, then sounded.
 #include "staff/displaynotes.h"
 #include "platform/console/console.h"
+#include "platform/graph/graphics.h"
 #include "staff/notepic.h"
+
+void setupnotepage()
+{
+    setgraphmode(getgraphmode());
+    setcolor(8);
+    setbkcolor(7);
+    cleardevice();
+    displaylines();
+}
 
 void displaynotes(const NOTEREC* nrecbuf, const SOUNDREC* sbuf, uint16_t ncount)
 {

@@ -7,6 +7,16 @@
 const int8_t whitenotenum[12] = {1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
 const int8_t pitchnotenum[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
 const int8_t* notesteps = whitenotenum;
+const char* const notestepnames = "original or pitch";
+
+const int8_t* notestepsnamed(const std::string& name)
+{
+    if (name == "original")
+        return whitenotenum;
+    if (name == "pitch")
+        return pitchnotenum;
+    return nullptr;
+}
 
 // clang-format off
 const char* const treble_clef[38] = {

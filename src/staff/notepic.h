@@ -1,6 +1,7 @@
 // NOTEPIC: the page of four treble staves and the placement of notes on it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "music/musiclib.h"
 
@@ -15,6 +16,11 @@ extern const int8_t pitchnotenum[12];
 
 // The step table putnote places notes by: whitenotenum unless chosen otherwise.
 extern const int8_t* notesteps;
+
+// The step tables by the names the command lines choose them with: "original"
+// (whitenotenum) and "pitch" (pitchnotenum); null for any other name.
+const int8_t* notestepsnamed(const std::string& name);
+extern const char* const notestepnames;  // "original or pitch", for messages
 
 extern const char* const treble_clef[38];  // 38 rows of 13 columns
 extern const char* const notepic[14];      // 14 rows of 8 columns; row 11 is on the pitch

@@ -2,44 +2,19 @@
 // output, and the sound of `mus wav` read back from its file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
+#include "command.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
 #include "support.h"
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs mus with the arguments (each quoted for the shell) in the current directory.
-Outcome mus(const std::vector<std::string>& args)
-{
-    std::string command = "'" MUS_BINARY "'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    int status = std::system((command + " >stdout.txt 2>stderr.txt").c_str());
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp("stdout.txt"), slurp("stderr.txt")};
-    std::filesystem::remove("stdout.txt");
-    std::filesystem::remove("stderr.txt");
-    return run;
-}
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -58,7 +33,9 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     writeText("a.txt", "A4");
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"play", "a.txt"},
+        {"fly", "a.txt"},
+        {"play"},
+        {"play", "a.MUS", "-o", "a.wav"},
         {"build", "a.txt"},
         {"build", "-o", "a.MUS"},
         {"build", "a.txt", "-o"},
@@ -66,18 +43,23 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"dump", "a.MUS", "--loud"},
         {"import", "a.mid", "-o", "a.MUS", "--channel", "17"},
         {"import", "a.mid", "-o", "a.MUS", "--track=x"},
+        {"png", "a.MUS"},
+        {"png", "a.MUS", "-o", "pages", "--scale", "0"},
+        {"png", "a.MUS", "-o", "pages", "--scale=9"},
+        {"png", "a.MUS", "-o", "pages", "--staff=sideways"},
+        {"wav", "a.MUS", "-o", "a.wav", "--scale", "2"},
     };
     for (const auto& args : cases) {
-        Outcome run = mus(args);
+        Outcome run = runMus(args);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(run.err.rfind("mus: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
-    Outcome help = mus({"--help"});
+    Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("mus import FILE.mid -o FILE.MUS"), std::string::npos);
-    Outcome version = mus({"--version"});
+    Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
 }
@@ -109,10 +91,12 @@ TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)
         {{"dump", "folder"}, "mus: folder: cannot open: Is a directory\n"},
         {{"wav", "short.MUS", "-o", "out.wav"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
         {{"import", "good.txt", "-o", "keep.MUS"}, "mus: good.txt: "},
+        {{"png", "short.MUS", "-o", "pages"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
+        {{"png", "keep.MUS", "-o", "good.txt"}, "mus: good.txt: cannot make the folder: Not a directory\n"},
     };
     const auto before = entries();
     for (const Case& c : cases) {
-        Outcome run = mus(c.args);
+        Outcome run = runMus(c.args);
         EXPECT_EQ(run.status, 1) << testing::PrintToString(c.args);
         EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -129,10 +113,10 @@ TEST(MusCommand, TooManyRecordsForTheViewerAreRefused)
         source += "A4=1 ";
     writeText("many.txt", source);
     writeFile("many.MUS", std::vector<uint8_t>((MaxRecords + 1) * 5, 1));
-    Outcome build = mus({"build", "many.txt", "-o", "x.MUS"});
+    Outcome build = runMus({"build", "many.txt", "-o", "x.MUS"});
     EXPECT_EQ(build.status, 1);
     EXPECT_EQ(build.err, "mus: many.txt: 10923 records; the viewer loads at most 10922\n");
-    Outcome dump = mus({"dump", "many.MUS"});
+    Outcome dump = runMus({"dump", "many.MUS"});
     EXPECT_EQ(dump.status, 1);
     EXPECT_EQ(dump.err, "mus: many.MUS: 10923 records; the viewer loads at most 10922\n");
     EXPECT_FALSE(std::filesystem::exists("x.MUS"));
@@ -142,15 +126,15 @@ TEST(MusCommand, BuildDumpJsonAndRebuildAgree)
 {
     ScratchDirectory scratch;
     writeText("tune.txt", "tempo 100 G4/8 A4/8 B4/4' r/8 {3 0 25 7}\n");
-    ASSERT_EQ(mus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
-    Outcome text = mus({"dump", "tune.MUS"});
+    ASSERT_EQ(runMus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
+    Outcome text = runMus({"dump", "tune.MUS"});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("    2      4    1       10    600       493     0       600 B4\n"), std::string::npos)
         << text.out;
-    Outcome json = mus({"dump", "tune.MUS", "--json"});
+    Outcome json = runMus({"dump", "tune.MUS", "--json"});
     ASSERT_EQ(json.status, 0);
     writeText("tune.json", json.out);
-    ASSERT_EQ(mus({"build", "tune.json", "-o", "again.MUS"}).status, 0);
+    ASSERT_EQ(runMus({"build", "tune.json", "-o", "again.MUS"}).status, 0);
     EXPECT_EQ(slurp("again.MUS"), slurp("tune.MUS"));
 }
 
@@ -201,8 +185,8 @@ TEST(MusCommand, WavHoldsTheTonesAsTheViewerPlaysThem)
     ScratchDirectory scratch;
     // A4, then A5 held through a single rest, a second rest that silences, A4 again.
     writeText("tune.txt", "A4=400 A5=400 r=0 r=200 A4=400");
-    ASSERT_EQ(mus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
-    Outcome wav = mus({"wav", "tune.MUS", "-o", "tune.wav"});
+    ASSERT_EQ(runMus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
+    Outcome wav = runMus({"wav", "tune.MUS", "-o", "tune.wav"});
     ASSERT_EQ(wav.status, 0) << wav.err;
     std::vector<int16_t> samples = wavSamples("tune.wav");
     EXPECT_NEAR(samples.size(), 1410 * 48 + 33, 2);

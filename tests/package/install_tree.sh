@@ -89,12 +89,16 @@ cases=(
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
     "klangoscope |TUNE.MUS folder low.mus"
-    "mus |--help --version build dump import wav"
+    "mus |--help --version build dump import play png wav"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
     "mus import song.mid --|--channel= --output= --track="
     "mus build notes.txt -o |TUNE.MUS folder low.mus"
+    "mus play |TUNE.MUS folder low.mus"
+    "mus png TUNE.MUS --|--output= --scale= --staff="
+    "mus png TUNE.MUS --staff=|original pitch"
+    "mus png TUNE.MUS -o |folder"
 )
 for case in "${cases[@]}"; do
     line=${case%%|*}

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/graph/clear_watch.h"
 #include "platform/graph/graph_state.h"
 #include "platform/graph/graphics.h"
 #include "platform/video/video.h"
@@ -9,6 +10,8 @@
 using graph::state;
 
 namespace {
+
+std::function<void()> clearWatcher;
 
 bool onScreen(int32_t x, int32_t y) { return x >= 0 && x < video::GraphWidth && y >= 0 && y < video::GraphHeight; }
 
@@ -75,8 +78,12 @@ void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
 }  // namespace graph
 
+void graph::watchClears(std::function<void()> watcher) { clearWatcher = std::move(watcher); }
+
 void cleardevice()
 {
+    if (clearWatcher)
+        clearWatcher();
     std::memset(video::memory.pixels, 0, sizeof video::memory.pixels);
     video::touch();
 }

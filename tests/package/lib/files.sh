@@ -10,7 +10,7 @@ package_fail() {
 # The files an install puts under its prefix, one a line, sorted; $1 is the
 # source tree, whose samples/*.txt the build turns into the sample pieces.
 package_expected_files() {
-    local size text stem
+    local size text stem shot
     {
         printf '%s\n' bin/klangoscope bin/mus \
             share/applications/klangoscope.desktop \
@@ -21,6 +21,9 @@ package_expected_files() {
             share/bash-completion/completions/klangoscope share/bash-completion/completions/mus \
             share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
             share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png
+        for shot in error menu picklist square staff; do
+            echo "share/doc/klangoscope/docs/screenshots/$shot.png"
+        done
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"
         done

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "platform/speaker/speaker_synth.h"
 
 namespace host::sdl {
@@ -24,16 +22,17 @@ void SDLCALL fill(void* userdata, Uint8* stream, int len)
     synth->render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
 }
 
-void reportNoDevice()
-{
-    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", SDL_GetError());
-}
+// A device that stops taking samples must not keep a drain waiting for ever.
+constexpr Uint32 LongestDrainMs = 1000;
+constexpr Uint32 DrainPollMs = 5;
 
 }  // namespace
 
 struct SpeakerOutput::State {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
+    std::string failure;
+    bool sounded = false;  // a tone was given, so the clocks are tied
     speaker::SpeakerSynth synth;
 };
 
@@ -47,8 +46,7 @@ SpeakerOutput::~SpeakerOutput()
     }
 }
 
-// Tried once: a missing device is reported once, and the program runs on
-// silent. Samples are 32-bit floats, mono, at the synth's rate; SDL converts
+// Samples are 32-bit floats, mono, at the synth's rate; SDL converts
 // if the device wants something else.
 bool SpeakerOutput::open()
 {
@@ -56,7 +54,7 @@ bool SpeakerOutput::open()
         return state->device != 0;
     state->tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        reportNoDevice();
+        state->failure = SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -68,7 +66,7 @@ bool SpeakerOutput::open()
     want.userdata = &state->synth;
     state->device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (state->device == 0) {
-        reportNoDevice();
+        state->failure = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -76,11 +74,30 @@ bool SpeakerOutput::open()
     return true;
 }
 
+const std::string& SpeakerOutput::failure() const { return state->failure; }
+
+// The samples past the last step's reach, and one buffer more for the device
+// to take them.
+void SpeakerOutput::drain(int64_t atUs)
+{
+    if (state->device == 0 || !state->sounded)
+        return;
+    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < LongestDrainMs; SDL_Delay(DrainPollMs)) {
+        SDL_LockAudioDevice(state->device);
+        int64_t needed = state->synth.sampleAt(atUs) + speaker::StepRenderer::Reach + 1 + BufferSamples;
+        bool done = state->synth.renderedSamples() >= needed;
+        SDL_UnlockAudioDevice(state->device);
+        if (done)
+            return;
+    }
+}
+
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
     if (state->device == 0)
         return;
     SDL_LockAudioDevice(state->device);
+    state->sounded = state->sounded || divisor != 0;
     state->synth.change(atUs, divisor);
     SDL_UnlockAudioDevice(state->device);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace host::sdl {
 
@@ -13,9 +14,15 @@ public:
     SpeakerOutput(const SpeakerOutput&) = delete;
     SpeakerOutput& operator=(const SpeakerOutput&) = delete;
 
-    // Opens the device (initialising SDL's audio subsystem). Without one the
-    // program runs on silent; the user is told once on standard error.
+    // Opens the device (initialising SDL's audio subsystem), once: later
+    // calls tell how the first went. Without a device the speaker is silent,
+    // and failure() says why.
     bool open();
+    const std::string& failure() const;
+
+    // Returns once the sound up to machine time atUs has gone to the device,
+    // or after a second at the most.
+    void drain(int64_t atUs);
 
     // The speaker changes at machine time atUs (the host's monotonic clock, in
     // microseconds): a square wave of timer divisor `divisor`, or silence for 0.

@@ -71,8 +71,17 @@ bool SdlHost::startVideo()
 // the program goes on silent.
 void SdlHost::speaker(int64_t atUs, uint32_t divisor)
 {
-    output.open();
+    openAudio();
     output.change(atUs, divisor);
+}
+
+// Without a device the program runs on silent, and says so once.
+void SdlHost::openAudio()
+{
+    if (output.open() || audioTold)
+        return;
+    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", output.failure().c_str());
+    audioTold = true;
 }
 
 // Stops the audio device, so its thread is not left playing while the
@@ -121,7 +130,7 @@ void SdlHost::waitForInput()
             return;
         presenter.presentIfDue(nowUs());
         if (presenter.hasShown())
-            output.open();
+            openAudio();
         int64_t now = nowUs();
         int64_t wake = std::min(presenter.nextFrameUs(now), now + SignalCheckUs);
         SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));

@@ -31,11 +31,13 @@ public:
 
 private:
     void handleEvents();
+    void openAudio();
     bool fullscreenKey(const SDL_KeyboardEvent& event);
 
     Presenter presenter;
     Keyboard keyboard;
     SpeakerOutput output;
+    bool audioTold = false;  // the user knows there is no sound
     std::deque<std::string> drops;
     bool quit = false;
 };

@@ -1,0 +1,66 @@
+#include "mus/play.h"
+
+#include "mus/perform.h"
+#include "mus/pitch.h"
+#include "platform/console/console.h"
+#include "platform/host/offline/offline_host.h"
+#include "platform/host/sdl/sound_host.h"
+
+namespace mus {
+
+namespace {
+
+// Back to the line's start, the line, and the rest of the old one wiped.
+void show(std::FILE* progress, const std::string& line)
+{
+    std::fprintf(progress, "\r%s\033[K", line.c_str());
+    std::fflush(progress);
+}
+
+}  // namespace
+
+std::string progressLine(size_t index, size_t count, int64_t elapsedUs, int64_t totalUs, const NOTEREC& note,
+                         const SOUNDREC& sound)
+{
+    std::string line = "record " + std::to_string(index + 1) + " of " + std::to_string(count) + "  " +
+                       playingTime(elapsedUs) + " of " + playingTime(totalUs) + "  " +
+                       pitchName(note.note, note.octave);
+    if (note.note != RestNote)
+        line += " " + std::to_string(sound.frequency) + " Hz";
+    return line;
+}
+
+int play(const LoadedPiece& loaded, std::FILE* progress)
+{
+    const std::vector<SOUNDREC>& sounds = loaded.sounds;
+    int64_t totalUs = perform(sounds).lengthUs;
+    host::sdl::SoundHost sound(machineTimeUs());
+    std::string why;
+    if (!sound.openAudio(why))
+        throw Failure("no audio device (" + why + ")");
+    host::InstalledHost installed(sound);
+    int64_t startUs = machineTimeUs();
+    std::string line;
+    playRecords(sounds, [&](size_t i) {
+        if (sound.stopSignal())
+            return false;
+        line = progressLine(i, sounds.size(), machineTimeUs() - startUs, totalUs, loaded.piece.records[i], sounds[i]);
+        if (progress)
+            show(progress, line);
+        return true;
+    });
+    int stopped = sound.stopSignal();
+    if (!stopped)
+        sound.drain(machineTimeUs());
+    if (progress) {
+        if (!stopped)
+            line = progressLine(sounds.size() - 1, sounds.size(), totalUs, totalUs, loaded.piece.records.back(),
+                                sounds.back());
+        show(progress, line);
+        std::fputc('\n', progress);
+        std::fflush(progress);
+    }
+    return stopped;
+}
+
+}  // namespace mus

@@ -1,0 +1,26 @@
+#include "command.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Outcome runMus(const std::vector<std::string>& args, const std::string& environment)
+{
+    std::string command = environment + " '" MUS_BINARY "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    int status = std::system((command + " >stdout.txt 2>stderr.txt").c_str());
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp("stdout.txt"), slurp("stderr.txt")};
+    std::filesystem::remove("stdout.txt");
+    std::filesystem::remove("stderr.txt");
+    return run;
+}

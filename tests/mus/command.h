@@ -1,0 +1,16 @@
+// The mus command run as a user runs it, from the tests.
+#pragma once
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status;  // -1 when it did not exit by itself
+    std::string out, err;
+};
+
+// The whole of a file, or nothing when it cannot be read.
+std::string slurp(const std::string& path);
+
+// Runs mus with the arguments (each quoted for the shell) in the current
+// directory, with `environment` (NAME=value words) set for it.
+Outcome runMus(const std::vector<std::string>& args, const std::string& environment = "");

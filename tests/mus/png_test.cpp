@@ -1,0 +1,129 @@
+// mus png: the note presentation's pages as files, each exactly as the viewer
+// draws it, the last note of a full page included.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "command.h"
+#include "image/png.h"
+#include "platform/graph/clear_watch.h"
+#include "platform/video/video.h"
+#include "shell/notemain.h"
+#include "support.h"
+#include "tour.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> filesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+class StaffPages : public MachineTest {};
+
+TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
+{
+    ScratchDirectory scratch;
+    const std::string longpage = SAMPLES_DIR "/LONGPAGE.MUS";
+    Outcome run = runMus({"png", longpage, "-o", "pages"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    ASSERT_EQ(filesIn("pages"), (std::set<std::string>{"page-01.png", "page-02.png"}));
+
+    // The viewer plays the same piece on the test host: its plane is kept
+    // when the page is cleared after a tone has sounded, when the last tone
+    // of the first page starts, and at the final silence.
+    SOUNDREC* loadedSounds = nullptr;
+    NOTEREC* loadedNotes = nullptr;
+    uint16_t count = 0;
+    ASSERT_TRUE(read_note_file_2(longpage.c_str(), &loadedSounds, &loadedNotes, &count));
+    ASSERT_EQ(count, 327);
+    std::vector<NOTEREC> notes(loadedNotes, loadedNotes + count);
+    std::free(loadedSounds);
+    std::free(loadedNotes);
+    std::vector<SOUNDREC> sounds;
+    setLoadedMusic(notes, sounds);
+    std::vector<std::unique_ptr<video::Memory>> clearings;
+    std::unique_ptr<video::Memory> lastToneOfPage, atEnd;
+    int tones = 0;
+    graph::watchClears([&] {
+        if (tones > 0)
+            clearings.push_back(std::make_unique<video::Memory>(video::memory));
+    });
+    machine.onSpeaker = [&](const host::HeadlessHost::SpeakerChange& c) {
+        if (c.divisor && ++tones == 208)
+            lastToneOfPage = std::make_unique<video::Memory>(video::memory);
+        if (!c.divisor)
+            atEnd = std::make_unique<video::Memory>(video::memory);
+    };
+    lastfreq = 0;
+    processNotePresentation();
+    graph::watchClears({});
+    machine.onSpeaker = nullptr;
+    noteBuffer = nullptr;
+    noteRecBuf = nullptr;
+    noteCount = 0;
+
+    ASSERT_EQ(clearings.size(), 1u);
+    ASSERT_TRUE(lastToneOfPage && atEnd);
+    image::Picture first = image::readPng("pages/page-01.png");
+    image::Picture second = image::readPng("pages/page-02.png");
+    EXPECT_EQ(first.width, 640);
+    EXPECT_EQ(first.height, 480);
+    EXPECT_TRUE(first == tour::composed(*clearings[0]));
+    EXPECT_TRUE(second == tour::composed(*atEnd));
+    // The window never shows the first page's last note; its picture does.
+    EXPECT_FALSE(first == tour::composed(*lastToneOfPage));
+    for (uint32_t p : first.pixels)
+        ASSERT_TRUE(p == 0xFF555555 || p == 0xFFAAAAAA) << std::hex << p;
+}
+
+TEST(StaffPageFiles, ScaleEnlargesAndStaffChoosesTheSteps)
+{
+    ScratchDirectory scratch;
+    std::ofstream("scale.txt") << "C4 D4 E4 F4 G4 A4 B4 C5";
+    ASSERT_EQ(runMus({"build", "scale.txt", "-o", "scale.MUS"}).status, 0);
+    ASSERT_EQ(runMus({"png", "scale.MUS", "-o", "original"}).status, 0);
+    ASSERT_EQ(runMus({"png", "scale.MUS", "-o", "pitch", "--staff=pitch"}).status, 0);
+    Outcome big = runMus({"png", "scale.MUS", "--staff", "pitch", "--scale", "3", "-o", "big/er"});
+    ASSERT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(filesIn("big/er"), std::set<std::string>{"page-01.png"});
+    image::Picture original = image::readPng("original/page-01.png");
+    image::Picture pitch = image::readPng("pitch/page-01.png");
+    EXPECT_FALSE(original == pitch);
+    image::Picture enlarged = image::readPng("big/er/page-01.png");
+    EXPECT_EQ(enlarged.width, 1920);
+    EXPECT_EQ(enlarged.height, 1440);
+    EXPECT_TRUE(enlarged == image::enlarged(pitch, 3));
+}
+
+// The first page holds 209 positions, each later one 208, rests included; a
+// page is handed over only when a record stands on it, so a piece that fills
+// its last page exactly gives no empty page after it.
+TEST(StaffPageFiles, PagesHold209PositionsThen208)
+{
+    const std::pair<int, int> cases[] = {{1, 1}, {209, 1}, {210, 2}, {417, 2}, {418, 3}};
+    for (const auto& [records, pages] : cases) {
+        SCOPED_TRACE(records);
+        ScratchDirectory scratch;
+        std::string source;
+        for (int i = 0; i < records; ++i)
+            source += i % 2 ? "r=1 " : "G4=1 ";
+        std::ofstream("piece.txt") << source << "\n";
+        ASSERT_EQ(runMus({"build", "piece.txt", "-o", "piece.MUS"}).status, 0);
+        ASSERT_EQ(runMus({"png", "piece.MUS", "-o", "pages"}).status, 0);
+        std::set<std::string> expected;
+        for (int page = 1; page <= pages; ++page)
+            expected.insert("page-0" + std::to_string(page) + ".png");
+        EXPECT_EQ(filesIn("pages"), expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tour.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/console/console.h"
+#include "platform/video/composer.h"
+#include "shell/notemain.h"
+
+namespace tour {
+
+namespace {
+
+constexpr int64_t KeySpacingUs = 1'000'000;
+
+// The tones of a presentation counted, and the screen kept at one of them.
+void shootAtTone(host::HeadlessHost& machine, std::vector<Shot>& shots, const std::string& name, int tone)
+{
+    machine.onSpeaker = [&shots, name, tone, tones = 0](const host::HeadlessHost::SpeakerChange& c) mutable {
+        if (c.divisor && ++tones == tone)
+            shots.push_back({name, std::make_unique<video::Memory>(video::memory)});
+    };
+}
+
+}  // namespace
+
+std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all(walk.folder);
+    fs::create_directories(walk.folder);
+    for (const auto& [name, bytes] : walk.files) {
+        fs::create_directories((walk.folder / name).parent_path());
+        std::ofstream(walk.folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    fs::path home = fs::current_path();
+    fs::current_path(walk.folder);
+
+    std::vector<Shot> shots;
+    auto thenShoot = [&](const std::string& name) {
+        machine.then([&shots, name] { shots.push_back({name, std::make_unique<video::Memory>(video::memory)}); });
+    };
+    int64_t typedAt = 0;
+    auto press = [&](uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += KeySpacingUs); };
+
+    lastfreq = 0;
+    noteBuffer = nullptr;
+    setupScreen();
+    typedAt = machine.clockUs;
+    thenShoot("menu");
+    press('n', 0x31);  // nothing loaded yet
+    thenShoot("error");
+    press(' ', 0x39);
+    press('l', 0x26);
+    thenShoot("picklist");
+    for (char c : walk.pick)
+        press(uint8_t(c), 0);
+    press(13, scan::Enter);
+    press(27, scan::Escape);
+    mainMenu();
+
+    shootAtTone(machine, shots, "staff", walk.tone);
+    processNotePresentation();
+    shootAtTone(machine, shots, "square", walk.tone);
+    processColorPresentation();
+    machine.onSpeaker = nullptr;
+    std::free(noteBuffer);
+    std::free(noteRecBuf);
+    noteBuffer = nullptr;
+    noteRecBuf = nullptr;
+    noteCount = 0;
+    cleanUp();
+    fs::current_path(home);
+    fs::remove_all(walk.folder);
+    return shots;
+}
+
+image::Picture composed(const video::Memory& memory)
+{
+    auto composer = std::make_unique<video::Composer>();
+    composer->compose(memory, 0);
+    const uint32_t* image = composer->image();
+    return {composer->width(), composer->height(),
+            std::vector<uint32_t>(image, image + size_t(composer->width()) * size_t(composer->height()))};
+}
+
+}  // namespace tour
