@@ -8,9 +8,10 @@ packages=(
   libfreetype-dev fonts-pc           # the CP437 font, turned into glyph data at build time
   libpng-dev                         # PNG files: the icon's sizes, mus png, the screenshots
   libgtest-dev libbenchmark-dev      # tests and benchmarks
-  libsmf-dev nlohmann-json3-dev      # mus: MIDI files read, JSON dumps read back
+  nlohmann-json3-dev                 # mus: JSON dumps read back
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
+  python3-mido                       # an independent reader of the MIDI files mus midi writes
   clang-format shellcheck cppcheck   # scripts/checks.sh: layout, shell scripts, C++ findings
   help2man groff-base                # the manual pages, made from --help at build time and checked
   dpkg-dev                           # the .deb: its dependencies from the linked libraries
@@ -18,6 +19,8 @@ packages=(
   shared-mime-info bash-completion   #   the MIME package read, the completions run
   lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
   openbox                            # a window manager, which fullscreen is asked of, for the e2e test
+  emscripten                         # the browser build
+  chromium chromium-driver python3-selenium  # tests of the page in a headless browser
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
 )
 

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -255,35 +256,43 @@ std::set<std::string> allShown(const std::vector<Shot>& shots)
     return names;
 }
 
-TEST_F(PickFileTest, HoldsAtMost500EntriesDirectoriesFirst)
+// Of more entries than the list holds, the first by name are shown,
+// subdirectories before files, whatever order the directory gives them in.
+TEST_F(PickFileTest, HoldsTheFirst500EntriesByNameDirectoriesFirst)
 {
-    for (int i = 0; i < 510; ++i)
-        touch(dir / ("f" + std::to_string(1000 + i) + ".MUS"));
+    auto numbered = [](const char* prefix, int i, const char* suffix) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%04d%s", prefix, i, suffix);
+        return std::string(name);
+    };
+    for (int i = 5006; i >= 0; --i)
+        touch(dir / numbered("F", i, ".MUS"));
     for (int i = 0; i < 3; ++i)
         fs::create_directory(dir / ("d" + std::to_string(i)));
     for (int i = 0; i < 40; ++i)
         press(0, scan::PgDn);
     escape();
     pick();
-    std::set<std::string> names = allShown(watch.shots);
-    EXPECT_EQ(names.size(), 500u);
-    for (const char* d : {"../", "./", "d0/", "d1/", "d2/"})
-        EXPECT_EQ(names.count(d), 1u) << d;
+    std::set<std::string> expected = {"../", "./", "d0/", "d1/", "d2/"};
+    for (int i = 0; i < 495; ++i)
+        expected.insert(numbered("F", i, ".MUS"));
+    EXPECT_EQ(allShown(watch.shots), expected);
 }
 
 TEST_F(PickFileTest, DirectoriesAloneCanFillTheList)
 {
-    for (int i = 0; i < 505; ++i)
+    for (int i = 504; i >= 0; --i)
         fs::create_directory(dir / ("d" + std::to_string(1000 + i)));
-    touch(dir / "z.MUS");
+    touch(dir / "a.MUS");
     for (int i = 0; i < 40; ++i)
         press(0, scan::PgDn);
     escape();
     EXPECT_EQ(pick(), nullptr);
     EXPECT_EQ(werrno, W_ESCPRESS) << "a file matched, though it found no room";
-    std::set<std::string> names = allShown(watch.shots);
-    EXPECT_EQ(names.size(), 500u);
-    EXPECT_EQ(names.count("z.MUS"), 0u);
+    std::set<std::string> expected = {"../", "./"};
+    for (int i = 0; i < 498; ++i)
+        expected.insert("d" + std::to_string(1000 + i) + "/");
+    EXPECT_EQ(allShown(watch.shots), expected);
 }
 
 TEST_F(PickFileTest, KeysMoveTheBarAndTheListFollows)

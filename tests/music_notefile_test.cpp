@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,26 @@ TEST_F(NoteFileTest, FailuresLeaveBothTablesAbsent)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(load(dir.string()), nullptr) << "a directory is not a note file";
     EXPECT_EQ(sounds, nullptr);
+}
+
+// Only a regular file is read: anything else fails at once as a file that
+// cannot be opened, where a FIFO would block and a device pass for a file.
+TEST_F(NoteFileTest, OnlyRegularFilesAreOpened)
+{
+    std::string fifo = (dir / "fifo.MUS").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    const Case cases[] = {{fifo, "cannot open: not a regular file"},
+                          {"/dev/zero", "cannot open: not a regular file"},
+                          {dir.string(), "cannot open: Is a directory"}};
+    for (const Case& c : cases) {
+        NoteFileLoad load = load_note_file(c.path.c_str(), &sounds, &notes, &count);
+        EXPECT_EQ(refusal_text(load), c.text) << c.path;
+        EXPECT_EQ(sounds, nullptr) << c.path;
+    }
 }
 
 TEST_F(NoteFileTest, LargestPieceLoads)

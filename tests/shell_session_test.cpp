@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -130,6 +133,32 @@ TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
     anyKey();
     escape();
     mainMenu();
+}
+
+// A FIFO put in a listed file's place is refused as a file that cannot be
+// opened, at once: opening it would wait for a writer that never comes.
+TEST_F(SessionTest, FifoSwappedInAfterTheListingIsRefusedWithoutBlocking)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    type("la");
+    enter();
+    machine.then([&] { ASSERT_NE(noteBuffer, nullptr); });
+    type("l");
+    machine.then([&] {
+        fs::remove(dir / "a.MUS");
+        ASSERT_EQ(mkfifo((dir / "a.MUS").c_str(), 0600), 0);
+    });
+    type("a");
+    enter();
+    machine.then([&] {
+        EXPECT_EQ(noteBuffer, nullptr);
+        EXPECT_EQ(noteRecBuf, nullptr);
+        expectBarOn(0);
+    });
+    escape();
+    alarm(10);  // a blocked open ends the test instead of hanging it
+    mainMenu();
+    alarm(0);
 }
 
 TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)

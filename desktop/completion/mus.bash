@@ -6,7 +6,7 @@ _mus() {
     local cur prev words cword split
     _init_completion -s || return
     if ((cword == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'dump build wav import png play --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'dump build wav midi import png play --help --version' -- "$cur")
         return
     fi
     local command=${words[1]} options
@@ -15,6 +15,7 @@ _mus() {
         case $command in
         build | import) _filedir '[mM][uU][sS]' ;;
         wav) _filedir wav ;;
+        midi) _filedir '@(mid|midi)' ;;
         png) _filedir -d ;;
         esac
         return
@@ -28,8 +29,8 @@ _mus() {
     $split && return
     case $command in
     dump) options='--json' ;;
-    build | wav) options='-o --output=' ;;
-    import) options='-o --output= --track= --channel=' ;;
+    build | wav | midi) options='-o --output=' ;;
+    import) options='-o --output= --track= --channel= --list' ;;
     png) options='-o --output= --staff= --scale=' ;;
     play) options='' ;;
     *) return ;;
@@ -40,7 +41,7 @@ _mus() {
         return
     fi
     case $command in
-    dump | wav | png | play) _filedir '[mM][uU][sS]' ;;
+    dump | wav | midi | png | play) _filedir '[mM][uU][sS]' ;;
     build) _filedir '@(txt|json)' ;;
     import) _filedir '@(mid|midi)' ;;
     esac

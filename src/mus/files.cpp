@@ -1,72 +1,267 @@
 #include "mus/files.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace mus {
 
+namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t ReadBlock = 1 << 16;
+
+// The temporary file of the output being written, for the signal handler to
+// remove; empty when there is none. A signal ignored when the program started
+// (as under nohup) stays ignored.
+char pendingTemporary[PATH_MAX];
+struct sigaction previous[std::size(EndingSignals)];
+
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+    if (pendingTemporary[0])
+        unlink(pendingTemporary);
+    // The handler was reset on entry and the signal is not blocked: raised
+    // again, it ends the program as the caller expects to see.
+    raise(signal);
+}
+
+// The ending signals held back while the pending temporary file changes.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : EndingSignals)
+            sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &before);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before;
+};
+
+void watchTemporary(const std::string& name)
+{
+    std::strncpy(pendingTemporary, name.c_str(), sizeof pendingTemporary - 1);
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(EndingSignals); ++i) {
+        sigaction(EndingSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN)
+            sigaction(EndingSignals[i], &action, nullptr);
+    }
+}
+
+void forgetTemporary()
+{
+    for (size_t i = 0; i < std::size(EndingSignals); ++i)
+        sigaction(EndingSignals[i], &previous[i], nullptr);
+    pendingTemporary[0] = '\0';
+}
+
+[[noreturn]] void cannotWrite(int error)
+{
+    errno = error;
+    throw Failure("cannot write: " + systemError());
+}
+
+bool sameRegularFile(const struct stat& a, const struct stat& b)
+{
+    return S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 std::string systemError() { return std::strerror(errno); }
 
-std::string readWhole(const std::string& path)
+std::string readWhole(const std::string& path, size_t atMost)
 {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!in)
+    bool standard = path == StandardStream;
+    int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw Failure("cannot open: " + systemError());
+    struct Closer {
+        int fd;
+        bool standard;
+        ~Closer()
+        {
+            if (!standard)
+                close(fd);
+        }
+    } closer{fd, standard};
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        throw Failure("cannot open: " + systemError());
+    }
     std::string bytes;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
-        bytes.append(buffer, got);
-    if (std::ferror(in.get()))
-        throw Failure("cannot read: " + systemError());
+    size_t wanted = atMost == SIZE_MAX ? SIZE_MAX : atMost + 1;
+    while (bytes.size() < wanted) {
+        size_t at = bytes.size();
+        bytes.resize(at + std::min(ReadBlock, wanted - at));
+        ssize_t got = read(fd, bytes.data() + at, bytes.size() - at);
+        if (got < 0 && errno != EINTR)
+            throw Failure("cannot read: " + systemError());
+        bytes.resize(at + size_t(std::max<ssize_t>(got, 0)));
+        if (got == 0)
+            break;
+    }
     return bytes;
 }
 
-OutputFile::OutputFile(const std::string& path) : path(path), temporary(path + ".XXXXXX")
+void refuseOutputOverInput(const std::string& input, const std::string& output)
 {
-    int fd = mkstemp(temporary.data());
+    struct stat in, out;
+    bool haveIn = input == StandardStream ? fstat(STDIN_FILENO, &in) == 0 : stat(input.c_str(), &in) == 0;
+    bool haveOut = output == StandardStream ? fstat(STDOUT_FILENO, &out) == 0 : stat(output.c_str(), &out) == 0;
+    if (haveIn && haveOut && sameRegularFile(in, out))
+        throw Failure("is the input file; nothing was written");
+}
+
+OutputFile::OutputFile(const std::string& name) : path(name)
+{
+    if (path == StandardStream) {
+        way = Way::StandardOutput;
+        out = stdout;
+        return;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        struct stat link;
+        if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
+            way = Way::Through;  // a link to a file still to be made: made through the link
+            openInPlace(true);
+        } else {
+            openTemporary(nullptr);
+        }
+        return;
+    }
+    if (S_ISDIR(st.st_mode))
+        cannotWrite(EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        way = Way::Through;
+        openInPlace(false);
+        return;
+    }
+    char real[PATH_MAX];
+    if (realpath(name.c_str(), real))
+        path = real;
+    if (st.st_nlink > 1)
+        openInPlace(true);
+    else
+        openTemporary(&st);
+}
+
+void OutputFile::openTemporary(const struct stat* old)
+{
+    temporary = path + ".XXXXXX";
+    int fd;
+    {
+        SignalsHeld held;
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            cannotWrite(errno);
+        watchTemporary(temporary);
+    }
+    auto give = [&](int error) {
+        close(fd);
+        SignalsHeld held;
+        unlink(temporary.c_str());
+        forgetTemporary();
+        if (error)
+            cannotWrite(error);
+    };
+    if (old) {
+        // The owner first: changing it may clear the set-ID bits of the mode.
+        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
+            give(0);
+            openInPlace(true);
+            return;
+        }
+        fchmod(fd, old->st_mode & 07777);
+    } else {
+        // mkstemp makes the file private; a new output gets the usual permissions.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    out = fdopen(fd, "wb");
+    if (!out)
+        give(errno);
+}
+
+void OutputFile::openInPlace(bool regular)
+{
+    if (way != Way::Through)
+        way = Way::InPlace;
+    // Not truncated yet: until the first write the old contents stay.
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_CREAT : 0), 0666);
     if (fd < 0)
-        throw Failure("cannot write: " + systemError());
-    // mkstemp makes the file private; the output gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+        cannotWrite(errno);
     out = fdopen(fd, "wb");
     if (!out) {
         int error = errno;
         close(fd);
-        std::remove(temporary.c_str());
-        errno = error;
-        throw Failure("cannot write: " + systemError());
+        cannotWrite(error);
     }
 }
 
 OutputFile::~OutputFile()
 {
-    if (out) {
-        std::fclose(out);
-        std::remove(temporary.c_str());
+    if (!out || way == Way::StandardOutput)
+        return;
+    std::fclose(out);
+    if (way == Way::Replace) {
+        SignalsHeld held;
+        unlink(temporary.c_str());
+        forgetTemporary();
     }
 }
 
 void OutputFile::commit()
 {
-    bool failed = std::ferror(out) != 0;
+    bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
     int error = errno;
+    if (!failed && way != Way::Through && way != Way::StandardOutput) {
+        // What the old file held past the new end goes.
+        off_t end = ftello(out);
+        struct stat st;
+        if (way == Way::InPlace && fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) &&
+            ftruncate(fileno(out), end) != 0)
+            failed = true, error = errno;
+    }
+    if (way == Way::StandardOutput) {
+        out = nullptr;
+        if (failed)
+            cannotWrite(error);
+        return;
+    }
     if (std::fclose(out) != 0 && !failed)
         failed = true, error = errno;
     out = nullptr;
-    if (!failed && std::rename(temporary.c_str(), path.c_str()) != 0)
-        failed = true, error = errno;
-    if (failed) {
-        std::remove(temporary.c_str());
-        errno = error;
-        throw Failure("cannot write: " + systemError());
+    if (way == Way::Replace) {
+        SignalsHeld held;
+        if (!failed && std::rename(temporary.c_str(), path.c_str()) != 0)
+            failed = true, error = errno;
+        if (failed)
+            unlink(temporary.c_str());
+        forgetTemporary();
     }
+    if (failed)
+        cannotWrite(error);
 }
 
 void writeWhole(const std::string& path, const std::string& bytes)

@@ -14,10 +14,12 @@
 #include "mus/dump.h"
 #include "mus/files.h"
 #include "mus/midi.h"
+#include "mus/midi_export.h"
 #include "mus/notation.h"
 #include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
+#include "mus/pitch.h"
 #include "mus/play.h"
 #include "mus/wav.h"
 #include "staff/notepic.h"
@@ -31,7 +33,9 @@ const char* const HelpText =
     "Usage: mus dump FILE.MUS [--json]\n"
     "  or:  mus build SOURCE -o FILE.MUS\n"
     "  or:  mus wav FILE.MUS -o OUT.wav\n"
+    "  or:  mus midi FILE.MUS -o OUT.mid\n"
     "  or:  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
+    "  or:  mus import --list FILE.mid\n"
     "  or:  mus png FILE.MUS -o DIR [--staff=MODE] [--scale=N]\n"
     "  or:  mus play FILE.MUS\n"
     "Make, inspect, render and play the .MUS note files that the klangoscope viewer\n"
@@ -44,7 +48,9 @@ const char* const HelpText =
     "  build    a note file from the text notation (SOURCE.txt, see the README),\n"
     "           or from a dump made by 'mus dump --json' (SOURCE.json)\n"
     "  wav      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
-    "  import   the highest voice of one part of a MIDI file\n"
+    "  midi     what the viewer plays, as the notes of a type 0 MIDI file\n"
+    "  import   the highest voice of one part of a MIDI file, by default the\n"
+    "           part most like a melody; says on standard error which it took\n"
     "  png      the note presentation's pages as the viewer draws them, each\n"
     "           complete with its last note, as DIR/page-01.png and on\n"
     "  play     hear the piece as the viewer plays it, through the audio device\n"
@@ -53,11 +59,13 @@ const char* const HelpText =
     "\n"
     "Options:\n"
     "      --json           (dump) the same as JSON\n"
-    "  -o, --output=FILE    (build, wav, import) the file to write;\n"
+    "  -o, --output=FILE    (build, wav, midi, import) the file to write; - is\n"
+    "                       standard output, as - is standard input for FILE;\n"
     "                       (png) the folder to write the pages into\n"
-    "      --track=N        (import) the track, from 1; by default the busiest\n"
-    "                       melodic track and channel\n"
+    "      --track=N        (import) the track, from 1\n"
     "      --channel=N      (import) the channel, 1 to 16\n"
+    "      --list           (import) each track and channel with notes: its name,\n"
+    "                       program, notes, range and share of chords\n"
     "      --staff=MODE     (png) where the staff places notes: 'original' (the\n"
     "                       default) or 'pitch', as the viewer's option does\n"
     "      --scale=N        (png) each pixel N times as wide and high, 1 to 8\n"
@@ -82,6 +90,7 @@ struct Arguments {
     std::string input;
     std::optional<std::string> output;
     bool json = false;
+    bool list = false;
     mus::MidiPart part;
     const int8_t* staff = whitenotenum;
     int scale = 1;
@@ -101,7 +110,7 @@ int number(const std::string& option, const std::string& text)
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N
+    bool part = false;    // --track N, --channel N, and --list instead of -o
     bool page = false;    // --staff=MODE, --scale N
 };
 
@@ -129,6 +138,8 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.output = takeValue();
         } else if (takes.json && arg == "--json" && !inlineValue) {
             a.json = true;
+        } else if (takes.part && arg == "--list" && !inlineValue) {
+            a.list = true;
         } else if (takes.part && arg == "--track") {
             a.part.track = number(arg, takeValue());
         } else if (takes.part && arg == "--channel") {
@@ -155,7 +166,9 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (takes.output && (!a.output || a.output->empty()))
+    if (a.list && (a.output || a.part.track || a.part.channel))
+        throw UsageError{command + ": --list takes no -o, --track or --channel"};
+    if (takes.output && !a.list && (!a.output || a.output->empty()))
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -184,6 +197,16 @@ void writePiece(const std::string& source, const std::string& path, const mus::P
     }
 }
 
+// Before anything is read or written.
+void refuseOutputOverInput(const Arguments& a)
+{
+    try {
+        mus::refuseOutputOverInput(a.input, *a.output);
+    } catch (const mus::Failure& e) {
+        throw FileError{*a.output, e.what()};
+    }
+}
+
 bool endsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -200,6 +223,7 @@ void dump(const Arguments& a)
 
 void build(const Arguments& a)
 {
+    refuseOutputOverInput(a);
     mus::Piece piece;
     try {
         std::string text = mus::readWhole(a.input);
@@ -214,6 +238,7 @@ void build(const Arguments& a)
 
 void wav(const Arguments& a)
 {
+    refuseOutputOverInput(a);
     mus::LoadedPiece loaded = load(a.input);
     try {
         mus::writeWav(*a.output, mus::perform(loaded.sounds));
@@ -222,15 +247,69 @@ void wav(const Arguments& a)
     }
 }
 
-void import(const Arguments& a)
+// "track 3 "Solo-Right", channel 1".
+std::string partName(const mus::PartSummary& s)
 {
-    mus::Piece piece;
+    return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
+           std::to_string(s.part.channel);
+}
+
+std::string keyName(int key)
+{
+    mus::Pitch pitch;
+    return mus::pitchOf(key - mus::MidiKeyOfC0, pitch) ? mus::pitchName(pitch.note, pitch.octave) : "?";
+}
+
+void listParts(const Arguments& a)
+{
+    std::vector<mus::PartSummary> parts;
     try {
-        piece = mus::importMidi(a.input, a.part);
+        parts = mus::listParts(mus::readWhole(a.input));
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
-    writePiece(a.input, *a.output, piece);
+    for (const mus::PartSummary& s : parts) {
+        std::string program = s.program < 0 ? "no program" : "program " + std::to_string(s.program + 1);
+        std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords\n", partName(s).c_str(), program.c_str(), s.notes,
+                    s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
+                    s.polyphonic * 100);
+    }
+    if (std::fflush(stdout) != 0)
+        throw FileError{"standard output", std::string("cannot write: ") + std::strerror(errno)};
+}
+
+void import(const Arguments& a)
+{
+    if (a.list)
+        return listParts(a);
+    refuseOutputOverInput(a);
+    mus::ImportedPart imported;
+    try {
+        imported = mus::importMidi(mus::readWhole(a.input), a.part);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
+    writePiece(a.input, *a.output, imported.piece);
+    std::fprintf(stderr, "mus: took %s (%d %s); --list shows the others\n", partName(imported.taken).c_str(),
+                 imported.taken.notes, imported.taken.notes == 1 ? "note" : "notes");
+}
+
+void midi(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    mus::MidiExport file = mus::exportMidi(load(a.input));
+    try {
+        mus::writeWhole(*a.output, file.bytes);
+    } catch (const mus::Failure& e) {
+        throw FileError{*a.output, e.what()};
+    }
+    auto tones = [](int n) { return std::to_string(n) + (n == 1 ? " tone" : " tones"); };
+    if (file.aboveKeys)
+        std::fprintf(stderr, "mus: warning: %s: %s above MIDI's highest key (G9) written as silence\n",
+                     a.output->c_str(), tones(file.aboveKeys).c_str());
+    if (file.unsounded)
+        std::fprintf(stderr, "mus: warning: %s: %s below 19 Hz left out, as the speaker does not sound them\n",
+                     a.output->c_str(), tones(file.unsounded).c_str());
 }
 
 void png(const Arguments& a)
@@ -264,7 +343,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav, import, png or play"};
+            throw UsageError{"a command is needed: dump, build, wav, midi, import, png or play"};
         std::string command = args.front();
         args.erase(args.begin());
         if (command == "--help" || command == "-h" || command == "help") {
@@ -285,6 +364,7 @@ int main(int argc, char** argv)
             {"build", {.output = true}, build},
             {"wav", {.output = true}, wav},
             {"import", {.output = true, .part = true}, import},
+            {"midi", {.output = true}, midi},
             {"png", {.output = true, .page = true}, png},
             {"play", {}, play},
         };

@@ -1,25 +1,19 @@
 #include "mus/midi.h"
 
-// smf.h includes glib.h inside its extern "C" block, where glib's C++
-// templates do not compile; included first, glib's guard keeps it out there.
-#include <glib.h>
-#include <smf.h>
-
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <map>
-#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "mus/files.h"
-#include "mus/midi_shape.h"
 #include "mus/pitch.h"
+#include "mus/smf.h"
 #include "platform/console/console.h"
 
 namespace mus {
@@ -29,10 +23,23 @@ namespace {
 constexpr int Channels = 16;
 constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
-constexpr int MidiKeyOfC0 = 12;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
+constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
+constexpr size_t TempoBytes = 3;
+constexpr size_t TimeSignatureBytes = 4;
+constexpr uint8_t TrackName = 0x03;
+constexpr uint8_t ProgramChange = 0xC0;
+// A melody's track is often named so; a name's word that starts with one of these counts.
+constexpr const char* MelodyWords[] = {"melody", "solo", "lead", "vocal", "voice", "right", "tune"};
+// A part with fewer than this share of the busiest part's notes is not taken unasked.
+constexpr int LeastShareOfBusiest = 4;
+// How many keys lower a wholly chordal part ranks than a line of one voice.
+constexpr double KeysAChordCosts = 24;
+// Later than anything a note file can hold (10922 records of 65.5 s at most),
+// so that a file's times stay in range however far its ticks run.
+constexpr double LatestMs = 1e15;
 
 // One note-on or note-off of the file, at its time rounded to the millisecond.
 struct NoteEvent {
@@ -43,11 +50,14 @@ struct NoteEvent {
     bool on;
 };
 
-// The notes of a file in time order, and where the file ends.
+// The notes of a file, track after track, each track's in time order, and
+// where the file ends.
 struct Score {
     std::vector<NoteEvent> notes;
     int64_t endMs = 0;  // the last event of any kind
     int tracks = 0;
+    std::map<int, std::string> names;             // a track's first name
+    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
 };
 
 // A stretch of the line: one key from start to end, or silence.
@@ -66,79 +76,96 @@ struct Playback {
     int64_t atMs = 0;
 };
 
-// libsmf tells its troubles through glib's log. For as long as this lives
-// they are kept, the last one for the failure text, instead of printed.
-class LibraryLog {
-public:
-    LibraryLog()
-    {
-        id = g_log_set_handler("libsmf", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                               keep, this);
-    }
-    ~LibraryLog() { g_log_remove_handler("libsmf", id); }
-    LibraryLog(const LibraryLog&) = delete;
-    LibraryLog& operator=(const LibraryLog&) = delete;
-
-    // The last message without libsmf's "SMF error: " and its full stop.
-    std::string reason() const
-    {
-        std::string text = last;
-        for (const char* prefix : {"SMF error: ", "SMF warning: "})
-            if (text.rfind(prefix, 0) == 0)
-                text.erase(0, std::strlen(prefix));
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-        return text.empty() ? "libsmf cannot read it" : text;
-    }
-
-private:
-    static void keep(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        static_cast<LibraryLog*>(self)->last = message ? message : "";
-    }
-
-    guint id = 0;
-    std::string last;
+// A tempo change or a time signature, in whichever track it stands.
+struct TimingEvent {
+    uint64_t tick;
+    int track;
+    uint32_t usPerQuarter;  // 0 for a time signature, which keeps the tempo
 };
 
-// An event's time in whole milliseconds, rounded from the absolute seconds so
-// that no error adds up along the piece.
-int64_t millisecondsOf(const smf_event_t* event) { return std::llround(event->time_seconds * 1000); }
-
-// A note-on or note-off of a channel message; a note-on of velocity 0 is a
-// note-off.
-bool noteEvent(const smf_event_t* event, NoteEvent& note)
-{
-    if (event->midi_buffer_length < 3)
-        return false;
-    int kind = event->midi_buffer[0] & 0xF0;
-    if (kind != 0x80 && kind != 0x90)
-        return false;
-    note.track = event->track_number;
-    note.channel = (event->midi_buffer[0] & 0x0F) + 1;
-    note.key = event->midi_buffer[1];
-    note.on = kind == 0x90 && event->midi_buffer[2] > 0;
-    note.ms = millisecondsOf(event);
-    return true;
-}
-
-// Every note of the file through libsmf, whose event times already follow
-// the tempo changes.
-Score readScore(const std::string& bytes)
-{
-    LibraryLog log;
-    std::unique_ptr<smf_t, decltype(&smf_delete)> smf(
-        smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())), smf_delete);
-    if (!smf)
-        throw Failure("not a readable MIDI file: " + log.reason());
-    Score score;
-    score.tracks = smf->number_of_tracks;
-    while (smf_event_t* event = smf_get_next_event(smf.get())) {
-        score.endMs = std::max(score.endMs, millisecondsOf(event));
-        NoteEvent note;
-        if (noteEvent(event, note))
-            score.notes.push_back(note);
+// Seconds from ticks through the tempo changes of all tracks. Each stretch
+// starts where a tempo change or a time signature stands, its time worked out
+// from the stretch before; a tick at the start of a stretch is timed by the
+// one before. The imports have always been timed to the last bit this way,
+// and a rounding to the millisecond can tip on that bit.
+class TempoMap {
+public:
+    TempoMap(uint16_t ticksPerQuarter, std::vector<TimingEvent> events) : ticksPerQuarter(ticksPerQuarter)
+    {
+        std::stable_sort(events.begin(), events.end(), [](const TimingEvent& a, const TimingEvent& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+        });
+        stretches.push_back({0, StartUsPerQuarter, 0.0});
+        for (const TimingEvent& e : events) {
+            if (stretches.back().tick != e.tick)
+                stretches.push_back({e.tick, stretches.back().usPerQuarter, seconds(e.tick)});
+            if (e.usPerQuarter)
+                stretches.back().usPerQuarter = e.usPerQuarter;
+        }
     }
+
+    // An event's time in whole milliseconds, rounded from the absolute
+    // seconds so that no error adds up along the piece.
+    int64_t milliseconds(uint64_t tick) const { return std::llround(std::min(seconds(tick) * 1000, LatestMs)); }
+
+private:
+    struct Stretch {
+        uint64_t tick;
+        uint32_t usPerQuarter;
+        double seconds;
+    };
+    uint16_t ticksPerQuarter;
+    std::vector<Stretch> stretches;
+
+    double seconds(uint64_t tick) const
+    {
+        auto after = std::upper_bound(stretches.begin(), stretches.end(), tick,
+                                      [](uint64_t t, const Stretch& s) { return t <= s.tick; });
+        const Stretch& s = tick == 0 ? stretches.front() : *std::prev(after);
+        return s.seconds + double(tick - s.tick) * (s.usPerQuarter / (double(ticksPerQuarter) * 1000000.0));
+    }
+};
+
+// Every note of the file, timed through the tempo map of all its tracks.
+Score readScore(std::string_view bytes)
+{
+    struct TickNote {
+        uint64_t tick;
+        int track, channel, key;
+        bool on;
+    };
+    std::vector<TickNote> notes;
+    std::vector<TimingEvent> timing;
+    uint64_t lastTick = 0;
+    Score score;
+    smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) {
+        lastTick = std::max(lastTick, e.tick);
+        int kind = e.status & 0xF0;
+        if (kind == ProgramChange) {
+            score.programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
+        } else if (e.status == smf::Meta && e.metaType == TrackName) {
+            score.names.emplace(track, std::string(e.payload));
+        } else if (kind == 0x80 || kind == 0x90) {
+            // A note-on of velocity 0 is a note-off.
+            notes.push_back({e.tick, track, (e.status & 0x0F) + 1, e.data[0], kind == 0x90 && e.data[1] > 0});
+        } else if (e.status == smf::Meta && e.metaType == smf::TempoChange) {
+            if (e.payload.size() < TempoBytes)
+                throw Failure("not a readable MIDI file: track " + std::to_string(track) + ": a tempo change of " +
+                              std::to_string(e.payload.size()) + " bytes, where 3 are needed");
+            auto b = [&](size_t i) { return uint32_t(uint8_t(e.payload[i])); };
+            if (uint32_t us = b(0) << 16 | b(1) << 8 | b(2))  // a tempo of 0 cannot be played: left out
+                timing.push_back({e.tick, track, us});
+        } else if (e.status == smf::Meta && e.metaType == smf::TimeSignature &&
+                   e.payload.size() >= TimeSignatureBytes) {
+            timing.push_back({e.tick, track, 0});
+        }
+    });
+    TempoMap tempo(header.ticksPerQuarter, std::move(timing));
+    score.tracks = header.tracks;
+    score.endMs = tempo.milliseconds(lastTick);
+    score.notes.reserve(notes.size());
+    for (const TickNote& n : notes)
+        score.notes.push_back({tempo.milliseconds(n.tick), n.track, n.channel, n.key, n.on});
     return score;
 }
 
@@ -153,34 +180,107 @@ std::string partText(MidiPart part)
     return text;
 }
 
-// The track and channel that become the line: the ones asked for, or among
-// those allowed the pair with the most note-ons. Drums on channel 10 have no
-// pitch to follow, so they are taken only when channel 10 is asked for.
-MidiPart choosePart(const Score& score, MidiPart part)
+bool melodyName(const std::string& name)
+{
+    std::string word;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            continue;
+        }
+        for (const char* melody : MelodyWords)
+            if (word.rfind(melody, 0) == 0)
+                return true;
+        word.clear();
+    }
+    return false;
+}
+
+// Each track and channel with notes, summed up.
+std::vector<PartSummary> summaries(const Score& score)
+{
+    struct Sums {
+        std::array<int, Keys> held{};
+        int sounding = 0;  // keys held
+        int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
+        long keySum = 0;
+        PartSummary summary;
+    };
+    std::map<std::pair<int, int>, Sums> parts;
+    for (const NoteEvent& n : score.notes) {
+        Sums& p = parts[{n.track, n.channel}];
+        if (p.sounding > 0)
+            p.soundingMs += n.ms - p.lastMs;
+        if (p.sounding > 1)
+            p.chordMs += n.ms - p.lastMs;
+        p.lastMs = n.ms;
+        if (n.on) {
+            PartSummary& s = p.summary;
+            s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
+            s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
+            ++s.notes;
+            p.keySum += n.key;
+            ++p.held[n.key];
+            ++p.sounding;
+        } else if (p.held[n.key] > 0) {
+            --p.held[n.key];
+            --p.sounding;
+        }
+    }
+    std::vector<PartSummary> out;
+    for (auto& [where, p] : parts) {
+        PartSummary s = p.summary;
+        if (!s.notes)
+            continue;
+        s.part = {where.first, where.second};
+        auto name = score.names.find(where.first);
+        s.name = name == score.names.end() ? "" : name->second;
+        auto program = score.programs.find(where);
+        s.program = program == score.programs.end() ? -1 : program->second;
+        s.meanKey = double(p.keySum) / s.notes;
+        s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The part that becomes the line: the one asked for, or the one most like a
+// melody among those allowed. Drums on channel 10 have no pitch to follow, so
+// they are taken only when channel 10 is asked for.
+PartSummary choosePart(const Score& score, MidiPart part)
 {
     if (part.track < 0 || part.track > score.tracks)
         throw Failure("no track " + std::to_string(part.track) + ": the file has tracks 1 to " +
                       std::to_string(score.tracks));
     if (part.channel < 0 || part.channel > Channels)
         throw Failure("no channel " + std::to_string(part.channel) + ": channels are 1 to 16");
-    std::map<std::pair<int, int>, int> strikes;
+    std::vector<PartSummary> candidates;
     bool drumsLeftOut = false;
-    for (const NoteEvent& n : score.notes) {
-        if (!n.on || (part.track && n.track != part.track) || (part.channel && n.channel != part.channel))
+    for (const PartSummary& s : summaries(score)) {
+        if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
-        if (!part.channel && n.channel == DrumChannel)
+        if (!part.channel && s.part.channel == DrumChannel)
             drumsLeftOut = true;
         else
-            ++strikes[{n.track, n.channel}];
+            candidates.push_back(s);
     }
-    if (strikes.empty()) {
+    if (candidates.empty()) {
         std::string where = partText(part);
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
                       (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
     }
-    auto busiest = std::max_element(strikes.begin(), strikes.end(),
-                                    [](const auto& a, const auto& b) { return a.second < b.second; });
-    return {busiest->first.first, busiest->first.second};
+    auto busier = [](const PartSummary& a, const PartSummary& b) { return a.notes < b.notes; };
+    std::vector<PartSummary> named;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(named),
+                 [](const PartSummary& s) { return melodyName(s.name); });
+    if (!named.empty())
+        return *std::max_element(named.begin(), named.end(), busier);
+    int busiest = std::max_element(candidates.begin(), candidates.end(), busier)->notes;
+    std::erase_if(candidates, [&](const PartSummary& s) { return s.notes * LeastShareOfBusiest < busiest; });
+    auto melodic = [](const PartSummary& s) { return s.meanKey - KeysAChordCosts * s.polyphonic; };
+    return *std::max_element(candidates.begin(), candidates.end(), [&](const PartSummary& a, const PartSummary& b) {
+        return melodic(a) != melodic(b) ? melodic(a) < melodic(b) : a.notes < b.notes;
+    });
 }
 
 // The record that sounds a MIDI key (key 69 is A4).
@@ -246,6 +346,8 @@ int64_t gapBefore(const Playback& play, uint16_t freq) { return freq == play.las
 // first, and a frequency of 18 Hz or less leaves the speaker as it is.
 void append(Playback& play, NOTEREC record, int64_t length)
 {
+    if (play.records.size() == MaxRecords)
+        throw tooManyRecords();
     record.length = static_cast<uint16_t>(length);
     uint16_t freq = frequencyOf(record);
     int64_t gap = gapBefore(play, freq);
@@ -320,14 +422,13 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 
 }  // namespace
 
-Piece importMidi(const std::string& path, MidiPart part)
+std::vector<PartSummary> listParts(std::string_view bytes) { return summaries(readScore(bytes)); }
+
+ImportedPart importMidi(std::string_view bytes, MidiPart part)
 {
-    std::string bytes = readWhole(path);  // the shape check and libsmf both read it from memory
-    if (bytes.size() > size_t(INT_MAX))
-        throw Failure("not a readable MIDI file: too large");
-    checkMidiShape(bytes);
     Score score = readScore(bytes);
-    MidiPart chosen = choosePart(score, part);
+    PartSummary taken = choosePart(score, part);
+    MidiPart chosen = taken.part;
     std::vector<NoteEvent> notes;
     std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes),
                  [&](const NoteEvent& n) { return n.track == chosen.track && n.channel == chosen.channel; });
@@ -335,7 +436,7 @@ Piece importMidi(const std::string& path, MidiPart part)
     if (line.empty())
         throw Failure("no note on " + partText(chosen) +
                       " that the speaker can sound (all below 19 Hz or shorter than a millisecond)");
-    return Piece{play(line), ""};
+    return {Piece{play(line), ""}, taken};
 }
 
 }  // namespace mus

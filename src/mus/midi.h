@@ -1,6 +1,8 @@
 // The highest voice of a standard MIDI file as a note file's line of tones.
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mus/piece.h"
 
@@ -13,8 +15,33 @@ struct MidiPart {
     int channel = 0;
 };
 
+// What one track and channel with notes holds.
+struct PartSummary {
+    MidiPart part;
+    std::string name;  // the track's name, if it has one
+    int program = -1;  // the channel's first program change in the track, 0 to 127; -1: none
+    int notes = 0;     // note-ons
+    int lowestKey = 0, highestKey = 0;
+    double meanKey = 0;
+    double polyphonic = 0;  // the share of the sounding time with two or more keys held
+};
+
+// Every track and channel with notes, in track and channel order. Throws Failure.
+std::vector<PartSummary> listParts(std::string_view bytes);
+
+struct ImportedPart {
+    Piece piece;
+    PartSummary taken;
+};
+
 // The highest voice of one track and channel of a standard MIDI file, as a
-// monophonic line of tones and rests timed as the viewer plays them. Throws Failure.
-Piece importMidi(const std::string& path, MidiPart part);
+// monophonic line of tones and rests timed as the viewer plays them, from
+// the file's bytes. Without a track or channel asked for, the part most like
+// a melody: one whose track is named so (melody, solo, lead, vocal, voice,
+// right, tune), else the highest and least chordal of the parts with at least
+// a quarter of the busiest part's notes; drums on channel 10 only when asked
+// for. Linear in the size of the file; stops as soon as the line passes the
+// records the viewer loads. Throws Failure.
+ImportedPart importMidi(std::string_view bytes, MidiPart part);
 
 }  // namespace mus

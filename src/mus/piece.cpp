@@ -1,17 +1,29 @@
 #include "mus/piece.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "mus/files.h"
 
 namespace mus {
 
-LoadedPiece loadPiece(const std::string& path)
+namespace {
+
+constexpr size_t LongestFile = (MaxRecords + 1) * sizeof(NOTEREC) - 1;  // the most records, and 4 bytes past them
+
+}  // namespace
+
+Failure tooManyRecords(size_t records)
+{
+    return Failure(refusal_text({LoadRefusal::TooManyRecords, 0, long(records)}));
+}
+
+LoadedPiece readPiece(std::string_view bytes)
 {
     SOUNDREC* sounds = nullptr;
     NOTEREC* notes = nullptr;
     uint16_t count = 0;
-    NoteFileLoad load = load_note_file(path.c_str(), &sounds, &notes, &count);
+    NoteFileLoad load = load_note_bytes(bytes.data(), bytes.size(), &sounds, &notes, &count);
     if (load.refusal != LoadRefusal::None)
         throw Failure(refusal_text(load));
     std::unique_ptr<SOUNDREC, decltype(&std::free)> soundsOwner(sounds, std::free);
@@ -19,10 +31,17 @@ LoadedPiece loadPiece(const std::string& path)
     LoadedPiece loaded;
     loaded.piece.records.assign(notes, notes + count);
     // What stands past the last whole record; the loader does not look there.
-    std::string bytes = readWhole(path);
-    loaded.piece.trailing = bytes.substr(bytes.size() - bytes.size() % sizeof(NOTEREC));
+    loaded.piece.trailing = bytes.substr(count * sizeof(NOTEREC));
     loaded.sounds.assign(sounds, sounds + count);
     return loaded;
+}
+
+LoadedPiece loadPiece(const std::string& path)
+{
+    std::string bytes = readWhole(path, LongestFile);
+    if (bytes.size() > LongestFile)
+        throw tooManyRecords();
+    return readPiece(bytes);
 }
 
 void checkLoadable(const Piece& piece)
@@ -30,7 +49,7 @@ void checkLoadable(const Piece& piece)
     if (piece.records.empty())
         throw Failure("no notes");
     if (piece.records.size() > MaxRecords)
-        throw Failure(refusal_text({LoadRefusal::TooManyRecords, 0, long(piece.records.size())}));
+        throw tooManyRecords(piece.records.size());
 }
 
 std::string pieceBytes(const Piece& piece)

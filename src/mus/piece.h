@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mus/failure.h"
@@ -22,9 +23,17 @@ struct LoadedPiece {
     std::vector<SOUNDREC> sounds;
 };
 
-// Loads through the viewer's own loader; throws Failure when the viewer would
-// not load the file, saying why.
+// A note file's bytes as the viewer loads them, with the tones its rules
+// derive; throws Failure when the viewer would not load them, saying why.
+LoadedPiece readPiece(std::string_view bytes);
+
+// The note file at path ("-": standard input) read to its end, or only until
+// it holds more records than the viewer loads; then as readPiece.
 LoadedPiece loadPiece(const std::string& path);
+
+// The refusal of a piece of more than MaxRecords records, with the count
+// when it is known (0: not counted to the end).
+Failure tooManyRecords(size_t records = 0);
 
 // Throws Failure unless the viewer can load the piece: 1 to MaxRecords records.
 void checkLoadable(const Piece& piece);

@@ -1,6 +1,7 @@
 // The music library: the note file's records, the tones derived from them at
 // load time, and tone output on the speaker.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,15 +43,20 @@ SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** note
 
 // Why a note file did not load, for those who tell the user more than the
 // pick list does.
-enum class LoadRefusal { None, Unreadable, Empty, ShorterThanRecord, TooManyRecords };
+// NotRegular: a FIFO, device or socket, which the loader does not open.
+enum class LoadRefusal { None, Unreadable, NotRegular, Empty, ShorterThanRecord, TooManyRecords };
 struct NoteFileLoad {
     LoadRefusal refusal;
     int error;     // errno, when unreadable
-    long records;  // the whole records the file holds
+    long records;  // the whole records the file holds; 0 with TooManyRecords: not counted to the end
 };
 
 // The loader itself: read_note_file_2, with the reason of a refusal as its value.
 NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
+
+// The loader's rules over a note file's bytes, wherever they came from.
+NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf, NOTEREC** noterecbuf,
+                             uint16_t* buf_size);
 
 // The reason in words, e.g. "not a note file: shorter than one 5-byte record".
 std::string refusal_text(const NoteFileLoad& load);

@@ -1,9 +1,14 @@
 // The .MUS note file: a flat run of 5-byte records, turned into tones at load time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "music/musiclib.h"
 #include "platform/console/runtime.h"
@@ -26,10 +31,70 @@ void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length)
     sound->end_delay = static_cast<uint16_t>(q * length);
 }
 
+// Opens only a regular file, and never waits to: a FIFO or a device put at
+// the name after the pick list showed it would block the whole program in
+// open() or read(). Anything else fails as a file that cannot be opened,
+// with notRegular set.
+static FILE* open_regular_file(const char* fname, bool* notRegular)
+{
+    *notRegular = false;
+    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        *notRegular = known && !S_ISDIR(st.st_mode);
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return fp;
+}
+
 SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size)
 {
     load_note_file(fname, notebuf, noterecbuf, buf_size);
     return *notebuf;
+}
+
+NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf, NOTEREC** noterecbuf,
+                             uint16_t* buf_size)
+{
+    *notebuf = nullptr;
+    *noterecbuf = nullptr;
+    *buf_size = 0;
+    size_t records = size / sizeof(NOTEREC);
+    if (records > MaxRecords) {
+        *buf_size = static_cast<uint16_t>(records);
+        return {LoadRefusal::TooManyRecords, 0, static_cast<long>(records)};
+    }
+    if (records == 0)
+        return {size == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
+    auto count = static_cast<uint16_t>(records);
+    auto* sounds = static_cast<SOUNDREC*>(std::calloc(count, sizeof(SOUNDREC)));
+    auto* notes = static_cast<NOTEREC*>(std::calloc(count, sizeof(NOTEREC)));
+    if (!sounds || !notes) {
+        std::free(sounds);
+        std::free(notes);
+        return {LoadRefusal::Unreadable, ENOMEM, static_cast<long>(records)};
+    }
+    std::memcpy(notes, bytes, count * sizeof(NOTEREC));
+    for (uint16_t i = 0; i < count; ++i) {
+        sounds[i].frequency = get_note_freq(notes[i].note, notes[i].octave);
+        set_durations(&sounds[i], notes[i].staccato, notes[i].length);
+    }
+    *notebuf = sounds;
+    *noterecbuf = notes;
+    *buf_size = count;
+    return {LoadRefusal::None, 0, count};
 }
 
 NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size)
@@ -37,9 +102,10 @@ NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** not
     *notebuf = nullptr;
     *noterecbuf = nullptr;
     *buf_size = 0;
-    FILE* fp = std::fopen(fname, "rb");
+    bool notRegular;
+    FILE* fp = open_regular_file(fname, &notRegular);
     if (!fp)
-        return {LoadRefusal::Unreadable, errno, 0};
+        return {notRegular ? LoadRefusal::NotRegular : LoadRefusal::Unreadable, errno, 0};
     long bytes = filelength(fileno(fp));
     if (bytes < 0) {
         int error = errno;
@@ -47,47 +113,22 @@ NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** not
         return {LoadRefusal::Unreadable, error, 0};
     }
     long records = bytes / static_cast<long>(sizeof(NOTEREC));
-    *buf_size = static_cast<uint16_t>(records);
     if (records > MaxRecords) {
         std::fclose(fp);
+        *buf_size = static_cast<uint16_t>(records);
         return {LoadRefusal::TooManyRecords, 0, records};
     }
-    if (records <= 0) {
-        std::fclose(fp);
-        *buf_size = 0;
-        return {bytes == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
-    }
-    auto count = static_cast<uint16_t>(records);
-    auto* sounds = static_cast<SOUNDREC*>(std::calloc(count, sizeof(SOUNDREC)));
-    auto* notes = static_cast<NOTEREC*>(std::calloc(count, sizeof(NOTEREC)));
-    if (!sounds || !notes) {
-        std::free(sounds);
-        std::free(notes);
-        std::fclose(fp);
-        return {LoadRefusal::Unreadable, ENOMEM, records};
-    }
-
     // A file that shrinks while it is read gives fewer records: the count is what
     // actually arrived, so no zero records pass for music.
-    NOTEREC current_note;
-    uint16_t i = 0;
-    while (i < count && std::fread(&current_note, sizeof current_note, 1, fp) == 1) {
-        notes[i] = current_note;
-        sounds[i].frequency = get_note_freq(current_note.note, current_note.octave);
-        set_durations(&sounds[i], current_note.staccato, current_note.length);
-        ++i;
-    }
+    std::vector<NOTEREC> buffer(static_cast<size_t>(records));
+    size_t got = std::fread(buffer.data(), sizeof(NOTEREC), buffer.size(), fp);
     int error = std::ferror(fp) ? errno : 0;
     std::fclose(fp);
-    *buf_size = i;
-    if (i == 0) {
-        std::free(notes);
-        std::free(sounds);
-        return {error ? LoadRefusal::Unreadable : LoadRefusal::ShorterThanRecord, error, 0};
-    }
-    *notebuf = sounds;
-    *noterecbuf = notes;
-    return {LoadRefusal::None, 0, i};
+    if (error)
+        return {LoadRefusal::Unreadable, error, 0};
+    if (got == 0)
+        return {bytes == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
+    return load_note_bytes(buffer.data(), got * sizeof(NOTEREC), notebuf, noterecbuf, buf_size);
 }
 
 std::string refusal_text(const NoteFileLoad& load)
@@ -95,10 +136,12 @@ std::string refusal_text(const NoteFileLoad& load)
     switch (load.refusal) {
     case LoadRefusal::None: return "loaded";
     case LoadRefusal::Unreadable: return std::string("cannot open: ") + std::strerror(load.error);
+    case LoadRefusal::NotRegular: return "cannot open: not a regular file";
     case LoadRefusal::Empty:
     case LoadRefusal::ShorterThanRecord: return "not a note file: shorter than one 5-byte record";
     case LoadRefusal::TooManyRecords:
-        return std::to_string(load.records) + " records; the viewer loads at most " + std::to_string(MaxRecords);
+        return (load.records ? std::to_string(load.records) : "more than " + std::to_string(MaxRecords)) +
+               " records; the viewer loads at most " + std::to_string(MaxRecords);
     }
     return "not loaded";
 }

@@ -16,17 +16,6 @@
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Everything in the current directory, to show nothing was left behind.
-std::set<std::string> entries()
-{
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 TEST(MusCommand, UsageErrorsExitWithTwo)
 {
     ScratchDirectory scratch;
@@ -83,7 +72,7 @@ TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)
         {{"build", "long.txt", "-o", "keep.MUS"}, "mus: long.txt:1:3: length 65536 ms is out of 0 to 65535\n"},
         {{"build", "empty.txt", "-o", "keep.MUS"}, "mus: empty.txt: no notes\n"},
         {{"build", "missing.txt", "-o", "keep.MUS"}, "mus: missing.txt: cannot open: No such file or directory\n"},
-        {{"build", "folder", "-o", "keep.MUS"}, "mus: folder: cannot read: Is a directory\n"},
+        {{"build", "folder", "-o", "keep.MUS"}, "mus: folder: cannot open: Is a directory\n"},
         {{"build", "good.txt", "-o", "nowhere/x.MUS"}, "mus: nowhere/x.MUS: cannot write: No such file or directory\n"},
         {{"build", "good.txt", "-o", "folder"}, "mus: folder: cannot write: Is a directory\n"},
         {{"dump", "missing.MUS"}, "mus: missing.MUS: cannot open: No such file or directory\n"},
@@ -118,7 +107,8 @@ TEST(MusCommand, TooManyRecordsForTheViewerAreRefused)
     EXPECT_EQ(build.err, "mus: many.txt: 10923 records; the viewer loads at most 10922\n");
     Outcome dump = runMus({"dump", "many.MUS"});
     EXPECT_EQ(dump.status, 1);
-    EXPECT_EQ(dump.err, "mus: many.MUS: 10923 records; the viewer loads at most 10922\n");
+    // Refused as soon as the limit is passed, without reading the rest.
+    EXPECT_EQ(dump.err, "mus: many.MUS: more than 10922 records; the viewer loads at most 10922\n");
     EXPECT_FALSE(std::filesystem::exists("x.MUS"));
 }
 
@@ -136,6 +126,40 @@ TEST(MusCommand, BuildDumpJsonAndRebuildAgree)
     writeText("tune.json", json.out);
     ASSERT_EQ(runMus({"build", "tune.json", "-o", "again.MUS"}).status, 0);
     EXPECT_EQ(slurp("again.MUS"), slurp("tune.MUS"));
+}
+
+TEST(MusCommand, MidiWritesTheFileAndWarnsOfTonesItCannotHold)
+{
+    ScratchDirectory scratch;
+    writeText("tune.txt", "C4=100 A9=100 D0=100 E4=100");
+    ASSERT_EQ(runMus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
+    Outcome run = runMus({"midi", "tune.MUS", "-o", "tune.mid"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "mus: warning: tune.mid: 1 tone above MIDI's highest key (G9) written as silence\n"
+              "mus: warning: tune.mid: 1 tone below 19 Hz left out, as the speaker does not sound them\n");
+    EXPECT_EQ(slurp("tune.mid").substr(0, 4), "MThd");
+    Outcome back = runMus({"import", "tune.mid", "-o", "back.MUS"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(runMus({"--help"}).out.find("mus midi FILE.MUS -o OUT.mid"), std::string::npos);
+}
+
+TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
+{
+    ScratchDirectory scratch;
+    const std::string midi = MUS_FIXTURES "/start-with-middle-c.mid";
+    Outcome run = runMus({"import", midi, "-o", "tune.MUS"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
+    Outcome list = runMus({"import", "--list", midi});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords\n"
+              "track 4 \"Drum\", channel 10: program 1, 37 notes, F#2 to F5, 0% chords\n"
+              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords\n");
+    EXPECT_EQ(runMus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
+    EXPECT_EQ(runMus({"import", "--list", midi, "--track", "2"}).status, 2);
 }
 
 // The samples of a mono 16-bit WAV file, after checking its header.

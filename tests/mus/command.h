@@ -1,5 +1,6 @@
 // The mus command run as a user runs it, from the tests.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ struct Outcome {
 
 // The whole of a file, or nothing when it cannot be read.
 std::string slurp(const std::string& path);
+
+// Writes a file of exactly this text.
+void writeText(const std::string& path, const std::string& text);
+
+// Everything in the current directory, to show nothing was left behind.
+std::set<std::string> entries();
 
 // Runs mus with the arguments (each quoted for the shell) in the current
 // directory, with `environment` (NAME=value words) set for it.

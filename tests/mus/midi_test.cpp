@@ -87,6 +87,15 @@ void putQuantity(Bytes& out, uint32_t value)
     out.insert(out.end(), groups.begin(), groups.end());
 }
 
+// A chunk of the four-letter name and the body.
+Bytes chunk(const char* name, const Bytes& body)
+{
+    Bytes chunk(name, name + 4);
+    putBig(chunk, uint32_t(body.size()), 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    return chunk;
+}
+
 // A track chunk of these events, closed by its end-of-track event unless told not to.
 Bytes track(const std::vector<Event>& events, bool endOfTrack = true)
 {
@@ -97,10 +106,7 @@ Bytes track(const std::vector<Event>& events, bool endOfTrack = true)
     }
     if (endOfTrack)
         body.insert(body.end(), {0, 0xFF, 0x2F, 0});
-    Bytes chunk{'M', 'T', 'r', 'k'};
-    putBig(chunk, uint32_t(body.size()), 4);
-    chunk.insert(chunk.end(), body.begin(), body.end());
-    return chunk;
+    return chunk("MTrk", body);
 }
 
 // A whole file. At 500 ticks a quarter note and the default tempo of 120, a
@@ -128,11 +134,9 @@ std::string wordsOf(const mus::Piece& piece)
     return words;
 }
 
-// Imports the file written into the current directory.
 mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {})
 {
-    writeFile("in.mid", file);
-    return mus::importMidi("in.mid", part);
+    return mus::importMidi(std::string(file.begin(), file.end()), part).piece;
 }
 
 TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
@@ -175,7 +179,6 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
     };
     // clang-format on
     for (const Case& c : cases) {
-        ScratchDirectory scratch;
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}))), c.words) << c.what;
     }
 }
@@ -200,14 +203,12 @@ TEST(MidiImport, NoteOnsAndOffsAreCountedPerKey)
          "C4=500 E4=500 C4=1000"},
     };
     for (const Case& c : cases) {
-        ScratchDirectory scratch;
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(c.events)}))), c.words) << c.what;
     }
 }
 
 TEST(MidiImport, RecordsHoldTheNoteFilesOctaveAndNote)
 {
-    ScratchDirectory scratch;
     mus::Piece piece = importBytes(midiFile({track(eventsOf({{0, 500, A4}, {500, 750, C4}}))}));
     ASSERT_EQ(piece.records.size(), 2u);
     EXPECT_EQ((std::vector<int>{piece.records[0].octave, piece.records[0].note, piece.records[0].length}),
@@ -220,7 +221,6 @@ TEST(MidiImport, RecordsHoldTheNoteFilesOctaveAndNote)
 
 TEST(MidiImport, LengthsFollowTheTempoMapOfAnotherTrack)
 {
-    ScratchDirectory scratch;
     // Quarter notes at 120, then 60, then 240 beats a minute.
     Bytes conductor = track({tempo(0, 500000), tempo(500, 1000000), tempo(500, 250000)});
     Bytes melody = track(eventsOf({{0, 500, C4}, {500, 1000, E4}, {1000, 1500, G4}}));
@@ -229,15 +229,55 @@ TEST(MidiImport, LengthsFollowTheTempoMapOfAnotherTrack)
 
 TEST(MidiImport, BoundariesAreRoundedFromTheAbsoluteTimes)
 {
-    ScratchDirectory scratch;
     // 25 ticks of 1.3021 ms: the boundaries fall at 0, 32.55, 65.10, 97.66 and 130.21 ms.
     Bytes file = midiFile({track(eventsOf({{0, 25, C4}, {25, 50, E4}, {50, 75, C4}, {75, 100, E4}}))}, 384);
     EXPECT_EQ(wordsOf(importBytes(file)), "C4=33 E4=32 C4=33 E4=32");
 }
 
-TEST(MidiImport, TheBusiestMelodicPartIsChosenUnlessOneIsAskedFor)
+// Layouts the format allows, among them those that made libsmf crash or stop
+// a track short.
+TEST(MidiImport, EveryLayoutTheFormatAllowsIsRead)
 {
-    ScratchDirectory scratch;
+    Bytes text{0xFF, 0x01, 0x81, 0x48};  // a lyric of 200 bytes: its length takes two bytes
+    text.resize(text.size() + 200, 'a');
+    Bytes twoNotes = midiFile({track(eventsOf({{0, 100, C4}, {100, 600, E4}}))});
+    Bytes alien = twoNotes;
+    Bytes alienChunk = chunk("XFIH", {0, 1, 2, 3, 4});
+    alien.insert(alien.begin() + 14, alienChunk.begin(), alienChunk.end());
+    Bytes longHeader = twoNotes;
+    longHeader[7] = 8;
+    longHeader.insert(longHeader.begin() + 14, {0, 0});
+    Bytes trailing = twoNotes;
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a meta event of 200 bytes", midiFile({track({on(0, C4), {100, text}, off(0, C4), on(0, E4), off(500, E4)})}),
+         "C4=100 E4=500"},
+        {"an alien chunk before the first track", alien, "C4=100 E4=500"},
+        {"a header longer than its fields", longHeader, "C4=100 E4=500"},
+        {"bytes after the last track", trailing, "C4=100 E4=500"},
+        {"sysex and escaped packets",
+         midiFile({track({{0, {0xF0, 3, 0x43, 0x12, 0xF7}}, {0, {0xF7, 1, 0xF8}}, on(0, C4), off(100, C4), on(0, E4),
+                          off(500, E4)})}),
+         "C4=100 E4=500"},
+        {"running status", midiFile({track({on(0, C4), {100, {C4, 0}}, {0, {E4, 100}}, {500, {E4, 0}}})}),
+         "C4=100 E4=500"},
+        {"events after the end of the track",
+         midiFile({track({on(0, C4), off(100, C4), on(0, E4), off(500, E4), {0, {0xFF, 0x2F, 0}}, {0, {0xF4}}}, false)}),
+         "C4=100 E4=500"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(wordsOf(importBytes(c.file)), c.words) << c.what;
+}
+
+TEST(MidiImport, TheMelodicPartIsChosenUnlessOneIsAskedFor)
+{
     // clang-format off
     std::vector<Note> first = {{0, 100, C4}, {100, 200, E4},                      // channel 1: two notes
                                {0, 100, D5, 2}, {100, 200, E5, 2}, {200, 300, F5, 2}};  // channel 2: three
@@ -264,7 +304,6 @@ TEST(MidiImport, TheBusiestMelodicPartIsChosenUnlessOneIsAskedFor)
 
 TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
 {
-    ScratchDirectory scratch;
     Bytes melody = midiFile({track(eventsOf({{0, 100, C4}}))});
     Bytes cut = melody;
     cut.resize(cut.size() - 3);
@@ -273,6 +312,15 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
     Bytes smpte = melody;
     smpte[12] = 0xE7;  // 25 frames a second
     smpte[13] = 40;
+    Bytes longMeta = midiFile(
+        {track({on(0, C4), {100, {0xFF, 0x01, 0x81, 0x48, 'x'}}, off(0, C4)})});  // 200 bytes said, 1 there
+    Bytes alienPastEnd = midiFile({chunk("XFIH", {1, 2, 3})});
+    alienPastEnd.resize(alienPastEnd.size() - 1);
+    Bytes unnamed = midiFile({track(eventsOf({{0, 100, C4}}))});
+    unnamed[14] = '\0';
+    std::vector<Note> many;
+    for (uint32_t i = 0; i < 11000; ++i)
+        many.push_back({i * 10, i * 10 + 10, C4 + int(i % 2)});
     const std::string unreadable = "not a readable MIDI file: ";
     struct Case {
         const char* what;
@@ -286,23 +334,36 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         {"text", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'}, {},
          unreadable + "it does not begin with \"MThd\""},
         {"a cut header", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, {}, unreadable + "the header is cut short"},
-        {"a longer header", {'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 1, 0xF4, 0, 0}, {},
-         unreadable + "a header of 8 bytes, where libsmf reads only 6"},
+        {"a short header", {'M', 'T', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 1}, {},
+         unreadable + "a header of 4 bytes, where 6 are needed"},
         {"format 2", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 1, 1, 0xF4}, {},
          unreadable + "format 2 (independent sequences) is not supported"},
+        {"format 3", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 3, 0, 1, 1, 0xF4}, {}, unreadable + "unknown format 3"},
         {"no tracks", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 0, 1, 0xF4}, {},
          unreadable + "the header declares no tracks"},
+        {"no ticks", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0}, {}, unreadable + "0 ticks a quarter note"},
+        {"SMPTE time", smpte, {}, unreadable + "SMPTE time (frames a second) is not supported"},
         {"a cut track", cut, {}, unreadable + "track 1 is cut short"},
         {"a track without its end", midiFile({track({on(0, C4), off(100, C4)}, false)}), {},
          unreadable + "track 1 is cut short"},
         {"a missing track", twoDeclared, {}, unreadable + "cut short: the header declares 2 tracks, the file holds 1"},
-        {"an escaped event", midiFile({track({{0, {0xF7, 1, 0xF8}}, on(0, C4), off(100, C4)})}), {},
-         unreadable + "track 1: escaped (0xF7) events are not supported"},
+        {"an alien chunk past the end", alienPastEnd, {}, unreadable + "a chunk runs past the end of the file"},
+        {"a chunk without a name", unnamed, {}, unreadable + "a chunk without a name at byte 14"},
+        {"a meta event longer than its track", longMeta, {}, unreadable + "track 1 is cut short"},
+        {"a delta time of 5 bytes", midiFile({chunk("MTrk", {0x81, 0x80, 0x80, 0x80, 0, 0x90, C4, 100})}), {},
+         unreadable + "track 1: a variable-length quantity of more than 4 bytes"},
+        {"a data byte after a sysex", midiFile({track({on(0, C4), {0, {0xF0, 1, 0xF7}}, {100, {C4, 0}}})}), {},
+         unreadable + "track 1: a data byte where a status byte belongs"},
+        {"a data byte first", midiFile({track({{0, {C4, 100}}, off(100, C4)})}), {},
+         unreadable + "track 1: a data byte where a status byte belongs"},
         {"an unknown status", midiFile({track({on(0, C4), {100, {0xF4}}, off(0, C4)})}), {},
          unreadable + "track 1: unknown status byte 0xF4"},
         {"a status among data", midiFile({track({{0, {0x90, 0xC0, 100}}, off(100, C4)})}), {},
          unreadable + "track 1: a status byte among the data of a message"},
-        {"SMPTE time", smpte, {}, unreadable + "SMPTE time (frames a second) is not supported"},
+        {"a short tempo change", midiFile({track({{0, {0xFF, 0x51, 2, 7, 0xA1}}, on(0, C4), off(100, C4)})}), {},
+         unreadable + "track 1: a tempo change of 2 bytes, where 3 are needed"},
+        {"a part past the records the viewer loads", midiFile({track(eventsOf(many))}), {},
+         "more than 10922 records; the viewer loads at most 10922"},
         {"no notes", midiFile({track({tempo(0, 400000), volume(100)})}), {}, "no notes"},
         {"only drums", midiFile({track(eventsOf({{0, 100, 38, 10}}))}), {},
          "no notes, only drums on channel 10 (which --channel 10 takes)"},
@@ -325,12 +386,120 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     }
-    try {
-        mus::importMidi("missing.mid", {});
-        ADD_FAILURE() << "a missing file imported";
-    } catch (const mus::Failure& e) {
-        EXPECT_STREQ(e.what(), "cannot open: No such file or directory");
+}
+
+// Real files, imported to the bytes libsmf's import made of them (see
+// fixtures/README.md): our own reader changed nothing.
+TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
+{
+    struct Case {
+        const char* midi;
+        mus::MidiPart part;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"start-with-middle-c.mid", {5, 16}, "start-with-middle-c.MUS"},
+        {"start-with-middle-c.mid", {2, 0}, "start-with-middle-c.track2.MUS"},
+        {"start-with-middle-c.mid", {3, 0}, "start-with-middle-c.track3.MUS"},
+        {"lavenders-blue.mid", {3, 4}, "lavenders-blue.MUS"},
+    };
+    const std::string dir = MUS_FIXTURES "/";
+    for (const Case& c : cases) {
+        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part).piece;
+        EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
     }
+}
+
+// Unasked, the part most like a melody is taken: by its track's name, else
+// the highest and least chordal of the parts that are not too sparse.
+TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
+{
+    auto named = [](const char* name, const std::vector<Event>& events) {
+        std::string text(name);
+        std::vector<Event> all{{0, Bytes{0xFF, 0x03, uint8_t(text.size())}}};
+        all[0].bytes.insert(all[0].bytes.end(), text.begin(), text.end());
+        all.insert(all.end(), events.begin(), events.end());
+        return track(all);
+    };
+    std::vector<Note> chords, line, sparseHigh, drums;
+    for (uint32_t t = 0; t < 1600; t += 200)
+        for (int key : {C4, E4, G4})
+            chords.push_back({t, t + 200, key - 12, 2});
+    for (uint32_t t = 0; t < 1600; t += 200)
+        line.push_back({t, t + 200, D5, 3});  // 8 notes: a third of the chords' 24
+    sparseHigh.push_back({0, 100, 100, 4});
+    for (uint32_t t = 0; t < 1600; t += 100)
+        drums.push_back({t, t + 50, 38, 10});
+    std::vector<Note> both = chords;
+    both.insert(both.end(), line.begin(), line.end());
+    Bytes chordTrack = track(eventsOf(chords)), lineTrack = track(eventsOf(line));
+    struct Case {
+        const char* what;
+        Bytes file;
+        mus::MidiPart part;
+        mus::MidiPart taken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a line of one voice over busier chords", midiFile({chordTrack, lineTrack}), {}, {2, 3}},
+        {"a track named as a melody, though lower",
+         midiFile({named("Solo-Right", eventsOf(chords)), lineTrack}), {}, {1, 2}},
+        {"names that only hold a melody word inside do not count",
+         midiFile({chordTrack, named("Copyright", eventsOf(line))}), {}, {2, 3}},
+        {"a part too sparse to be the tune", midiFile({chordTrack, track(eventsOf(sparseHigh))}), {}, {1, 2}},
+        {"drums, however named and busy", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {}, {1, 2}},
+        {"drums when asked for", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {0, 10}, {2, 10}},
+        {"within the track asked for", midiFile({track(eventsOf(both)), lineTrack}), {1, 0}, {1, 3}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken;
+        EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
+        EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
+    }
+}
+
+// On real files the tune is taken, not the accompaniment with more notes.
+TEST(MidiImport, TheDefaultPartOfRealFilesIsTheirTune)
+{
+    struct Case {
+        const char* midi;
+        const char* name;
+        int track, channel, notes;
+    };
+    const Case cases[] = {
+        {"start-with-middle-c.mid", "Solo-Right", 3, 4, 9},
+        {"frere-jacques.mid", "Solo-Right", 3, 4, 60},
+    };
+    for (const Case& c : cases) {
+        mus::PartSummary taken = mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken;
+        EXPECT_EQ(taken.name, c.name) << c.midi;
+        EXPECT_EQ(taken.part.track, c.track) << c.midi;
+        EXPECT_EQ(taken.part.channel, c.channel) << c.midi;
+        EXPECT_EQ(taken.notes, c.notes) << c.midi;
+    }
+}
+
+// The parts of a file, summed up.
+TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
+{
+    std::vector<Event> events{{0, {0xFF, 0x03, 4, 'L', 'e', 'f', 't'}}, {0, {0xC1, 24}}};
+    std::vector<Event> notes = eventsOf({{0, 400, C4, 2}, {0, 200, E4, 2}, {400, 800, G4, 2}});
+    events.insert(events.end(), notes.begin(), notes.end());
+    Bytes file = midiFile({track(events), track(eventsOf({{0, 100, A4}}))});
+    std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].part.track, 1);
+    EXPECT_EQ(parts[0].part.channel, 2);
+    EXPECT_EQ(parts[0].name, "Left");
+    EXPECT_EQ(parts[0].program, 24);
+    EXPECT_EQ(parts[0].notes, 3);
+    EXPECT_EQ(parts[0].lowestKey, C4);
+    EXPECT_EQ(parts[0].highestKey, G4);
+    EXPECT_DOUBLE_EQ(parts[0].polyphonic, 0.25);  // two keys for 200 of 800 ms
+    EXPECT_EQ(parts[1].name, "");
+    EXPECT_EQ(parts[1].program, -1);
+    EXPECT_EQ(parts[1].notes, 1);
 }
 
 // The imported records, loaded by the viewer's own loader and played as the

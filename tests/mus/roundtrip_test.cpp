@@ -90,29 +90,58 @@ TEST(RoundTrip, JsonDumpRebuildsTheFileByteForByte)
     EXPECT_NE(json.find("\"playing_ms\": 70225"), std::string::npos) << json;
 }
 
-TEST(RoundTrip, BadDumpsAreRefusedWithTheirPlace)
+TEST(RoundTrip, BadDumpsAreRefusedWithTheFieldAndPlace)
 {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepInRecord = "{\"records\": [{\"octave\": " + deep + "}]}";
     struct Case {
-        const char* json;
-        const char* message;
+        std::string json;
+        std::string message;  // the whole text of the refusal
     };
+    // clang-format off
     const Case cases[] = {
-        {"{\"records\": [\n  {\"octave\": 3,, }]}", "2:16: not JSON"},
-        {"[1, 2]", "no \"records\" list"},
-        {"{\"records\": [{\"octave\": 3, \"note\": 11, \"staccato\": 0}]}", "record 0: no \"length\""},
+        // Not JSON: the place as line and column.
+        {"{\"records\": [\n  {\"octave\": 3,, }]}", "2:16: not JSON: syntax error while parsing object key - unexpected ','; expected string literal"},
+        {"{\"records\": [", "1:14: not JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        // Numbers past a double's range, and whole numbers past 64 bits.
+        {"{\"records\": [{\"octave\": 1e400, \"note\": 1, \"staccato\": 0, \"length\": 1}]}",
+         "1:25: record 0: \"octave\" 1e400 is out of range"},
+        {"{\"records\": [], \"count\": -1e999}", "1:26: \"count\" -1e999 is out of range"},
+        {"{\"records\": [{\"length\": 99999999999999999999}]}",
+         "record 0: \"length\" 99999999999999999999 is out of 0 to 65535"},
         {"{\"records\": [{\"octave\": 3, \"note\": 300, \"staccato\": 0, \"length\": 1}]}",
          "record 0: \"note\" 300 is out of -128 to 127"},
+        {"{\"records\": [], \"trailing\": [256]}", "\"trailing\" 256 is out of 0 to 255"},
+        // Wrong types.
+        {"[1, 2]", "not a dump: no \"records\" list"},
+        {"{\"records\": {}}", "\"records\" must be a list"},
+        {"{\"records\": [3]}", "record 0: not an object"},
         {"{\"records\": [{\"octave\": 3.5, \"note\": 1, \"staccato\": 0, \"length\": 1}]}",
-         "\"octave\" must be a whole number"},
-        {"{\"records\": [], \"trailing\": [1, 2, 3, 4, 5]}", "at most 4 bytes"},
-        {"{\"records\": [], \"trailing\": [256]}", "byte values, 0 to 255"},
+         "record 0: \"octave\" must be a whole number"},
+        {"{\"records\": [{\"note\": \"C\"}]}", "record 0: \"note\" must be a whole number"},
+        {"{\"records\": [{\"staccato\": null}]}", "record 0: \"staccato\" must be a whole number"},
+        {"{\"records\": [{\"length\": true}]}", "record 0: \"length\" must be a whole number"},
+        {"{\"records\": [{\"pitch\": 4}]}", "record 0: \"pitch\" must be a string"},
+        {"{\"records\": [], \"trailing\": 7}", "\"trailing\" must be a list"},
+        {"{\"records\": [], \"trailing\": [1, 2, 3, 4, 5]}", "\"trailing\" must be a list of at most 4 bytes"},
+        // Missing, unknown and repeated fields.
+        {"{}", "not a dump: no \"records\" list"},
+        {"{\"records\": [{\"octave\": 3, \"note\": 11, \"staccato\": 0}]}", "record 0: no \"length\""},
+        {"{\"records\": [{\"octave\": 3, \"note\": 11, \"staccato\": 0, \"length\": 1, \"colour\": 2}]}",
+         "record 0: unknown field \"colour\""},
+        {"{\"records\": [], \"tempo\": 2}", "unknown field \"tempo\""},
+        {"{\"records\": [{\"octave\": 3, \"octave\": 4}]}", "record 0: \"octave\" given twice"},
+        // Deep nesting is refused at its first bracket, however deep it goes.
+        {deep, "not a dump: no \"records\" list"},
+        {deepInRecord, "record 0: \"octave\" must be a whole number"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         try {
             mus::parseDump(c.json);
-            ADD_FAILURE() << "accepted: " << c.json;
+            ADD_FAILURE() << "accepted: " << c.json.substr(0, 80);
         } catch (const mus::Failure& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.json << ": " << e.what();
+            EXPECT_EQ(e.what(), c.message) << c.json.substr(0, 80);
         }
     }
 }

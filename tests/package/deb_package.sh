@@ -22,7 +22,7 @@ deb=$work/out/klangoscope_${version}_$(dpkg --print-architecture).deb
 [ "$(dpkg-deb -f "$deb" Package)" = klangoscope ] || package_fail "the package is not named klangoscope"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || package_fail "the package's version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsdl2-2.0-0 libsmf0 libstdc++6; do
+for library in libc6 libsdl2-2.0-0 libstdc++6; do
     [[ ", $depends," == *", $library "* ]] || package_fail "the package does not depend on $library: $depends"
 done
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console/runtime.h"  // the runtime's file routines come with it
 #include "platform/keyboard/keys.h"
 
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.

@@ -9,3 +9,9 @@ long filelength(int fd)
         return -1;
     return static_cast<long>(st.st_size);
 }
+
+#ifndef __GLIBC__
+// musl keeps no public list of open streams. The program closes every file it
+// opens, so what is left to do is to write out what the streams hold.
+extern "C" int fcloseall(void) { return std::fflush(nullptr) == 0 ? 0 : EOF; }
+#endif

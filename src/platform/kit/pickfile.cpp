@@ -31,8 +31,23 @@ struct Entry {
     bool directory;
 };
 
+// The order of the list: by the name as shown, then by the bytes on disk.
+bool before(const Entry& a, const Entry& b) { return a.shown != b.shown ? a.shown < b.shown : a.name < b.name; }
+
+// The first `count` entries in the list's order, the rest dropped.
+void keepFirst(std::vector<Entry>& entries, size_t count)
+{
+    count = std::min(count, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + static_cast<long>(count), entries.end(), before);
+    entries.resize(count);
+}
+
 // What one look at the current directory found; false when it cannot be read.
-// matchingFiles counts every matching file, listed or not.
+// matchingFiles counts every matching file, listed or not. Of more entries
+// than the list holds, the first by name are kept, subdirectories before
+// files: DOS listed a directory in the order its entries were made, while
+// readdir's order on Linux is a hash, which would make the cap an arbitrary
+// choice of names.
 bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingFiles)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
@@ -50,19 +65,17 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
         if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (directories.size() < MaxEntries)
-                directories.push_back({text::utf8ToCp437(name) + "/", name, true});
+            directories.push_back({text::utf8ToCp437(name) + "/", name, true});
         } else if (S_ISREG(st.st_mode) && fnmatch(fileSpec, d->d_name, FNM_CASEFOLD) == 0) {
             ++matchingFiles;
-            if (files.size() < MaxEntries)
-                files.push_back({text::utf8ToCp437(name), name, false});
+            files.push_back({text::utf8ToCp437(name), name, false});
         }
     }
+    keepFirst(directories, MaxEntries);
+    keepFirst(files, MaxEntries - directories.size());
     entries = std::move(directories);
-    size_t room = MaxEntries - entries.size();
-    entries.insert(entries.end(), files.begin(), files.begin() + static_cast<long>(std::min(room, files.size())));
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.shown != b.shown ? a.shown < b.shown : a.name < b.name; });
+    entries.insert(entries.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    std::sort(entries.begin(), entries.end(), before);
     return !entries.empty();
 }
 

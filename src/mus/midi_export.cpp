@@ -1,0 +1,81 @@
+#include "mus/midi_export.h"
+
+#include <cmath>
+#include <map>
+
+#include "mus/perform.h"
+#include "mus/pitch.h"
+#include "mus/smf.h"
+#include "platform/console/console.h"
+
+namespace mus {
+
+namespace {
+
+constexpr uint16_t TicksPerQuarter = 500;
+constexpr uint32_t UsPerQuarter = 500000;  // with 500 ticks a quarter note, a tick is a millisecond
+constexpr int HighestKey = 127;
+constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, Velocity = 100, ReleaseVelocity = 64;
+
+int keyOf(const NOTEREC& r) { return semitoneOf(r.note, r.octave) + MidiKeyOfC0; }
+
+smf::Event noteEvent(uint64_t tick, uint8_t status, int key, uint8_t velocity)
+{
+    smf::Event e;
+    e.tick = tick;
+    e.status = status;
+    e.data[0] = static_cast<uint8_t>(key);
+    e.data[1] = velocity;
+    return e;
+}
+
+}  // namespace
+
+MidiExport exportMidi(const LoadedPiece& loaded)
+{
+    // The speaker's changes carry timer divisors; each divisor sounds the key
+    // of the records that tune it, or none when that key is past MIDI's.
+    MidiExport out;
+    std::map<uint32_t, int> keys;
+    for (size_t i = 0; i < loaded.sounds.size(); ++i) {
+        uint16_t frequency = loaded.sounds[i].frequency;
+        const NOTEREC& record = loaded.piece.records[i];
+        if (frequency < LowestFrequencyHz) {
+            out.unsounded += record.note != RestNote;
+            continue;
+        }
+        int key = keyOf(record);
+        bool playable = key >= 0 && key <= HighestKey;
+        out.aboveKeys += !playable;
+        keys.emplace(timerCount(frequency), playable ? key : -1);
+    }
+    const uint8_t tempo[] = {UsPerQuarter >> 16, UsPerQuarter >> 8 & 0xFF, UsPerQuarter & 0xFF};
+    smf::Event tempoChange;
+    tempoChange.status = smf::Meta;
+    tempoChange.metaType = smf::TempoChange;
+    tempoChange.payload = std::string_view(reinterpret_cast<const char*>(tempo), sizeof tempo);
+    std::vector<smf::Event> events{tempoChange};
+
+    Performance performance = perform(loaded.sounds);
+    uint32_t divisor = 0;
+    int sounding = -1;  // the key held down, if any
+    for (const auto& change : performance.changes) {
+        if (change.divisor == divisor)
+            continue;
+        divisor = change.divisor;
+        auto tick = static_cast<uint64_t>(std::llround(double(change.atUs) / 1000));
+        if (sounding >= 0)
+            events.push_back(noteEvent(tick, NoteOff, sounding, ReleaseVelocity));
+        auto found = keys.find(divisor);
+        sounding = divisor && found != keys.end() ? found->second : -1;
+        if (sounding >= 0)
+            events.push_back(noteEvent(tick, NoteOn, sounding, Velocity));
+    }
+    auto end = static_cast<uint64_t>(std::llround(double(performance.lengthUs) / 1000));
+    if (sounding >= 0)
+        events.push_back(noteEvent(end, NoteOff, sounding, ReleaseVelocity));
+    out.bytes = smf::writeSingleTrack(TicksPerQuarter, events);
+    return out;
+}
+
+}  // namespace mus

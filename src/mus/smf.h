@@ -1,0 +1,47 @@
+// Standard MIDI files (SMF), read and written: chunks, variable-length
+// quantities, running status, sysex and escapes, meta events of any length.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mus::smf {
+
+inline constexpr uint8_t Meta = 0xFF;
+inline constexpr uint8_t Sysex = 0xF0;
+inline constexpr uint8_t Escape = 0xF7;
+inline constexpr uint8_t EndOfTrack = 0x2F;
+inline constexpr uint8_t TempoChange = 0x51;
+inline constexpr uint8_t TimeSignature = 0x58;
+
+// One event of a track at its tick from the start of the track.
+struct Event {
+    uint64_t tick = 0;
+    uint8_t status = 0;        // 0x80 to 0xEF a channel message, Sysex, Escape, Meta, or a system message
+    uint8_t data[2]{};         // the data bytes of a channel or system message
+    uint8_t metaType = 0;      // of a meta event
+    std::string_view payload;  // the bytes of a meta, sysex or escape event
+};
+
+// What the header of a file says.
+struct Header {
+    int format = 0;  // 0 or 1
+    int tracks = 0;
+    uint16_t ticksPerQuarter = 0;
+};
+
+// Walks the file's tracks in order, handing on every event up to and with each
+// track's end-of-track event (tracks counted from 1). Chunks other than
+// tracks are skipped; what follows the last declared track is not read. Every
+// length is checked against what is left, so a damaged file throws Failure
+// with a one-line reason; so do format 2 and SMPTE time, which the import
+// cannot time. Linear in the size of the file.
+Header read(std::string_view bytes, const std::function<void(int track, const Event& event)>& onEvent);
+
+// A format 0 file of one track holding the events in time order, with
+// running status, and its end-of-track event added after the last.
+std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>& events);
+
+}  // namespace mus::smf

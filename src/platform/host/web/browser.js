@@ -1,0 +1,162 @@
+// The browser's half of the web host (browser.h): the key and file queues,
+// yielding to the browser until a deadline or an event, the canvas, and the
+// page's audio context. The page (web/page.js) hands the module its canvas
+// and its `page` object, which owns the audio context and hears of every
+// frame and speaker change.
+mergeInto(LibraryManager.library, {
+  $web__postset: 'web.attach();',
+  $web: {
+    keys: [],
+    files: [],
+    resume: null,   // ends the wait in progress
+    timer: 0,
+    context2d: null,
+
+    // Key events go to the program unless they are meant for the page's own
+    // controls; browser shortcuts (with Ctrl, Alt or Meta) and the function
+    // keys keep working.
+    onKey: function(event) {
+      var target = event.target;
+      if (event.isComposing || (target.closest && target.closest('button, input, a, select, textarea')))
+        return;
+      // F11 and Alt+Enter switch fullscreen, as on the desktop; the program
+      // never sees them. F11 is the browser's own.
+      if (event.code === 'F11')
+        return;
+      if (event.altKey && event.key === 'Enter') {
+        event.preventDefault();
+        if (!event.repeat)
+          Module['page'].setFullscreen(!document.fullscreenElement);
+        return;
+      }
+      web.keys.push({
+        code: event.code,
+        key: event.key,
+        mods: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+              (event.getModifierState && event.getModifierState('NumLock') ? 8 : 0),
+      });
+      if (!event.ctrlKey && !event.altKey && !event.metaKey && !/^F\d+$/.test(event.code))
+        event.preventDefault();
+      web.nudge();
+    },
+
+    // Ends the wait in progress from a task of its own, not from inside the
+    // event that asked for it.
+    nudge: function() {
+      if (web.resume) {
+        clearTimeout(web.timer);
+        web.timer = setTimeout(web.resume, 0);
+      }
+    },
+
+    attach: function() {
+      document.addEventListener('keydown', web.onKey);
+      Module['detach'] = function() { document.removeEventListener('keydown', web.onKey); };
+      Module['fileAdded'] = function(path) {
+        web.files.push(path);
+        web.nudge();
+      };
+    },
+
+    audio: function() {
+      var page = Module['page'];
+      return page && page.audio;
+    },
+  },
+
+  web_now_ms: function() { return performance.now(); },
+
+  web_wait__deps: ['$web', '$callUserCallback'],
+  web_wait: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      web.resume = function() {
+        clearTimeout(web.timer);
+        web.resume = null;
+        callUserCallback(wakeUp);
+      };
+      if (ms >= 0)
+        web.timer = setTimeout(web.resume, ms);
+    });
+  },
+
+  web_input_waiting__deps: ['$web'],
+  web_input_waiting: function() { return web.keys.length > 0 || web.files.length > 0; },
+
+  web_take_key__deps: ['$web'],
+  web_take_key: function(code, codeSize, key, keySize) {
+    var event = web.keys.shift();
+    if (!event)
+      return -1;
+    stringToUTF8(event.code, code, codeSize);
+    stringToUTF8(event.key, key, keySize);
+    return event.mods;
+  },
+
+  web_take_file__deps: ['$web'],
+  web_take_file: function(path, size) {
+    var name = web.files.shift();
+    if (name === undefined || lengthBytesUTF8(name) >= size)
+      return -1;
+    stringToUTF8(name, path, size);
+    return lengthBytesUTF8(name);
+  },
+
+  web_show__deps: ['$web'],
+  web_show: function(rgba, width, height, left, top, right, bottom) {
+    var canvas = Module['canvas'];
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      web.context2d = null;
+    }
+    if (!web.context2d)
+      web.context2d = canvas.getContext('2d', {alpha: false});
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    web.context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    Module['page'].framePresented();
+  },
+
+  web_set_title: function(title) { document.title = UTF8ToString(title); },
+
+  web_set_fullscreen: function(on) { Module['page'].setFullscreen(!!on); },
+
+  web_audio_open: function(rate) { Module['page'].openAudio(rate); },
+
+  web_audio_time__deps: ['$web'],
+  web_audio_time: function() {
+    var audio = web.audio();
+    return audio && audio.context.state === 'running' ? audio.context.currentTime : -1;
+  },
+
+  // The page's clock less the context's, in seconds, from the context's own
+  // pairing of the two (its output timestamp); NaN while it has none.
+  web_audio_clock_offset__deps: ['$web'],
+  web_audio_clock_offset: function() {
+    var stamp = web.audio().context.getOutputTimestamp();
+    return stamp.contextTime > 0 ? stamp.performanceTime / 1000 - stamp.contextTime : NaN;
+  },
+
+  // A buffer that comes too late to start on time loses its late part, and
+  // the rest starts a render quantum from now: a start in the past would play
+  // late and overlap the next buffer. Either way every sample keeps its time.
+  web_audio_play__deps: ['$web'],
+  web_audio_play: function(samples, count, rate, at) {
+    var audio = web.audio(), context = audio.context;
+    var now = context.currentTime + 128 / rate;
+    if (at + count / rate <= now)
+      return;
+    var buffer = context.createBuffer(1, count, rate);
+    buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+    var source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.output);
+    if (at >= now) {
+      source.start(at);
+    } else {
+      source.start(now, now - at);
+      Module['page'].soundLate(now - at);
+    }
+  },
+
+  web_speaker_changed: function(atUs, divisor, heardAt) { Module['page'].speakerChanged(atUs, divisor, heardAt); },
+});

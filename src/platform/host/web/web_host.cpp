@@ -1,0 +1,96 @@
+#include "platform/host/web/web_host.h"
+
+#include <algorithm>
+
+#include "platform/host/web/browser.h"
+#include "platform/host/web/keyboard.h"
+
+namespace host::web {
+
+namespace {
+
+// The longest path of a file added from outside that the host takes.
+constexpr int MaxPathBytes = 4096;
+
+// A wait from now until `us`, in the page's milliseconds; for ever for INT64_MAX.
+double waitMs(int64_t us, int64_t nowUs)
+{
+    return us == INT64_MAX ? -1.0 : double(std::max<int64_t>(0, us - nowUs)) / 1000.0;
+}
+
+}  // namespace
+
+// The canvas is always there. The audio context is made now, so that the
+// first key or click can let it run.
+bool WebHost::startVideo()
+{
+    output.open();
+    return true;
+}
+
+int64_t WebHost::nowUs() { return pageClockUs(); }
+
+// Tops up the sound, then puts up the frame that is due (which may take a
+// while); returns when either next has something to do. The machine changes
+// the speaker only once it is awake, at quietUntilUs at the earliest.
+int64_t WebHost::keepUp(int64_t quietUntilUs)
+{
+    int64_t now = nowUs();
+    int64_t sound = output.pump(now, quietUntilUs);
+    presenter.presentIfDue(now);
+    return std::min(presenter.nextFrameUs(now), sound);
+}
+
+// The browser runs while the program sleeps: the page stays alive, and the
+// deadline is met as closely as the browser's timers allow. A late wake-up
+// moves nothing that is heard: the speaker is stamped with machine time.
+void WebHost::sleepUntil(int64_t us)
+{
+    for (;;) {
+        int64_t wake = std::min(keepUp(us), us);
+        int64_t now = nowUs();
+        if (now >= us)
+            return;
+        web_wait(waitMs(wake, now));
+    }
+}
+
+// Yields until a key or a file arrives, waking only for frames that fall due
+// and for sound still to be played: an idle page sleeps.
+void WebHost::waitForInput()
+{
+    while (!web_input_waiting()) {
+        int64_t wake = keepUp(nowUs());
+        web_wait(waitMs(wake, nowUs()));
+    }
+}
+
+bool WebHost::pollKey(Keystroke& key)
+{
+    char code[32], name[32];
+    for (int mods; (mods = web_take_key(code, sizeof code, name, sizeof name)) >= 0;) {
+        keyboard::Modifiers modifiers{(mods & Shift) != 0, (mods & Ctrl) != 0, (mods & Alt) != 0,
+                                      (mods & NumLock) != 0};
+        if (auto stroke = keystrokeOf(code, name, modifiers)) {
+            key = *stroke;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WebHost::pollDrop(std::string& path)
+{
+    char buffer[MaxPathBytes];
+    int length = web_take_file(buffer, sizeof buffer);
+    if (length < 0)
+        return false;
+    path.assign(buffer, size_t(length));
+    return true;
+}
+
+void WebHost::setTitle(const std::string& title) { web_set_title(title.c_str()); }
+
+void WebHost::setFullscreen(bool on) { web_set_fullscreen(on); }
+
+}  // namespace host::web

@@ -1,0 +1,59 @@
+// The SMF writer's files read back by the reader, event for event.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mus/smf.h"
+
+namespace {
+
+TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
+{
+    const std::string lyric(200, 'a');  // a length of two bytes
+    const std::string sysex = "\x43\x12\xF7";
+    std::vector<mus::smf::Event> events(6);
+    events[0] = {0, mus::smf::Meta, {}, mus::smf::TempoChange, std::string_view("\x07\xA1\x20", 3)};
+    events[1] = {0, 0x90, {60, 100}, 0, {}};
+    events[2] = {0x0FFFFFFF, 0x90, {60, 0}, 0, {}};  // the longest delta time, in running status
+    events[3] = {0x0FFFFFFF, mus::smf::Meta, {}, 0x05, lyric};
+    events[4] = {0x0FFFFFFF, mus::smf::Sysex, {}, 0, sysex};
+    events[5] = {0x0FFFFFFF, 0xC3, {7}, 0, {}};
+    std::string file = mus::smf::writeSingleTrack(480, events);
+    std::vector<mus::smf::Event> read;
+    std::vector<std::string> payloads;
+    mus::smf::Header header = mus::smf::read(file, [&](int track, const mus::smf::Event& e) {
+        EXPECT_EQ(track, 1);
+        read.push_back(e);
+        payloads.emplace_back(e.payload);
+    });
+    EXPECT_EQ(header.format, 0);
+    EXPECT_EQ(header.tracks, 1);
+    EXPECT_EQ(header.ticksPerQuarter, 480);
+    ASSERT_EQ(read.size(), events.size() + 1);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(read[i].tick, events[i].tick) << i;
+        EXPECT_EQ(read[i].status, events[i].status) << i;
+        EXPECT_EQ(read[i].data[0], events[i].data[0]) << i;
+        EXPECT_EQ(read[i].data[1], events[i].data[1]) << i;
+        EXPECT_EQ(read[i].metaType, events[i].metaType) << i;
+        EXPECT_EQ(payloads[i], events[i].payload) << i;
+    }
+    EXPECT_EQ(read.back().metaType, mus::smf::EndOfTrack);
+    EXPECT_EQ(read.back().tick, events.back().tick);
+    // Running status: the second note-on's status byte is left out.
+    // After the header (14 bytes), the chunk head (8) and the tempo change (7) with the delta before the note (1).
+    EXPECT_EQ(file.find(std::string("\x90\x3C\x64\xFF\xFF\xFF\x7F\x3C\x00", 9)), 30u);
+}
+
+TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
+{
+    std::vector<mus::smf::Event> late{{0x10000000, 0x90, {60, 100}, 0, {}}};
+    std::vector<mus::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};
+    std::vector<mus::smf::Event> end{{0, mus::smf::Meta, {}, mus::smf::EndOfTrack, {}}};
+    for (const auto* events : {&late, &backwards, &end})
+        EXPECT_THROW(mus::smf::writeSingleTrack(480, *events), std::invalid_argument);
+    EXPECT_THROW(mus::smf::writeSingleTrack(0, {}), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+"""The browser build in headless Chromium, driven with keys as a person would,
+against the frames and the timeline the native program makes of the same run
+(web_reference): the title and menu, a staff page, the centred square, the
+menu again, the sound's pitches and onsets, the files the user adds (kept
+across a reload), a drop on the menu, and Quit.
+
+    browser_test.py SITE WEB_REFERENCE OUTDIR
+
+Screenshots of the page go to OUTDIR, to be looked at."""
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import browser  # noqa: E402
+
+TimerHz = 1193182
+PitchTolerance = 0.001  # of the frequency
+OnsetToleranceMs = 2.0
+LatencyLimitMs = 50.0
+ClockDrift = 1.005        # the page's clock against the audio context's, in the drift run
+DriftToleranceMs = 1.0    # how far apart the latencies of tones out of silence may lie there
+ProbeToneMs = 400       # each tone's record
+StaffTone = 2           # the staff page is compared while this tone sounds
+StepLevel = 0.25        # the synth's output for a speaker at +1
+QuietMs = 5             # a stretch this long without sound ends a tone
+EdgeMarginMs = 5        # pitches are measured this far inside a tone
+
+
+def probe_piece():
+    """Four pitches, each played twice: a tone runs straight into the next, and
+    a repeated one is set apart by a short silence, so half the onsets come
+    out of silence and half are changes of pitch."""
+    records = [(3, 11), (3, 11), (3, 3), (3, 3), (3, 7), (3, 7), (4, 1), (4, 1)]
+    return b"".join(bytes([octave, note, 0]) + ProbeToneMs.to_bytes(2, "little") for octave, note in records)
+
+
+ProbeTones = len(probe_piece()) // 5
+
+
+class Failures:
+    def __init__(self):
+        self.count = self.passed = 0
+
+    def check(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what, flush=True)
+        self.count += not ok
+        self.passed += bool(ok)
+
+
+def reference(site, reference_binary, work):
+    """The native program's frames and tone timeline for the same keys, in the
+    same directory: the samples and the probe."""
+    directory = work / "music"
+    shutil.copytree(site / "samples", directory)
+    (directory / "index.txt").unlink()
+    (directory / "PROBE.MUS").write_bytes(probe_piece())
+    frames = work / "reference"
+    subprocess.run([str(reference_binary), str(directory), str(frames)], check=True, timeout=120)
+    tones = [tuple(map(int, line.split())) for line in (frames / "tones.txt").read_text().splitlines()]
+    return frames, tones
+
+
+def shows(driver, frames, name):
+    width, height, pixels = browser.canvas(driver)
+    return pixels == (frames / f"{name}.rgba").read_bytes(), (width, height)
+
+
+def wait_shows(driver, frames, name, timeout_s=5.0):
+    end = time.monotonic() + timeout_s
+    while True:
+        same, size = shows(driver, frames, name)
+        if same or time.monotonic() > end:
+            return same, size
+        time.sleep(0.05)
+
+
+def press(driver, *keys):
+    for key in keys:
+        ActionChains(driver).send_keys(key).perform()
+        time.sleep(0.15)
+
+
+def tones_heard(driver):
+    return driver.execute_script("return window.klangoscope.speakerChanges.filter(c => c.divisor > 0)")
+
+
+def onsets(rate, samples):
+    """Where sound starts out of silence: the middle of the first step, as a
+    sample position."""
+    loud, quiet = StepLevel * 0.5, StepLevel * 0.15  # quiet: above the steps' ringing
+    found, quiet_run, armed = [], 0, True  # the tap begins in silence
+    for k, v in enumerate(samples):
+        if abs(v) < quiet:
+            quiet_run += 1
+            armed = armed or quiet_run >= rate * QuietMs // 1000
+        else:
+            quiet_run = 0
+        if armed and abs(v) >= loud and k > 0:
+            before = abs(samples[k - 1])
+            found.append(k - 1 + (loud - before) / (abs(v) - before))
+            armed = False
+    return found
+
+
+def frequency(rate, samples, start, end):
+    """The square wave's frequency between two sample positions, from its
+    rising zero crossings found to a fraction of a sample."""
+    crossings = [k + samples[k] / (samples[k] - samples[k + 1])
+                 for k in range(max(0, int(start)), min(len(samples) - 1, int(end)))
+                 if samples[k] < 0 <= samples[k + 1]]
+    if len(crossings) < 2:
+        return 0.0
+    return (len(crossings) - 1) * rate / (crossings[-1] - crossings[0])
+
+
+def check_sound(check, rate, samples, timeline):
+    """Every tone's pitch, and the onset of every tone that starts out of
+    silence (the first, and each repeat), against the machine's timeline from
+    the first onset on."""
+    heard = onsets(rate, samples)
+    out_of_silence = [k for k, (_, divisor) in enumerate(timeline) if k == 0 or timeline[k - 1][1] == divisor]
+    check(len(heard) == len(out_of_silence),
+          f"the tap hears {len(heard)} onsets out of silence, the machine made {len(out_of_silence)}")
+    if not heard:
+        return
+    expected = [heard[0] + at_us * rate / 1e6 for at_us, _ in timeline]
+    for k in out_of_silence:
+        off_ms = min((abs(h - expected[k]) for h in heard), default=1e9) * 1000 / rate
+        check(off_ms <= OnsetToleranceMs, f"tone {k + 1} starts {off_ms:.3f} ms from the machine's timeline")
+    margin = rate * EdgeMarginMs / 1000
+    last = max(k for k, v in enumerate(samples) if v != 0)
+    for k, (_, divisor) in enumerate(timeline):
+        end = expected[k + 1] - rate * (QuietMs + 10) / 1000 if k + 1 < len(timeline) else last
+        hz, want = frequency(rate, samples, expected[k] + margin, end - margin), TimerHz / divisor
+        check(abs(hz - want) <= want * PitchTolerance, f"tone {k + 1}: {hz:.3f} Hz, want {want:.3f} Hz")
+
+
+def check_drift(check, address, work, timeline):
+    """A page whose clock runs fast against the audio context's: every tone that
+    comes out of a silence is still heard as long after the machine made it."""
+    with browser.chromium() as driver:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"""
+            const realNow = performance.now.bind(performance);
+            performance.now = () => realNow() * {ClockDrift};
+            const realStamp = AudioContext.prototype.getOutputTimestamp;
+            AudioContext.prototype.getOutputTimestamp = function() {{
+              const stamp = realStamp.call(this);
+              return {{contextTime: stamp.contextTime, performanceTime: stamp.performanceTime * {ClockDrift}}};
+            }};"""})
+        driver.get(address)
+        browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
+        driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
+        browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
+        press(driver, Keys.HOME)  # lets sound play before the first tone
+        browser.wait_for(driver, "return window.klangoscope.audio.context.state === 'running'", what="sound")
+        press(driver, "n")
+        browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                 f">= {len(timeline)} && window.klangoscope.speakerChanges.at(-1).divisor === 0",
+                         timeout_s=15, what="the note presentation to end")
+        heard = tones_heard(driver)
+    latencies = [c["heardMs"] - c["atUs"] / 1000 for k, c in enumerate(heard)
+                 if k == 0 or heard[k - 1]["divisor"] == c["divisor"]]
+    check(len(latencies) > 1 and max(latencies) - min(latencies) <= DriftToleranceMs,
+          f"with the page's clock {ClockDrift} times the context's, tones out of silence are heard "
+          + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
+
+
+def main():
+    site, reference_binary, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
+    out.mkdir(parents=True, exist_ok=True)
+    failures = Failures()
+    check = failures.check
+    with tempfile.TemporaryDirectory() as scratch:
+        work = pathlib.Path(scratch)
+        frames, timeline = reference(site, reference_binary, work)
+        check(len(timeline) == ProbeTones, f"the native run plays the probe's {ProbeTones} tones: {timeline}")
+        (work / "PROBE.MUS").write_bytes(probe_piece())
+        (work / "DROP.MUS").write_bytes(probe_piece()[:5])
+        with browser.served(site) as address, browser.chromium() as driver:
+            driver.get(address)
+            browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
+            same, size = wait_shows(driver, frames, "menu")
+            check(same, f"the canvas ({size[0]}x{size[1]}) shows the native title and menu byte for byte")
+            check(driver.find_element(By.ID, "notice").is_displayed(),
+                  "before a key or a click the page says: press a key or click for sound")
+            driver.save_screenshot(str(out / "1-menu.png"))
+
+            ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+            full = browser.wait_for(driver, "return document.fullscreenElement && document.fullscreenElement.id",
+                                    what="fullscreen")
+            time.sleep(0.3)
+            same, _ = shows(driver, frames, "menu")
+            check(full == "stage" and same, "Alt+Enter fills the screen with the picture, and the menu never sees it")
+            ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+            browser.wait_for(driver, "return document.fullscreenElement === null", what="the end of fullscreen")
+
+            # The Open button's file input, then a drop on the menu: each loads its file.
+            driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
+            browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
+            check(True, "a file opened with the Open button loads: " + driver.title)
+            driver.execute_script("""
+                const data = new DataTransfer();
+                data.items.add(new File([new Uint8Array(arguments[0])], 'DROP.MUS'));
+                const stage = document.getElementById('stage');
+                for (const type of ['dragover', 'drop'])
+                  stage.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+                """, list((work / "DROP.MUS").read_bytes()))
+            browser.wait_for(driver, "return document.title.startsWith('DROP.MUS')", what="DROP.MUS to load")
+            check(True, "a file dropped on the menu loads: " + driver.title)
+
+            driver.refresh()
+            browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
+            kept = browser.wait_for(driver, "return window.klangoscope.module.FS.readdir('.')")
+            check({"PROBE.MUS", "DROP.MUS"} <= set(kept), f"after a reload the added files are still there: {kept}")
+            check(driver.title == "Klangoscope", f"a reload starts with nothing loaded: {driver.title!r}")
+            same, _ = wait_shows(driver, frames, "menu")
+            check(same, "after the reload the canvas shows the title and menu again")
+
+            browser.install_tap(driver)
+            press(driver, "l", "p", Keys.ENTER)
+            browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
+            check(not driver.find_element(By.ID, "notice").is_displayed(), "the first key lets sound play")
+            press(driver, "n")
+            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                     f">= {StaffTone}", what="the staff tone")
+            same, size = shows(driver, frames, f"staff-{StaffTone}")
+            check(same and size == (640, 480),
+                  f"the staff page ({size[0]}x{size[1]}) equals the native frame at tone {StaffTone}")
+            driver.save_screenshot(str(out / "2-staff.png"))
+            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                     f">= {ProbeTones}", what="the last tone")
+            time.sleep(ProbeToneMs / 2000)
+            press(driver, Keys.ESCAPE)
+            # The canvas is read only once the sound has ended: a read holds up
+            # the page for a while.
+            browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0",
+                             what="the note presentation to end")
+            same, _ = wait_shows(driver, frames, "back")
+            check(same, "a key ends the note presentation on the menu, as the native one shows it")
+            driver.save_screenshot(str(out / "3-back.png"))
+
+            heard = tones_heard(driver)
+            rate, _, samples = browser.tapped(driver)
+            check_sound(check, rate, samples, timeline)
+            print(f"note: {driver.execute_script('return window.klangoscope.lateMs'):.1f} ms of sound came too late")
+            latencies = [c["heardMs"] - c["atUs"] / 1000 for c in heard]
+            check(bool(latencies) and max(latencies) <= LatencyLimitMs,
+                  "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
+
+            press(driver, "c")
+            before = len(heard)
+            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                     f"> {before}", what="the colour presentation's tone")
+            same, _ = shows(driver, frames, "square-1")
+            check(same, "the colour presentation shows the centred square as the native one does")
+            driver.save_screenshot(str(out / "4-square.png"))
+            press(driver, Keys.ESCAPE)
+            time.sleep(0.5)
+
+            press(driver, "q")
+            status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
+                                              "[window.klangoscope.ended]", what="the program to end")[0]
+            ended = driver.find_element(By.ID, "ended")
+            check(status == 0 and ended.is_displayed() and "has ended" in ended.text,
+                  f"Quit ends the program (status {status}) and the page says so")
+            driver.save_screenshot(str(out / "5-ended.png"))
+            driver.find_element(By.ID, "restart").click()
+            browser.wait_for(driver, "return window.klangoscope.ended === null && "
+                                     "window.klangoscope.firstFrameMs !== null", what="the restart")
+            same, _ = wait_shows(driver, frames, "menu")
+            check(same, "Start again brings the title and menu back")
+
+            errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+            check(not errors, f"the console shows no errors: {errors}")
+        with browser.served(site) as address:
+            check_drift(check, address, work, timeline)
+    print(f"browser: {failures.passed} passed, {failures.count} failed", flush=True)
+    return 1 if failures.count else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

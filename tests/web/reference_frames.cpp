@@ -1,0 +1,105 @@
+// The frames the browser must show, made natively: the program on the headless
+// host in a given directory, its pictures composed as every host composes them.
+// Keys: L, P and Enter (PROBE.MUS), N, and when the note presentation has
+// ended, C. Written to OUTDIR as raw RGBA (the canvas's byte order): menu.rgba
+// (title and menu at start-up), staff-K.rgba and square-K.rgba (as the K-th
+// tone starts sounding), back.rgba (the menu after the note presentation); and
+// tones.txt, one line per tone of the note presentation: its machine time from
+// the first tone in microseconds and its timer divisor.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/console/console.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/video/composer.h"
+#include "platform/video/video.h"
+#include "shell/notemain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+void writeFrame(const std::string& name)
+{
+    auto composer = std::make_unique<video::Composer>();
+    composer->compose(video::memory, 0);
+    std::ofstream file(out / (name + ".rgba"), std::ios::binary);
+    const uint32_t* image = composer->image();
+    for (int i = 0; i < composer->width() * composer->height(); ++i) {
+        uint32_t p = image[i];
+        char rgba[4] = {char(p >> 16), char(p >> 8), char(p), char(0xFF)};
+        file.write(rgba, 4);
+    }
+}
+
+// The menu waits for a key in the host's waitForInput; the presentations never do.
+struct ReferenceHost : host::HeadlessHost {
+    std::function<void()> onWait;
+    void waitForInput() override
+    {
+        if (onWait)
+            onWait();
+        HeadlessHost::waitForInput();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s DIRECTORY OUTDIR\n", argv[0]);
+        return 2;
+    }
+    out = fs::absolute(argv[2]);
+    fs::create_directories(out);
+    fs::current_path(argv[1]);
+
+    ReferenceHost machine;
+    host::install(&machine);
+    setupScreen();
+    int64_t at = machine.clockUs;
+    auto press = [&](uint8_t ch, uint8_t scan, int64_t afterUs = 1'000'000) { machine.key(ch, scan, at += afterUs); };
+
+    std::string shown = "staff";
+    int tones = 0;
+    int64_t firstUs = -1;
+    std::ofstream timeline(out / "tones.txt");
+    machine.onSpeaker = [&](const host::HeadlessHost::SpeakerChange& c) {
+        if (c.divisor == 0)
+            return;
+        writeFrame(shown + "-" + std::to_string(++tones));
+        if (shown == "staff") {
+            if (firstUs < 0)
+                firstUs = c.atUs;
+            timeline << c.atUs - firstUs << ' ' << c.divisor << '\n';
+        }
+    };
+    bool started = false;
+    machine.onWait = [&] {
+        if (!started)
+            writeFrame("menu");
+        started = true;
+        if (shown == "staff" && tones > 0) {
+            writeFrame("back");
+            shown = "square";
+            tones = 0;
+        }
+    };
+    press('l', 0x26);
+    press('p', 0x19);
+    press(13, scan::Enter);
+    press('n', 0x31);
+    constexpr int64_t LongerThanTheProbeUs = 120'000'000;
+    press('c', 0x2E, LongerThanTheProbeUs);
+    press(27, scan::Escape, 500'000);  // the colour presentation stops after its tone
+    press(27, scan::Escape);
+    mainMenu();
+    return 0;
+}
