@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers (into
 # build-fuzz/) and runs them all at once, each for FUZZ_SECONDS (60 by default),
 # failing on any crash, leak or timeout. Names given as arguments (loader,
-# notation, json, presentation) run only those. Each target starts from its
+# notation, json, midi, presentation) run only those. Each target starts from its
 # seeds, the inputs its earlier runs kept (build-fuzz/fuzz-corpus/TARGET/) and
 # its reproducers; a reproducer it finds is written to tests/fuzz/regressions/TARGET/,
 # where the test build replays it from then on.
@@ -13,9 +13,7 @@ bash scripts/deps.sh
 seconds=${FUZZ_SECONDS:-60}
 build="build-fuzz"
 targets=("$@")
-# json runs only by name until the JSON reader refuses a number out of range
-# (1e999) with a message instead of aborting.
-[ ${#targets[@]} -gt 0 ] || targets=(loader notation presentation)
+[ ${#targets[@]} -gt 0 ] || targets=(loader notation json midi presentation)
 
 # The longest input of a target, where the default (the longest seed, at least
 # 4096 bytes) is too short: a loader input runs past the largest loadable file
