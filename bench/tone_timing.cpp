@@ -1,11 +1,17 @@
-// Tone timing: every tone edge in the produced audio within 1 ms of the ideal
-// timeline, from the first tone to the last. Plays a generated piece through
-// the program's own mbeep and delay on the real audio path (SDL's disk driver),
-// finds each onset, offset and pitch change in the recording, and compares it
-// with the piece's timeline (sum of times, end_delays and 10 ms gaps).
-//   tone_timing [short] [capture file, default /tmp/klangoscope-timing.f32]
+// Tone timing. Plays a generated piece through the program's own mbeep and
+// delay on the real audio path (SDL's disk driver), finds each onset, offset
+// and pitch change in the recording, and measures it two ways:
+// - against the machine timeline from the start of the piece (the key press
+//   that would start it): when the device took the edge, on the machine clock,
+//   less the edge's machine time, is its lag; every lag within 5 ms of the
+//   speaker's lead, from the first edge to the last;
+// - spacing: against the piece's timeline (sum of times, end_delays and 10 ms
+//   gaps) lined up at the first note, in the recording's samples; every edge
+//   within 1 ms, so every tone and silence keeps its length.
+//   tone_timing [seconds, or short for 15; default 180] [capture file, default /tmp/klangoscope-timing.f32]
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -134,18 +140,21 @@ constexpr double OldHalfTolerance = 0.25;
 
 int main(int argc, char** argv)
 {
-    bool quick = argc > 1 && std::strcmp(argv[1], "short") == 0;
+    double seconds = 180;
+    if (argc > 1)
+        seconds = std::strcmp(argv[1], "short") == 0 ? 15 : std::atof(argv[1]);
     std::string path = argc > 2 ? argv[2] : "/tmp/klangoscope-timing.f32";
-    std::vector<SOUNDREC> piece = makePiece(quick ? 15 : 180);
+    std::vector<SOUNDREC> piece = makePiece(seconds);
     std::vector<Event> ideal = idealTimeline(piece);
 
-    std::vector<float> s = bench::capture(path, [&] {
+    bench::Recording recording = bench::record(path, [&] {
         for (const SOUNDREC& r : piece) {
             mbeep(r.frequency, r.time);
             delay(r.end_delay);
         }
         nosound();
     });
+    const std::vector<float>& s = recording.samples;
     std::vector<Span> spans = findSpans(s);
 
     size_t onsets = 0;
@@ -164,6 +173,11 @@ int main(int argc, char** argv)
     const double perMs = bench::RateHz / 1000.0;
     const double origin = spans[0].onset - ideal[0].ms * perMs;
     double worstEdge = 0, worstRetune = 0;
+    std::vector<double> lags;  // ms, of every edge found
+    auto lagAt = [&](double sample, const Event& e) {
+        double machineMs = (recording.times.machineUsAt(sample) - double(recording.startUs)) / 1000.0;
+        lags.push_back(machineMs - e.ms);
+    };
     size_t edges = 0, retunes = 0, spanIndex = 0;
     std::vector<double> at;  // the current span's onset and crossings
     size_t next = 0;         // the first gap of it not yet accounted for
@@ -173,12 +187,14 @@ int main(int argc, char** argv)
         if (e.kind == Kind::Onset) {
             const Span& sp = spans[spanIndex];
             worstEdge = std::max(worstEdge, std::fabs(sp.onset - idealAt) / perMs);
+            lagAt(sp.onset, e);
             at.assign(1, sp.onset);
             at.insert(at.end(), sp.crossings.begin(), sp.crossings.end());
             next = 0;
             ++edges;
         } else if (e.kind == Kind::Offset) {
             worstEdge = std::max(worstEdge, std::fabs(spans[spanIndex].offset - idealAt) / perMs);
+            lagAt(spans[spanIndex].offset, e);
             ++spanIndex;
             ++edges;
         } else {
@@ -204,17 +220,35 @@ int main(int argc, char** argv)
             }
             double f = (g - newHalf) / (oldHalf - newHalf);
             worstRetune = std::max(worstRetune, std::fabs(at[k] + f * oldHalf - idealAt) / perMs);
+            lagAt(at[k] + f * oldHalf, e);
             next = k + 1;
             ++retunes;
         }
     }
 
+    const double leadMs = speaker::SpeakerSynth::LatencyUs / 1000.0;
+    std::vector<double> off;  // each edge's distance from the lead
+    for (double lag : lags)
+        off.push_back(std::fabs(lag - leadMs));
+    std::sort(off.begin(), off.end());
+    double worstLag = off.back(), mostLag = off[off.size() * 99 / 100];
+    const bench::TakeTimes& t = recording.times;
+    double first = spans.front().onset, last = spans.back().offset;
+    double pace = (t.machineUsAt(last) - t.machineUsAt(first)) / (t.wallUsAt(last) - t.wallUsAt(first));
+
     double worst = std::max(worstEdge, worstRetune);
-    bool met = ok && worst < 1.0;
+    bool met = ok && worst < 1.0 && worstLag < 5.0;
     std::printf("piece: %zu records, %.1f s, %zu onsets and offsets, %zu pitch changes\n", piece.size(),
                 ideal.back().ms / 1000.0, edges, retunes);
-    std::printf("onsets and offsets: largest distance from the ideal timeline %.3f ms\n", worstEdge);
-    std::printf("pitch changes: largest distance from the ideal timeline %.3f ms\n", worstRetune);
-    std::printf("tone_timing: largest edge error %.3f ms, goal < 1 ms: %s\n", worst, bench::verdict(met));
+    std::printf(
+        "lag behind the machine timeline: first edge %.1f ms, last edge %.1f ms, "
+        "farthest from the %.0f ms lead by %.2f ms (goal < 5 ms), 99 %% of edges within %.2f ms\n",
+        lags.front(), lags.back(), leadMs, worstLag, mostLag);
+    std::printf("the device's clock, which the machine clock follows, against the wall: %+.3f %%\n", (pace - 1) * 100);
+    std::printf(
+        "spacing: onsets and offsets within %.3f ms, pitch changes within %.3f ms of the timeline "
+        "lined up at the first note (goal < 1 ms)\n",
+        worstEdge, worstRetune);
+    std::printf("tone_timing: %s\n", bench::verdict(met));
     return met ? 0 : 1;
 }

@@ -11,7 +11,7 @@ probe=$(realpath "$2")
 # shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/sound.f32
+e2e_capture_sound "$E2E_TMP/sound.f32"
 
 # Records of octave, note, staccato, length (little-endian): 440 Hz, 880 Hz and
 # 440 Hz for 400 ms each; and a long piece for stopping.
@@ -88,7 +88,7 @@ e2e_wait_exit
 
 # The sound: 440, 880, 440 Hz for 400 ms each, back to back, then the long
 # piece's 493 and 622 Hz tones of 500 ms in the two stopped runs.
-"$probe" "$SDL_DISKAUDIOFILE" >"$E2E_TMP/tones" || e2e_fail "cannot read the captured sound"
+"$probe" "$E2E_TMP/sound.f32" >"$E2E_TMP/tones" || e2e_fail "cannot read the captured sound"
 awk '
     function near(a, b, tol) { return a - b <= tol && b - a <= tol }
     NR == 1 { ok = near($1, 0, 3) && near($2, 400, 4) && near($3, 440.13, 0.5) }

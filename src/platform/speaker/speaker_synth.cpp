@@ -36,11 +36,21 @@ void SpeakerSynth::tie(int64_t atUs, int64_t sample)
 void SpeakerSynth::tieForRecording(int64_t startUs)
 {
     tie(startUs, renderer.earliest());
-    recording = true;
+    held = true;
 }
 
-// The clocks are tied by the first sound, and tied anew only while the speaker
-// is idle (silent, every change rendered) and a change would otherwise land
+void SpeakerSynth::followDevice(int64_t atUs, int64_t sample)
+{
+    followedUs = atUs;
+    followedSample = sample + samplesOf(LatencyUs);
+    held = true;
+    tied = false;
+    if (!timer.idle())
+        tie(followedUs, followedSample);
+}
+
+// The clocks are tied by the first sound (unless a tie is held), and tied anew
+// only while the speaker is idle (silent, every change rendered) and a change would otherwise land
 // too close to the rendered samples or too far ahead of them; while a piece
 // sounds its edges keep their exact spacing.
 void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
@@ -49,9 +59,11 @@ void SpeakerSynth::change(int64_t atUs, uint32_t divisor)
         divisor = 0;
     if (!tied && divisor == 0)
         return;
-    if (!tied) {
+    if (!tied && held) {
+        tie(atUs, followedSample + floorDiv((atUs - followedUs) * SampleRateHz, UsPerSecond));
+    } else if (!tied) {
         tie(atUs, renderer.earliest() + samplesOf(LatencyUs));
-    } else if (!recording && timer.idle() && divisor != 0) {
+    } else if (!held && timer.idle() && divisor != 0) {
         int64_t lead = sampleAt(atUs) - renderer.earliest();
         if (lead < samplesOf(MinLeadUs) || lead > samplesOf(MaxLeadUs))
             tie(atUs, renderer.earliest() + samplesOf(LatencyUs));

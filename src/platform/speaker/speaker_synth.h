@@ -36,6 +36,13 @@ public:
     // and the tie never moves, so every change lands on its exact place.
     void tieForRecording(int64_t startUs);
 
+    // For a device whose clock the machine clock follows: it takes sample
+    // `sample` at machine time atUs, and every change sounds LatencyUs after
+    // its machine time. While the speaker is idle the clocks are tied at the
+    // next tone, on the whole sample where this puts it (as a recording puts
+    // its first tone), and the tie is then kept until this is called again.
+    void followDevice(int64_t atUs, int64_t sample);
+
     // The next `count` samples.
     void render(float* out, size_t count);
 
@@ -49,9 +56,11 @@ private:
     TimerCounter timer;
     StepRenderer renderer;
     bool tied = false;
-    bool recording = false;  // tied once for good
-    int64_t epochUs = 0;     // machine time that maps to...
-    int64_t epochTick = 0;   // ...this timer tick (tick 0 = sample 0)
+    bool held = false;           // the tie is kept (a recording, or a followed device)
+    int64_t followedUs = 0;      // a followed device: a change at this machine time...
+    int64_t followedSample = 0;  // ...lands on this sample
+    int64_t epochUs = 0;         // machine time that maps to...
+    int64_t epochTick = 0;       // ...this timer tick (tick 0 = sample 0)
 
     int64_t tickAt(int64_t atUs) const;
     void tie(int64_t atUs, int64_t sample);

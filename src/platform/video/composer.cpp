@@ -5,13 +5,7 @@
 
 namespace video {
 
-Composer::Composer()
-    : text(std::make_unique<TextPainter>()),
-      plane(size_t(GraphWidth) * GraphHeight),
-      planePixels(size_t(GraphWidth) * GraphHeight),
-      planePalette(256)
-{
-}
+Composer::Composer() : text(std::make_unique<TextPainter>()), planePalette(256) {}
 
 bool Composer::pending(const Memory& memory, int64_t nowUs) const
 {
@@ -43,9 +37,14 @@ PixelRect Composer::compose(const Memory& memory, int64_t nowUs)
 
 // The rows of the plane that changed since the last picture (all of them the
 // first time and after a palette change), each pixel's colour number looked
-// up in the palette.
+// up in the palette. The plane's buffers are made when it is first shown: a
+// session that stays in text mode never needs them.
 PixelRect Composer::composeGraphics(const Memory& memory)
 {
+    if (!planeComposed) {
+        plane.resize(size_t(GraphWidth) * GraphHeight);
+        planePixels.resize(size_t(GraphWidth) * GraphHeight);
+    }
     bool everything = !planeComposed || !std::equal(planePalette.begin(), planePalette.end(), memory.palette);
     int top = GraphHeight, bottom = -1;
     for (int y = 0; y < GraphHeight; ++y)

@@ -17,6 +17,8 @@ e2e_setup() {
     E2E_XVFB_PID=
     E2E_WM_PID=
     E2E_PROGRAM_PID=
+    E2E_SOUND_PID=
+    E2E_SOUND_FIFO=
     trap e2e_cleanup EXIT
 }
 
@@ -27,6 +29,7 @@ e2e_cleanup() {
         timeout 5 tail --pid="$E2E_PROGRAM_PID" -f /dev/null
         kill -9 "$E2E_PROGRAM_PID" 2>/dev/null
     fi
+    [ -n "$E2E_SOUND_PID" ] && kill "$E2E_SOUND_PID" 2>/dev/null
     [ -n "$E2E_WM_PID" ] && kill "$E2E_WM_PID" 2>/dev/null
     [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
     wait 2>/dev/null
@@ -51,6 +54,19 @@ e2e_start_xvfb() {
     export DISPLAY
 }
 
+# What the program plays, through SDL's disk audio driver, into file $1 (call
+# before e2e_start_program). The program closes its device in long silences,
+# and the driver begins its file anew at every opening, so it writes to a pipe
+# (the program's descriptor 3) whose reader keeps the sound of every opening
+# one after another; e2e_wait_exit waits until all of it is in the file.
+e2e_capture_sound() {
+    E2E_SOUND_FIFO=$E2E_TMP/sound.fifo
+    mkfifo "$E2E_SOUND_FIFO"
+    cat "$E2E_SOUND_FIFO" >"$1" &
+    E2E_SOUND_PID=$!
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/fd/3
+}
+
 # Starts a window manager (Openbox) on the X server and waits until it has
 # taken the screen: fullscreen is something a program asks the window manager
 # for.
@@ -71,7 +87,9 @@ e2e_start_wm() {
 # handled as from a terminal even when the test was started with some ignored
 # (SDL leaves those alone).
 e2e_start_program() {
-    (cd "$2" && exec env --default-signal "$1" "${@:3}" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr") &
+    local sound=/dev/null
+    [ -z "$E2E_SOUND_FIFO" ] || sound=$E2E_SOUND_FIFO
+    (cd "$2" && exec env --default-signal "$1" "${@:3}" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" 3>"$sound") &
     E2E_PROGRAM_PID=$!
 }
 
@@ -236,6 +254,10 @@ e2e_wait_exit() {
     E2E_STATUS=0
     wait "$E2E_PROGRAM_PID" || E2E_STATUS=$?
     E2E_PROGRAM_PID=
+    if [ -n "$E2E_SOUND_PID" ]; then
+        wait "$E2E_SOUND_PID"
+        E2E_SOUND_PID=
+    fi
 }
 
 # Succeeds when colour $1 is within $3 (default 16) of colour $2 in every

@@ -30,20 +30,6 @@ void initialSize(int& width, int& height)
     height = video::GraphHeight * k;
 }
 
-// Mesa's software rasterisers behind an OpenGL renderer (as in Xvfb) spend
-// many times the CPU of SDL's own software renderer on these frames.
-bool softwareOpenGl(SDL_Renderer* renderer)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned GlRenderer = 0x1F01;
-    const char* name = getString ? reinterpret_cast<const char*>(getString(GlRenderer)) : nullptr;
-    return name && (SDL_strstr(name, "llvmpipe") || SDL_strstr(name, "softpipe") || SDL_strstr(name, "Software"));
-}
-
 // The program's icon, enlarged by whole pixels to a size window managers show well.
 void setIcon(SDL_Window* window)
 {
@@ -62,10 +48,14 @@ void setIcon(SDL_Window* window)
 
 }  // namespace
 
-// A hidden window with a renderer of the given kind (SDL_RENDERER_ACCELERATED
-// or SDL_RENDERER_SOFTWARE); render targets are needed for the scaling.
-bool Presenter::openWindow(Uint32 kind)
+// The window, hidden until its first frame, and SDL's software renderer,
+// whose frames go straight to the display: the pictures are at most 640x480
+// and change rarely, and the renderer loads no OpenGL (no driver libraries,
+// no rasteriser threads). Render targets are needed for the scaling. It does
+// not wait for the display's refresh: the pacing is the host's own.
+bool Presenter::open()
 {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int width, height;
     initialSize(width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -75,40 +65,33 @@ bool Presenter::openWindow(Uint32 kind)
     if (window)
         setIcon(window);
     if (window)
-        renderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer)
-        return true;
-    close();
-    return false;
-}
-
-// The renderer is the accelerated one where there is real acceleration,
-// else SDL's software renderer, whose frames then go straight to the display
-// rather than through OpenGL. Neither waits for the display's refresh: the
-// pacing is the host's own.
-bool Presenter::open()
-{
-    bool accelerated = openWindow(SDL_RENDERER_ACCELERATED);
-    if (accelerated && softwareOpenGl(renderer)) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
         close();
-        accelerated = false;
-    }
-    if (!accelerated) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!openWindow(SDL_RENDERER_SOFTWARE))
-            return false;
+        return false;
     }
     textTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         video::TextWidth, video::TextHeight));
-    graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         video::GraphWidth, video::GraphHeight));
-    if (!textTexture || !graphTexture) {
+    if (!textTexture) {
         close();
         return false;
     }
     SDL_SetTextureScaleMode(textTexture.get(), SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
     return true;
+}
+
+// The texture of the plane shown; the graphics plane's is made when it is
+// first shown, so that a session in text mode does not hold it.
+SDL_Texture* Presenter::planeTexture()
+{
+    if (!composer.graphics())
+        return textTexture.get();
+    if (!graphTexture) {
+        graphTexture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             video::GraphWidth, video::GraphHeight));
+        SDL_SetTextureScaleMode(graphTexture.get(), SDL_ScaleModeNearest);
+    }
+    return graphTexture.get();
 }
 
 void Presenter::setTitle(const std::string& text)
@@ -150,23 +133,24 @@ int64_t Presenter::nextFrameUs(int64_t nowUs) const
 }
 
 // Uploads just the part of the picture that changed into the texture of its
-// plane, and presents it.
+// plane, and presents it. What the frame costs is timed on the monotonic
+// clock, which machine time need not keep pace with.
 void Presenter::presentIfDue(int64_t nowUs)
 {
     if (!window || !pacer.due(nowUs) || !pending(nowUs))
         return;
+    int64_t startUs = monotonicUs();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
-    if (damage.empty() && !stale)
+    if ((damage.empty() && !stale) || !planeTexture())
         return;
     if (!damage.empty()) {
         SDL_Rect rect{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
         const uint32_t* first = composer.image() + size_t(damage.top) * composer.width() + damage.left;
-        SDL_UpdateTexture(composer.graphics() ? graphTexture.get() : textTexture.get(), &rect, first,
-                          composer.width() * int(sizeof(uint32_t)));
+        SDL_UpdateTexture(planeTexture(), &rect, first, composer.width() * int(sizeof(uint32_t)));
     }
     draw();
     stale = false;
-    pacer.presented(nowUs, monotonicUs());
+    pacer.presented(nowUs, nowUs + (monotonicUs() - startUs));
 }
 
 // Sharp bilinear: the plane is first enlarged by whole factors with nearest
@@ -183,7 +167,7 @@ void Presenter::draw()
     int outWidth, outHeight;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
     SDL_Rect picture = pictureRect(outWidth, outHeight);
-    SDL_Texture* source = composer.graphics() ? graphTexture.get() : textTexture.get();
+    SDL_Texture* source = planeTexture();
     int sourceWidth = composer.width();
     int sourceHeight = composer.height();
     int width = sourceWidth * std::max(1, picture.w / sourceWidth);
@@ -196,7 +180,10 @@ void Presenter::draw()
         return;
     }
     if (!scaled || width != scaledWidth || height != scaledHeight) {
-        scaled.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        // In the window's own format, so that SDL's software renderer filters
+        // it straight onto the window rather than through a window-sized copy.
+        scaled.reset(
+            SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, width, height));
         SDL_SetTextureScaleMode(scaled.get(), SDL_ScaleModeLinear);
         scaledWidth = width;
         scaledHeight = height;

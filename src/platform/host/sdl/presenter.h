@@ -51,9 +51,9 @@ private:
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
-    bool openWindow(Uint32 kind);
     void close();
     bool pending(int64_t nowUs) const;
+    SDL_Texture* planeTexture();
     void draw();
 
     SDL_Window* window = nullptr;

@@ -90,17 +90,17 @@ void SdlHost::openAudio()
 // ends the program itself, through exit) would hang in Xlib for ever.
 void SdlHost::shutDown() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-int64_t SdlHost::nowUs() { return monotonicUs(); }
+int64_t SdlHost::nowUs() { return output.nowUs(); }
 
 // Sleeps to the absolute deadline while keeping the window alive: events are
 // taken and frames presented as they fall due, in SDL's event wait, and the
 // final stretch is a precise sleep so the deadline is met to well under a
 // millisecond. A frame that would not be done before the deadline waits for
-// the next sleep.
+// the next sleep. Deadlines are machine time, which follows the audio device.
 void SdlHost::sleepUntil(int64_t us)
 {
     if (!presenter.isOpen())
-        return sleepUntilUs(us);
+        return output.sleepUntil(us);
     for (;;) {
         handleEvents();
         int64_t now = nowUs();
@@ -115,13 +115,14 @@ void SdlHost::sleepUntil(int64_t us)
         if (wake - now > PreciseSleepUs)
             SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake - PreciseSleepUs, now));
         else
-            sleepUntilUs(wake);
+            output.sleepUntil(wake);
     }
 }
 
 // Blocks in SDL's event wait until a keystroke or a request to quit arrived,
-// waking for frames due (the cursor's blink, or a picture not yet shown) and
-// now and then for a signal that SDL's wait may have missed.
+// waking for frames due (the cursor's blink, or a picture not yet shown), to
+// close the audio device once the speaker has long been silent, and now and
+// then for a signal that SDL's wait may have missed.
 void SdlHost::waitForInput()
 {
     for (;;) {
@@ -131,8 +132,9 @@ void SdlHost::waitForInput()
         presenter.presentIfDue(nowUs());
         if (presenter.hasShown())
             openAudio();
+        output.closeIfSilent();
         int64_t now = nowUs();
-        int64_t wake = std::min(presenter.nextFrameUs(now), now + SignalCheckUs);
+        int64_t wake = std::min({presenter.nextFrameUs(now), now + SignalCheckUs, output.closeDueUs()});
         SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
     }
 }

@@ -41,7 +41,8 @@ int SoundHost::stopSignal()
     return stopped;
 }
 
-int64_t SoundHost::nowUs() { return monotonicUs() + offsetUs; }
+// The machine clock follows the audio device, as in the viewer.
+int64_t SoundHost::nowUs() { return output.nowUs() + offsetUs; }
 
 void SoundHost::sleepUntil(int64_t us) { awaitStop(us); }
 
