@@ -14,6 +14,9 @@ seconds=${FUZZ_SECONDS:-60}
 build="build-fuzz"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(loader notation json midi presentation)
+for t in "${targets[@]}"; do
+    [ -f tests/fuzz/"$t".cpp ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
+done
 
 # The longest input of a target, where the default (the longest seed, at least
 # 4096 bytes) is too short: a loader input runs past the largest loadable file
@@ -26,7 +29,6 @@ cmake --build $build -j"$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
 mkdir -p $build/fuzz-logs
 declare -A runs
 for t in "${targets[@]}"; do
-    [ -f tests/fuzz/"$t".cpp ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
     corpus=$build/fuzz-corpus/$t
     kept=tests/fuzz/regressions/$t
     mkdir -p "$corpus" "$kept"
