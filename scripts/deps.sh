@@ -21,6 +21,7 @@ packages=(
   openbox                            # a window manager, which fullscreen is asked of, for the e2e test
   emscripten                         # the browser build
   chromium chromium-driver python3-selenium  # tests of the page in a headless browser
+  clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
 )
 
 missing=()

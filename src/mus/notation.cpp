@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "mus/pitch.h"
@@ -15,6 +16,7 @@ constexpr int MaxTempo = 60000;
 constexpr double WholeNoteBeats = 4;
 constexpr double MsPerMinute = 60000;
 constexpr int8_t StaccatoMark = 10;
+constexpr int64_t FarSemitones = 1 << 20;  // far beyond every octave a file can hold
 
 // A length as written: a 1/N note with dots at the tempo, or milliseconds.
 struct Length {
@@ -140,8 +142,15 @@ uint16_t Parser::milliseconds(const Length& length, const Word& word, size_t off
         ms *= 2 - std::ldexp(1.0, -length.dots);
     }
     double rounded = std::round(ms);
-    if (rounded > 65535)
-        fail(word, offset, "length " + std::to_string(int64_t(rounded)) + " ms is out of 0 to 65535");
+    if (rounded > 65535) {
+        // Milliseconds given here are told as written: reading saturates what passes int.
+        std::string told = std::to_string(int64_t(rounded));
+        if (offset < word.text.size() && word.text[offset] == '=') {
+            std::string_view digits = word.text.substr(offset + 1);
+            told = digits.substr(0, digits.find_first_not_of("0123456789"));
+        }
+        fail(word, offset, "length " + told + " ms is out of 0 to 65535");
+    }
     return static_cast<uint16_t>(rounded);
 }
 
@@ -167,8 +176,10 @@ void Parser::note(const Word& word)
             fail(word, at,
                  "bad note name '" + std::string(t) + "': an octave number must follow " +
                      std::string(t.substr(0, at)));
+        // An octave far past the file's must not wrap into range on its way to int.
+        int64_t semitones = *octave * 12 + semitone;
         Pitch pitch{};
-        if (!pitchOf(int(*octave * 12 + semitone), pitch))
+        if (std::abs(semitones) > FarSemitones || !pitchOf(int(semitones), pitch))
             fail(word, 0, "pitch '" + std::string(t.substr(0, at)) + "' is out of range");
         record.octave = pitch.octave;
         record.note = pitch.note;
@@ -224,7 +235,7 @@ void Parser::raw(const Word& open)
             fail(word, 0, std::string(fields[field]) + " must be a number");
         if (*value < low || *value > high)
             fail(word, 0,
-                 std::string(fields[field]) + " " + std::to_string(*value) + " is out of " + std::to_string(low) +
+                 std::string(fields[field]) + " " + std::string(word.text) + " is out of " + std::to_string(low) +
                      " to " + std::to_string(high));
         values[field] = *value;
     }

@@ -93,7 +93,7 @@ TEST(Notation, FaultsNameTheirLineAndColumn)
         {"C4 H4", 1, 4, "bad note name 'H4'"},
         {"% a comment\n  D4 E", 2, 7, "an octave number must follow E"},
         {"C4=65536", 1, 3, "length 65536 ms is out of 0 to 65535"},
-        {"C4=99999999999", 1, 3, "is out of 0 to 65535"},
+        {"C4=99999999999", 1, 3, "length 99999999999 ms is out of 0 to 65535"},  // as written, past int
         {"tempo 3\nC4/1", 2, 3, "length 80000 ms is out of 0 to 65535"},
         {"tempo 0", 1, 7, "tempo needs a number"},
         {"tempo", 1, 1, "tempo needs a number"},
@@ -102,8 +102,12 @@ TEST(Notation, FaultsNameTheirLineAndColumn)
         {"C4/4x", 1, 5, "unexpected 'x' after C4/4"},
         {"C4 r'' ", 1, 6, "unexpected '''"},
         {"C400", 1, 1, "pitch 'C400' is out of range"},
+        {"C357913942", 1, 1, "pitch 'C357913942' is out of range"},  // 12 octaves of it wrap to G#0
+        {"C99999999999", 1, 1, "pitch 'C99999999999' is out of range"},
+        {"C-178956971", 1, 1, "pitch 'C-178956971' is out of range"},
         {"{3 11 0}", 1, 1, "needs four numbers"},
         {"{3 200 0 5}", 1, 4, "note 200 is out of -128 to 127"},
+        {"{99999999999 1 0 5}", 1, 2, "octave 99999999999 is out of -128 to 127"},
         {"{3 11 0 -1}", 1, 9, "length -1 is out of 0 to 65535"},
         {"{3 11 x 5}", 1, 7, "staccato must be a number"},
         {"{3 11 0 5}C4", 1, 11, "unexpected text after '}'"},

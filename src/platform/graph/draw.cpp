@@ -21,6 +21,17 @@ void plot(int32_t x, int32_t y)
         video::memory.pixels[y][x] = state.color;
 }
 
+// Cuts the span a to b of an axis to the screen's `size` pixels along it;
+// false when none of it is on the screen.
+bool clipSpan(int32_t& a, int32_t& b, int32_t size)
+{
+    if (std::max(a, b) < 0 || std::min(a, b) >= size)
+        return false;
+    a = std::clamp(a, 0, size - 1);
+    b = std::clamp(b, 0, size - 1);
+    return true;
+}
+
 }  // namespace
 
 namespace graph {
@@ -30,6 +41,14 @@ namespace graph {
 // always covers the same pixels.
 void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
+    // A line along an axis is cut to the screen first, along that axis only (the
+    // thickness stretches across it): a colour square can be forty times the
+    // screen's size, and walking all of it costs more than drawing what shows.
+    bool shows = y1 == y2 ? clipSpan(x1, x2, video::GraphWidth) : x1 != x2 || clipSpan(y1, y2, video::GraphHeight);
+    if (!shows) {
+        video::touch();
+        return;
+    }
     int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     bool xMajor = dx >= dy;
