@@ -22,6 +22,7 @@
 #include "mus/pitch.h"
 #include "mus/play.h"
 #include "mus/wav.h"
+#include "platform/console/console.h"
 #include "staff/notepic.h"
 
 namespace {
@@ -308,8 +309,8 @@ void midi(const Arguments& a)
         std::fprintf(stderr, "mus: warning: %s: %s above MIDI's highest key (G9) written as silence\n",
                      a.output->c_str(), tones(file.aboveKeys).c_str());
     if (file.unsounded)
-        std::fprintf(stderr, "mus: warning: %s: %s below 19 Hz left out, as the speaker does not sound them\n",
-                     a.output->c_str(), tones(file.unsounded).c_str());
+        std::fprintf(stderr, "mus: warning: %s: %s below %u Hz left out, as the speaker does not sound them\n",
+                     a.output->c_str(), tones(file.unsounded).c_str(), unsigned(LowestFrequencyHz));
 }
 
 void png(const Arguments& a)

@@ -434,8 +434,8 @@ ImportedPart importMidi(std::string_view bytes, MidiPart part)
                  [&](const NoteEvent& n) { return n.track == chosen.track && n.channel == chosen.channel; });
     std::vector<Segment> line = skyline(notes, score.endMs);
     if (line.empty())
-        throw Failure("no note on " + partText(chosen) +
-                      " that the speaker can sound (all below 19 Hz or shorter than a millisecond)");
+        throw Failure("no note on " + partText(chosen) + " that the speaker can sound (all below " +
+                      std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
     return {Piece{play(line), ""}, taken};
 }
 
