@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -219,7 +218,7 @@ void dump(const Arguments& a)
     int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
     std::string text = a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw FileError{"standard output", std::string("cannot write: ") + std::strerror(errno)};
+        throw FileError{"standard output", "cannot write: " + mus::systemError()};
 }
 
 void build(const Arguments& a)
@@ -276,7 +275,7 @@ void listParts(const Arguments& a)
                     s.polyphonic * 100);
     }
     if (std::fflush(stdout) != 0)
-        throw FileError{"standard output", std::string("cannot write: ") + std::strerror(errno)};
+        throw FileError{"standard output", "cannot write: " + mus::systemError()};
 }
 
 void import(const Arguments& a)
