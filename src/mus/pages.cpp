@@ -1,6 +1,5 @@
 #include "mus/pages.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
