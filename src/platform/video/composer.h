@@ -29,7 +29,6 @@ public:
     PixelRect compose(const Memory& memory, int64_t nowUs);
 
     // The picture: width() x height() pixels, row by row.
-    bool graphics() const { return showsGraphics; }
     int width() const { return showsGraphics ? GraphWidth : TextWidth; }
     int height() const { return showsGraphics ? GraphHeight : TextHeight; }
     const uint32_t* image() const { return showsGraphics ? plane.data() : text->image(); }

@@ -1,7 +1,6 @@
 #include "platform/host/sdl/presenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/host/sdl/clock.h"
 #include "platform/host/sdl/icon.h"

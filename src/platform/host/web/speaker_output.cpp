@@ -75,7 +75,7 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     } else {
         renderTo(sampleAtTime(now) - firstSample);
     }
-    int64_t quietFrom = synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1;  // after a silence
+    int64_t quietFrom = pastLastStep();  // after a silence
     bool outOfSilence = silent && !silence;
     synth.change(atUs, divisor);
     int64_t placed = synth.sampleAt(atUs);
@@ -91,6 +91,9 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     silent = silence;
     web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + shift + placed));
 }
+
+// The first sample the last change's step no longer reaches.
+int64_t SpeakerOutput::pastLastStep() const { return synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1; }
 
 // Blocks that are silence throughout are not sent: the context plays silence
 // where it has nothing.
@@ -132,9 +135,9 @@ int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
                     1;
     int64_t target = std::max(present + samplesOf(AheadUs), std::min(quiet, present + samplesOf(QuietAheadUs)));
     if (silent)
-        target = std::min(target, synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1);
+        target = std::min(target, pastLastStep());
     renderTo(target);
-    if (silent && synth.renderedSamples() > synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach)
+    if (silent && synth.renderedSamples() >= pastLastStep())
         return INT64_MAX;
     int64_t spare = synth.renderedSamples() - present - samplesOf(AheadUs);
     return nowUs + std::max(TopUpUs, spare * 1'000'000 / SampleRateHz);

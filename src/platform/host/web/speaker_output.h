@@ -28,6 +28,7 @@ public:
 private:
     // Renders the synth's samples up to `sample` and hands over those that sound.
     void renderTo(int64_t sample);
+    int64_t pastLastStep() const;
 
     speaker::SpeakerSynth synth;
     bool playing = false;     // rendering is under way
