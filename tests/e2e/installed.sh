@@ -23,10 +23,7 @@ mkdir "$E2E_TMP/elsewhere"
 # With a sample: its name in the title, the window the largest multiple of
 # 640x480 that fits.
 e2e_start_program "$program" "$E2E_TMP/elsewhere" "$samples/TWINKLE.MUS"
-# (xdotool matches the title byte by byte, the dash being three.)
-e2e_wait_window_named '^TWINKLE\.MUS .+ Klangoscope$'
-title=$(xdotool getwindowname "$E2E_WINDOW")
-[ "$title" = "TWINKLE.MUS — Klangoscope" ] || e2e_fail "the title is '$title'"
+e2e_wait_window_named '^TWINKLE\.MUS — Klangoscope$'
 [ "$E2E_WIN_W"x"$E2E_WIN_H" = 640x480 ] || e2e_fail "the window is ${E2E_WIN_W}x$E2E_WIN_H, not 640x480"
 e2e_wait_cells "the title screen" AA00AA "4 28"
 
