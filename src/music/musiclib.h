@@ -48,7 +48,7 @@ enum class LoadRefusal { None, Unreadable, NotRegular, Empty, ShorterThanRecord,
 struct NoteFileLoad {
     LoadRefusal refusal;
     int error;     // errno, when unreadable
-    long records;  // the whole records the file holds; 0 with TooManyRecords: not counted to the end
+    long records;  // the whole records the file holds; with TooManyRecords 0 when the input was not read to its end
 };
 
 // The loader itself: read_note_file_2, with the reason of a refusal as its value.
