@@ -1,7 +1,7 @@
 // The window's picture redrawn where it changed is, pixel for pixel, the
-// picture scaled whole: at whole multiples, at fractions SDL steps through
-// exactly and at ones it does not, enlarging and shrinking, with changes at
-// the edges, the corners and inside.
+// picture scaled whole, enlarging by whole and by broken factors and
+// shrinking, with changes at the edges, the corners and inside; whole
+// multiples are nearest neighbour, and the filter keeps flat colours exact.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,11 +21,9 @@ struct ScaleCase {
 };
 
 const ScaleCase scaleCases[] = {
-    {640, 480, 1280, 960},   // whole multiple
-    {640, 480, 1920, 1440},  // a whole multiple SDL does not step exactly
-    {720, 400, 1280, 960},   // exact across, inexact down
-    {640, 480, 1024, 768},   // exact both ways
-    {720, 400, 1024, 768},  {720, 400, 1440, 1080}, {640, 480, 1000, 750}, {640, 480, 600, 450}, {720, 400, 2560, 1920},
+    {640, 480, 1280, 960}, {640, 480, 1920, 1440}, {720, 400, 1280, 960},
+    {640, 480, 1024, 768}, {720, 400, 1024, 768},  {720, 400, 1440, 1080},
+    {640, 480, 1000, 750}, {640, 480, 600, 450},   {720, 400, 2560, 1920},
 };
 
 const video::PixelRect damages[] = {
@@ -33,14 +31,13 @@ const video::PixelRect damages[] = {
     {631, 384, 640, 400}, {300, 5, 380, 400}, {10, 10, 630, 390},
 };
 
-struct Surface {
-    SDL_Surface* s;
-    Surface(int w, int h) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888))
-    {
-        SDL_FillRect(s, nullptr, 0x123456);
-    }
-    ~Surface() { SDL_FreeSurface(s); }
-    uint32_t at(int x, int y) const { return static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF; }
+// A window's pixels, the picture placed inside with a margin.
+struct Pixels {
+    int w, h;
+    std::vector<uint32_t> p;
+    Pixels(int w, int h) : w(w), h(h), p(size_t(w) * h, 0x123456) {}
+    uint32_t at(int x, int y) const { return p[size_t(y) * w + x] & 0xFFFFFF; }
+    uint32_t* data() { return p.data(); }
 };
 
 void fill(std::vector<uint32_t>& image, int width, const video::PixelRect& part, std::mt19937& random)
@@ -62,22 +59,21 @@ TEST(PictureScaler, RedrawingTheChangedPartGivesThePictureScaledWhole)
             video::PixelRect part{d.left, d.top, std::min(d.right, c.width), std::min(d.bottom, c.height)};
             std::vector<uint32_t> image(size_t(c.width) * c.height);
             fill(image, c.width, whole, random);
-            SDL_Rect picture{5, 3, c.placedWidth, c.placedHeight};
-            Surface kept(c.placedWidth + 9, c.placedHeight + 4), fresh(c.placedWidth + 9, c.placedHeight + 4),
-                before(c.placedWidth + 9, c.placedHeight + 4);
+            video::PixelRect picture{5, 3, 5 + c.placedWidth, 3 + c.placedHeight};
+            int w = c.placedWidth + 9, h = c.placedHeight + 4;
+            Pixels kept(w, h), fresh(w, h), before(w, h);
             PictureScaler updating, redrawing;
-            updating.draw(image.data(), c.width, c.height, whole, kept.s, picture);
-            updating.draw(image.data(), c.width, c.height, whole, before.s, picture);
+            updating.draw(image.data(), c.width, c.height, whole, kept.data(), w, picture);
+            updating.draw(image.data(), c.width, c.height, whole, before.data(), w, picture);
 
             fill(image, c.width, part, random);
-            SDL_Rect changed = updating.draw(image.data(), c.width, c.height, part, kept.s, picture);
-            redrawing.draw(image.data(), c.width, c.height, whole, fresh.s, picture);
+            video::PixelRect changed = updating.draw(image.data(), c.width, c.height, part, kept.data(), w, picture);
+            redrawing.draw(image.data(), c.width, c.height, whole, fresh.data(), w, picture);
             int mismatches = 0, outside = 0;
-            for (int y = 0; y < kept.s->h; ++y)
-                for (int x = 0; x < kept.s->w; ++x) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
                     mismatches += kept.at(x, y) != fresh.at(x, y);
-                    bool inside = x >= changed.x && x < changed.x + changed.w && y >= changed.y &&
-                                  y < changed.y + changed.h;
+                    bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
                     outside += !inside && kept.at(x, y) != before.at(x, y);
                 }
             EXPECT_EQ(mismatches, 0);
@@ -91,18 +87,52 @@ TEST(PictureScaler, WholeMultiplesAreSdlsNearestNeighbour)
     for (int factor : {1, 2, 4}) {
         std::vector<uint32_t> image(640 * 480);
         fill(image, 640, {0, 0, 640, 480}, random);
-        SDL_Rect picture{2, 1, 640 * factor, 480 * factor};
-        Surface drawn(picture.w + 4, picture.h + 2), sdl(picture.w + 4, picture.h + 2);
-        PictureScaler().draw(image.data(), 640, 480, {0, 0, 640, 480}, drawn.s, picture);
+        SDL_Rect place{2, 1, 640 * factor, 480 * factor};
+        int w = place.w + 4, h = place.h + 2;
+        Pixels drawn(w, h);
+        PictureScaler().draw(image.data(), 640, 480, {0, 0, 640, 480}, drawn.data(), w,
+                             {place.x, place.y, place.x + place.w, place.y + place.h});
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(image.data(), 640, 480, 32, 640 * 4,
                                                                  SDL_PIXELFORMAT_ARGB8888);
-        SDL_BlitScaled(source, nullptr, sdl.s, &picture);
-        SDL_FreeSurface(source);
+        SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_FillRect(sdl, nullptr, 0x123456);
+        SDL_BlitScaled(source, nullptr, sdl, &place);
         int mismatches = 0;
-        for (int y = 0; y < drawn.s->h; ++y)
-            for (int x = 0; x < drawn.s->w; ++x)
-                mismatches += drawn.at(x, y) != sdl.at(x, y);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mismatches += drawn.at(x, y) !=
+                              (static_cast<const uint32_t*>(sdl->pixels)[y * sdl->pitch / 4 + x] & 0xFFFFFF);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(sdl);
         EXPECT_EQ(mismatches, 0) << "at " << factor << "x";
+    }
+}
+
+// Text cells are flat colour but for their glyphs: a cell's colour must come
+// out exact, and an edge between two colours only ever mixes those two.
+TEST(PictureScaler, FlatColoursStayExactAndEdgesMixOnlyTheirTwo)
+{
+    constexpr uint32_t Left = 0xFFAA00AA, Right = 0xFF55FFFF;
+    for (const ScaleCase& c : scaleCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.placedWidth << "x"
+                                        << c.placedHeight);
+        std::vector<uint32_t> image(size_t(c.width) * c.height, Left);
+        for (int y = 0; y < c.height; ++y)
+            std::fill_n(image.begin() + y * c.width + c.width / 2, c.width - c.width / 2, Right);
+        Pixels drawn(c.placedWidth, c.placedHeight);
+        PictureScaler().draw(image.data(), c.width, c.height, {0, 0, c.width, c.height}, drawn.data(), c.placedWidth,
+                             {0, 0, c.placedWidth, c.placedHeight});
+        EXPECT_EQ(drawn.at(0, c.placedHeight / 2), Left & 0xFFFFFF);
+        EXPECT_EQ(drawn.at(c.placedWidth - 1, c.placedHeight / 2), Right & 0xFFFFFF);
+        int strays = 0;
+        for (int x = 1; x < c.placedWidth; ++x) {
+            uint32_t was = drawn.at(x - 1, 0), is = drawn.at(x, 0);
+            // Across the row, red only falls and green only rises.
+            strays += (is >> 16) > (was >> 16) || ((is >> 8) & 0xFF) < ((was >> 8) & 0xFF);
+            for (int y = 1; y < c.placedHeight; ++y)
+                strays += drawn.at(x, y) != is;
+        }
+        EXPECT_EQ(strays, 0);
     }
 }
 

@@ -2,161 +2,127 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace host::sdl {
 
 namespace {
 
-// SDL steps through a scaled source in 16.16 fixed point.
-constexpr int64_t FixedOne = 1 << 16;
+constexpr uint32_t WholeShare = 256;
+constexpr uint32_t Opaque = 0xFF000000;
 
-// Periods of margin on either side of a filtered run: the filter reads a
-// pixel either side, and clamps at the ends of what it is given.
-constexpr int MarginPeriods = 2;
-
-// Enlarged pixels filtered at a time along the banded axis.
-constexpr int BandPixels = 64;
-
-int floorDiv(int64_t a, int64_t b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
-int ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
-
-// Nearest neighbour by whole factor k steps exactly only when k divides the
-// fixed-point one; then each source pixel is k pixels wherever it lies.
-bool exactFactor(int k) { return FixedOne % k == 0; }
-
-SDL_Rect toRect(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
-
-// Enlarges part of the image by whole factors at (x, y) of a surface laid out
-// as the image is (32-bit, red to blue from the high byte), each pixel
-// repeated: what SDL's nearest neighbour gives at exact factors, without its
-// per-pixel stepping. False for a surface of another layout.
-bool repeatPixels(const uint32_t* image, int width, const video::PixelRect& part, int kx, int ky, SDL_Surface* into,
-                  int x, int y)
+// a and b mixed, b having `share` 256ths; red and blue in one multiply, a
+// byte of headroom each.
+uint32_t mix(uint32_t a, uint32_t b, uint32_t share)
 {
-    Uint32 format = into->format->format;
-    if ((format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) || SDL_MUSTLOCK(into))
-        return false;
-    size_t rowBytes = size_t(part.right - part.left) * kx * sizeof(uint32_t);
-    for (int row = part.top; row < part.bottom; ++row) {
-        const uint32_t* in = image + size_t(row) * width;
-        auto* line = static_cast<uint8_t*>(into->pixels) + size_t(y + row * ky) * into->pitch;
-        uint32_t* out = reinterpret_cast<uint32_t*>(line) + x + part.left * kx;
-        for (int column = part.left; column < part.right; ++column)
-            out = std::fill_n(out, kx, in[column]);
-        for (int copy = 1; copy < ky; ++copy)
-            std::memcpy(line + size_t(copy) * into->pitch + (x + part.left * kx) * sizeof(uint32_t),
-                        line + (x + part.left * kx) * sizeof(uint32_t), rowBytes);
-    }
-    return true;
+    uint32_t keep = WholeShare - share;
+    uint32_t redBlue = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * share + 0x800080) >> 8) & 0xFF00FF;
+    uint32_t green = (((a & 0xFF00) * keep + (b & 0xFF00) * share + 0x8000) >> 8) & 0xFF00;
+    return Opaque | redBlue | green;
+}
+
+// A row of a and b mixed alike, in blocks of a fixed size the compiler
+// takes at once, apart from each other.
+void mixRow(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t share, uint32_t* __restrict out,
+            size_t n)
+{
+    constexpr size_t Block = 8;
+    size_t x = 0;
+    for (; x + Block <= n; x += Block)
+        for (size_t i = 0; i < Block; ++i)
+            out[x + i] = mix(a[x + i], b[x + i], share);
+    for (; x < n; ++x)
+        out[x] = mix(a[x], b[x], share);
 }
 
 }  // namespace
 
-bool exactStep(int enlarged, int placed) { return (int64_t(enlarged) * FixedOne) % placed == 0; }
-
-FilterSpan filterSpan(int enlarged, int placed, int from, int to)
+// The plane is enlarged by the whole factor k that fits, to n * k pixels; a
+// placed pixel's centre falls at (p + 1/2) * n * k / placed - 1/2 of those,
+// here counted in 1/(2 * placed) to stay exact. Beyond the outer centres
+// the edge pixel holds.
+void ScaleAxis::prepare(int source, int placed)
 {
-    if (!exactStep(enlarged, placed))
-        return {0, enlarged, 0, placed, 0, placed};
-    int changedFrom = std::max(0, floorDiv(int64_t(from - 2) * placed, enlarged) - 1);
-    int changedTo = std::min(placed, ceilDiv(int64_t(to + 2) * placed, enlarged) + 1);
-    int common = std::gcd(enlarged, placed);
-    int sourcePeriod = enlarged / common, placedPeriod = placed / common;
-    int first = std::max(0, changedFrom / placedPeriod - MarginPeriods);
-    int last = std::min(common, ceilDiv(changedTo, placedPeriod) + MarginPeriods);
-    return {first * sourcePeriod, last * sourcePeriod, first * placedPeriod,
-            last * placedPeriod,  changedFrom,         changedTo};
+    taps.assign(size_t(std::max(0, placed)), {});
+    if (source <= 0)
+        return;
+    int64_t factor = std::max(1, placed / source), enlarged = source * factor, unit = 2 * int64_t(placed);
+    for (int p = 0; p < placed; ++p) {
+        int64_t at = (2 * int64_t(p) + 1) * enlarged - placed;
+        int64_t pixel = at < 0 ? 0 : at / unit;
+        uint32_t share = at < 0 ? 0 : uint32_t(((at % unit) * WholeShare + placed) / unit);
+        if (share == WholeShare)
+            ++pixel, share = 0;
+        if (pixel >= enlarged - 1)
+            pixel = enlarged - 1, share = 0;
+        int first = int(pixel / factor), second = int((pixel + 1) / factor);
+        if (share == 0 || second == first)
+            second = first, share = 0;
+        taps[size_t(p)] = {first, second, share};
+    }
 }
 
-SDL_Rect PictureScaler::draw(const uint32_t* image, int width, int height, video::PixelRect damage, SDL_Surface* target,
-                             const SDL_Rect& picture)
+// The taps only move forward, and second is first or the one after it.
+void ScaleAxis::reach(int first, int last, int& from, int& to) const
+{
+    from = int(std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.second < first; }) -
+               taps.begin());
+    to = int(std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.first < last; }) -
+             taps.begin());
+    to = std::max(from, to);
+}
+
+const uint32_t* PictureScaler::across(const uint32_t* image, int width, int row, int from, int to)
+{
+    for (int i = 0; i < 2; ++i)
+        if (keptRow[i] == row) {
+            next = i ^ 1;
+            return kept[i].data();
+        }
+    uint32_t* out = kept[next].data();
+    const uint32_t* in = image + size_t(row) * size_t(width);
+    for (int p = from; p < to; ++p) {
+        const ScaleAxis::Tap& t = columns[p];
+        out[p - from] = mix(in[t.first], in[t.second], t.share);
+    }
+    keptRow[next] = row;
+    next ^= 1;
+    return out;
+}
+
+video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int height, video::PixelRect damage,
+                                     uint32_t* target, int pitch, const video::PixelRect& picture)
 {
     damage = {std::max(0, damage.left), std::max(0, damage.top), std::min(width, damage.right),
               std::min(height, damage.bottom)};
-    if (damage.empty())
-        return {0, 0, 0, 0};
-    // The image is only read; SDL's surface type has no const form.
-    Surface source(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image), width, height, 32,
-                                                      width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888));
-    if (!source)
-        return {0, 0, 0, 0};
-    SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
-    int kx = std::max(1, picture.w / width), ky = std::max(1, picture.h / height);
-    int enlargedWidth = width * kx, enlargedHeight = height * ky;
+    int placedW = picture.right - picture.left, placedH = picture.bottom - picture.top;
+    if (damage.empty() || placedW <= 0 || placedH <= 0)
+        return {};
+    if (width != sourceWidth || placedW != placedWidth)
+        columns.prepare(sourceWidth = width, placedWidth = placedW);
+    if (height != sourceHeight || placedH != placedHeight)
+        rows.prepare(sourceHeight = height, placedHeight = placedH);
 
-    // What the enlarging redoes: the damage, or whole rows or columns where
-    // the factor does not step exactly.
-    video::PixelRect enlarge = damage;
-    if (!exactFactor(kx))
-        enlarge.left = 0, enlarge.right = width;
-    if (!exactFactor(ky))
-        enlarge.top = 0, enlarge.bottom = height;
-    auto enlargeInto = [&](SDL_Surface* into, int x, int y, const video::PixelRect& part) {
-        SDL_Rect from = toRect(part.left, part.top, part.right, part.bottom);
-        SDL_Rect to{x + from.x * kx, y + from.y * ky, from.w * kx, from.h * ky};
-        SDL_Rect placed = to;  // SDL writes back what it clipped `to` to
-        if (!exactFactor(kx) || !exactFactor(ky) || !repeatPixels(image, width, part, kx, ky, into, x, y))
-            SDL_BlitScaled(source.get(), &from, into, &to);
-        return placed;
-    };
+    int fromX, toX, fromY, toY;
+    columns.reach(damage.left, damage.right, fromX, toX);
+    rows.reach(damage.top, damage.bottom, fromY, toY);
+    if (fromX == toX || fromY == toY)
+        return {};
+    for (auto& row : kept)
+        row.resize(size_t(toX - fromX));
+    keptRow[0] = keptRow[1] = -1;
 
-    if (enlargedWidth == picture.w && enlargedHeight == picture.h) {
-        enlarged.reset();
-        return enlargeInto(target, picture.x, picture.y, enlarge);
+    size_t n = size_t(toX - fromX);
+    for (int y = fromY; y < toY; ++y) {
+        const ScaleAxis::Tap& t = rows[y];
+        const uint32_t* a = across(image, width, t.first, fromX, toX);
+        uint32_t* out = target + size_t(picture.top + y) * size_t(pitch) + size_t(picture.left + fromX);
+        if (t.share == 0) {
+            std::memcpy(out, a, n * sizeof(uint32_t));
+            continue;
+        }
+        mixRow(a, across(image, width, t.second, fromX, toX), t.share, out, n);
     }
-    if (!enlarged || enlarged->w != enlargedWidth || enlarged->h != enlargedHeight ||
-        enlarged->format->format != target->format->format) {
-        enlarged.reset(SDL_CreateRGBSurfaceWithFormat(0, enlargedWidth, enlargedHeight, 32, target->format->format));
-        if (!enlarged)
-            return {0, 0, 0, 0};
-        enlarge = {0, 0, width, height};
-    }
-    enlargeInto(enlarged.get(), 0, 0, enlarge);
-
-    // A part is filtered in bands along an axis that steps exactly, so that
-    // what is filtered aside stays small; the whole picture at once.
-    int fromX = damage.left * kx, toX = damage.right * kx, fromY = damage.top * ky, toY = damage.bottom * ky;
-    bool whole = damage.left == 0 && damage.top == 0 && damage.right == width && damage.bottom == height;
-    bool rows = !whole && exactStep(enlargedHeight, picture.h);
-    bool columns = !whole && !rows && exactStep(enlargedWidth, picture.w);
-    int bandStart = rows ? fromY : fromX, bandEnd = rows ? toY : toX;
-    SDL_Rect changed{0, 0, 0, 0};
-    for (int first = bandStart; first < bandEnd; first += BandPixels) {
-        int last = rows || columns ? std::min(bandEnd, first + BandPixels) : bandEnd;
-        SDL_Rect band = filter(rows ? fromX : first, rows ? toX : last, rows ? first : fromY, rows ? last : toY, target,
-                               picture);
-        SDL_UnionRect(&changed, &band, &changed);
-        if (!rows && !columns)
-            break;
-    }
-    return changed;
-}
-
-SDL_Rect PictureScaler::filter(int fromX, int toX, int fromY, int toY, SDL_Surface* target, const SDL_Rect& picture)
-{
-    FilterSpan across = filterSpan(enlarged->w, picture.w, fromX, toX);
-    FilterSpan down = filterSpan(enlarged->h, picture.h, fromY, toY);
-    SDL_Rect read = toRect(across.sourceFrom, down.sourceFrom, across.sourceTo, down.sourceTo);
-    SDL_Rect changed = toRect(picture.x + across.changedFrom, picture.y + down.changedFrom,
-                              picture.x + across.changedTo, picture.y + down.changedTo);
-    SDL_Rect written = toRect(picture.x + across.placedFrom, picture.y + down.placedFrom, picture.x + across.placedTo,
-                              picture.y + down.placedTo);
-    if (written.w == changed.w && written.h == changed.h) {
-        SDL_SoftStretchLinear(enlarged.get(), &read, target, &written);
-        return written;
-    }
-    // The run's margins are filtered as its edges, not as the whole picture
-    // would have them: filtered aside, and only the changed part kept.
-    Surface run(SDL_CreateRGBSurfaceWithFormat(0, written.w, written.h, 32, target->format->format));
-    if (!run)
-        return {0, 0, 0, 0};
-    SDL_SetSurfaceBlendMode(run.get(), SDL_BLENDMODE_NONE);
-    SDL_SoftStretchLinear(enlarged.get(), &read, run.get(), nullptr);
-    SDL_Rect keep{changed.x - written.x, changed.y - written.y, changed.w, changed.h};
-    SDL_Rect place = changed;
-    SDL_BlitSurface(run.get(), &keep, target, &place);
-    return changed;
+    return {picture.left + fromX, picture.top + fromY, picture.left + toX, picture.top + toY};
 }
 
 }  // namespace host::sdl

@@ -1,52 +1,55 @@
-// Sharp bilinear scaling of a plane's picture onto the window's surface, done
-// again only where the picture changed, with exactly the pixels that scaling
-// the whole picture gives: the plane is enlarged by whole factors with
-// nearest neighbour, then SDL's bilinear filter takes it the last fraction to
-// its place.
+// Sharp bilinear scaling of a plane's picture onto the window's pixels: the
+// plane as if enlarged by whole factors with nearest neighbour, then taken the
+// last fraction to its place by a bilinear filter. Each placed pixel depends
+// on at most two plane pixels across and two down, so a change is scaled
+// again just where it shows, with exactly the pixels of the whole picture.
 #pragma once
-#include <SDL.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "platform/video/text_painter.h"
 
 namespace host::sdl {
 
-// Along one axis of the filter, from the enlarged picture (enlarged pixels)
-// to its place (placed pixels): what must be filtered again when the enlarged
-// pixels [from, to) changed.
-struct FilterSpan {
-    int sourceFrom, sourceTo;    // enlarged pixels the filter reads
-    int placedFrom, placedTo;    // placed pixels it writes, all as if whole
-    int changedFrom, changedTo;  // placed pixels whose value may have changed
-};
+// Along one axis: for each placed pixel, the two plane pixels it is drawn
+// from and the second one's share, in 256ths.
+class ScaleAxis {
+public:
+    struct Tap {
+        int first, second;
+        uint32_t share;
+    };
 
-// SDL's filter steps through the source by a fixed-point ratio: where that is
-// exact, a run of whole periods filters just as the whole axis does, given a
-// margin that keeps its edges' clamping away; otherwise the whole axis.
-bool exactStep(int enlarged, int placed);
-FilterSpan filterSpan(int enlarged, int placed, int from, int to);
+    // A plane of `source` pixels placed on `placed` pixels.
+    void prepare(int source, int placed);
+    const Tap& operator[](int p) const { return taps[size_t(p)]; }
+
+    // The placed pixels [from, to) drawn from any of the plane pixels [first, last).
+    void reach(int first, int last, int& from, int& to) const;
+
+private:
+    std::vector<Tap> taps;
+};
 
 class PictureScaler {
 public:
-    // Brings `picture` on `target` up to date with the part `damage` of
-    // image (width x height pixels of 0xFFRRGGBB) and returns the rectangle
-    // of target that changed.
-    SDL_Rect draw(const uint32_t* image, int width, int height, video::PixelRect damage, SDL_Surface* target,
-                  const SDL_Rect& picture);
+    // Brings `picture` on `target` (pixels of 0x..RRGGBB, `pitch` pixels
+    // apart) up to date with the part `damage` of `image` (width x height
+    // pixels of 0xFFRRGGBB); returns the part of target that changed.
+    video::PixelRect draw(const uint32_t* image, int width, int height, video::PixelRect damage, uint32_t* target,
+                          int pitch, const video::PixelRect& picture);
 
 private:
-    // Filters the enlarged pixels [fromX, toX) x [fromY, toY) again onto
-    // target; returns the part of target that changed.
-    SDL_Rect filter(int fromX, int toX, int fromY, int toY, SDL_Surface* target, const SDL_Rect& picture);
+    // Plane row `row` filtered across into the placed columns [from, to) of
+    // one of the two rows kept.
+    const uint32_t* across(const uint32_t* image, int width, int row, int from, int to);
 
-    struct SurfaceDeleter {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-    Surface enlarged;  // the whole-multiple intermediate, in the target's format
+    ScaleAxis columns, rows;
+    int placedWidth = -1, placedHeight = -1, sourceWidth = -1, sourceHeight = -1;
+    std::vector<uint32_t> kept[2];  // two plane rows filtered across, for the filter down
+    int keptRow[2] = {-1, -1};
+    int next = 0;  // the one to fill next
 };
 
 }  // namespace host::sdl

@@ -86,6 +86,7 @@ void Presenter::setFullscreen(bool on)
 void Presenter::close()
 {
     scaler = PictureScaler();
+    staging.reset();
     if (window)
         SDL_DestroyWindow(window);
     window = nullptr;
@@ -116,6 +117,25 @@ void Presenter::presentIfDue(int64_t nowUs)
     pacer.presented(nowUs, nowUs + (monotonicUs() - startUs));
 }
 
+// Where the scaler draws: the window's own pixels when they are laid out as
+// the picture is (32 bits, red to blue from the high byte), as X11 gives them
+// at 24 and 32 bits depth; otherwise a surface so laid out, copied across.
+SDL_Surface* Presenter::canvasFor(SDL_Surface* surface)
+{
+    Uint32 format = surface->format->format;
+    if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(surface)) {
+        staging.reset();
+        return surface;
+    }
+    if (!staging || staging->w != surface->w || staging->h != surface->h) {
+        staging.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888));
+        if (staging)
+            SDL_SetSurfaceBlendMode(staging.get(), SDL_BLENDMODE_NONE);
+        stale = true;
+    }
+    return staging.get();
+}
+
 // Sharp bilinear (see PictureScaler), the picture at 4:3 on black. A new
 // surface (the window's size changed) is drawn whole.
 void Presenter::draw(video::PixelRect damage)
@@ -129,6 +149,9 @@ void Presenter::draw(video::PixelRect damage)
         return;
     if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight)
         stale = true;
+    SDL_Surface* canvas = canvasFor(surface);
+    if (!canvas)
+        return;
     SDL_Rect picture = pictureRect(surface->w, surface->h);
     int width = composer.width(), height = composer.height();
     if (stale) {
@@ -139,10 +162,18 @@ void Presenter::draw(video::PixelRect damage)
             {0, picture.y, picture.x, picture.h},
             {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h},
         };
-        SDL_FillRects(surface, borders, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_FillRects(canvas, borders, 4, SDL_MapRGB(canvas->format, 0, 0, 0));
         damage = {0, 0, width, height};
     }
-    SDL_Rect changed = scaler.draw(composer.image(), width, height, damage, surface, picture);
+    video::PixelRect drawn = scaler.draw(composer.image(), width, height, damage,
+                                         static_cast<uint32_t*>(canvas->pixels), canvas->pitch / int(sizeof(uint32_t)),
+                                         {picture.x, picture.y, picture.x + picture.w, picture.y + picture.h});
+    SDL_Rect changed = stale ? SDL_Rect{0, 0, surface->w, surface->h}
+                             : SDL_Rect{drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};
+    if (canvas != surface) {
+        SDL_Rect place = changed;
+        SDL_BlitSurface(canvas, &changed, surface, &place);
+    }
     if (stale)
         SDL_UpdateWindowSurface(window);
     else

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/host/sdl/picture_scaler.h"
@@ -47,10 +48,15 @@ private:
     void close();
     bool pending(int64_t nowUs) const;
     void draw(video::PixelRect damage);
+    SDL_Surface* canvasFor(SDL_Surface* surface);
 
     SDL_Window* window = nullptr;
     PictureScaler scaler;
-    SDL_Surface* drawnSurface = nullptr;  // the window's surface, as last drawn
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> staging;  // for windows of other pixel layouts
+    SDL_Surface* drawnSurface = nullptr;                   // the window's surface, as last drawn
     int drawnWidth = 0, drawnHeight = 0;
     bool shown = false;  // the window is mapped (after the first frame)
     bool stale = true;   // the window's picture needs drawing again
