@@ -8,30 +8,46 @@ namespace host::sdl {
 namespace {
 
 constexpr uint32_t WholeShare = 256;
-constexpr uint32_t Opaque = 0xFF000000;
 
-// a and b mixed, b having `share` 256ths; red and blue in one multiply, a
-// byte of headroom each.
-uint32_t mix(uint32_t a, uint32_t b, uint32_t share)
+// A byte of a and one of b mixed, b's having `share` 256ths: 16 bits
+// suffice, so the compiler takes many bytes at once.
+uint8_t mix(uint8_t a, uint8_t b, uint16_t share)
 {
-    uint32_t keep = WholeShare - share;
-    uint32_t redBlue = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * share + 0x800080) >> 8) & 0xFF00FF;
-    uint32_t green = (((a & 0xFF00) * keep + (b & 0xFF00) * share + 0x8000) >> 8) & 0xFF00;
-    return Opaque | redBlue | green;
+    return uint8_t((a * (WholeShare - share) + b * share + WholeShare / 2) >> 8);
 }
 
-// A row of a and b mixed alike, in blocks of a fixed size the compiler
-// takes at once, apart from each other.
-void mixRow(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t share, uint32_t* __restrict out,
-            size_t n)
+// Bytes mixed in blocks of a fixed size, so the compiler need not check the
+// count within; the buffers lie apart. One share for all, or one per byte.
+constexpr size_t Block = 32;
+
+void mixBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, uint16_t share, uint8_t* __restrict out,
+              size_t n)
 {
-    constexpr size_t Block = 8;
-    size_t x = 0;
-    for (; x + Block <= n; x += Block)
-        for (size_t i = 0; i < Block; ++i)
-            out[x + i] = mix(a[x + i], b[x + i], share);
-    for (; x < n; ++x)
-        out[x] = mix(a[x], b[x], share);
+    size_t i = 0;
+    for (; i + Block <= n; i += Block)
+        for (size_t j = i; j < i + Block; ++j)
+            out[j] = mix(a[j], b[j], share);
+    for (; i < n; ++i)
+        out[i] = mix(a[i], b[i], share);
+}
+
+void mixBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint16_t* __restrict shares,
+              uint8_t* __restrict out, size_t n)
+{
+    size_t i = 0;
+    for (; i + Block <= n; i += Block)
+        for (size_t j = i; j < i + Block; ++j)
+            out[j] = mix(a[j], b[j], shares[j]);
+    for (; i < n; ++i)
+        out[i] = mix(a[i], b[i], shares[i]);
+}
+
+// Pixels mixed byte by byte; alpha too, and opaque stays opaque.
+template <typename Share>
+void mixPixels(const uint32_t* a, const uint32_t* b, Share share, uint32_t* out, size_t pixels)
+{
+    mixBytes(reinterpret_cast<const uint8_t*>(a), reinterpret_cast<const uint8_t*>(b), share,
+             reinterpret_cast<uint8_t*>(out), pixels * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -59,6 +75,10 @@ void ScaleAxis::prepare(int source, int placed)
             second = first, share = 0;
         taps[size_t(p)] = {first, second, share};
     }
+    repeating = std::all_of(taps.begin(), taps.end(), [](const Tap& t) { return t.share == 0; });
+    shares.clear();
+    for (const Tap& t : taps)
+        shares.insert(shares.end(), sizeof(uint32_t), uint16_t(t.share));
 }
 
 // The taps only move forward, and second is first or the one after it.
@@ -80,9 +100,17 @@ const uint32_t* PictureScaler::across(const uint32_t* image, int width, int row,
         }
     uint32_t* out = kept[next].data();
     const uint32_t* in = image + size_t(row) * size_t(width);
-    for (int p = from; p < to; ++p) {
-        const ScaleAxis::Tap& t = columns[p];
-        out[p - from] = mix(in[t.first], in[t.second], t.share);
+    size_t n = size_t(to - from);
+    if (columns.repeats()) {
+        for (size_t p = 0; p < n; ++p)
+            out[p] = in[columns[from + int(p)].first];
+    } else {
+        for (size_t p = 0; p < n; ++p) {
+            const ScaleAxis::Tap& t = columns[from + int(p)];
+            firsts[p] = in[t.first];
+            seconds[p] = in[t.second];
+        }
+        mixPixels(firsts.data(), seconds.data(), columns.byteShares(from), out, n);
     }
     keptRow[next] = row;
     next ^= 1;
@@ -107,8 +135,8 @@ video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int heigh
     rows.reach(damage.top, damage.bottom, fromY, toY);
     if (fromX == toX || fromY == toY)
         return {};
-    for (auto& row : kept)
-        row.resize(size_t(toX - fromX));
+    for (auto* row : {&kept[0], &kept[1], &firsts, &seconds})
+        row->resize(size_t(toX - fromX));
     keptRow[0] = keptRow[1] = -1;
 
     size_t n = size_t(toX - fromX);
@@ -120,7 +148,7 @@ video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int heigh
             std::memcpy(out, a, n * sizeof(uint32_t));
             continue;
         }
-        mixRow(a, across(image, width, t.second, fromX, toX), t.share, out, n);
+        mixPixels(a, across(image, width, t.second, fromX, toX), uint16_t(t.share), out, n);
     }
     return {picture.left + fromX, picture.top + fromY, picture.left + toX, picture.top + toY};
 }

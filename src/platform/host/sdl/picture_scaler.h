@@ -25,11 +25,19 @@ public:
     void prepare(int source, int placed);
     const Tap& operator[](int p) const { return taps[size_t(p)]; }
 
+    // Every placed pixel is one plane pixel: a whole multiple (or the same size).
+    bool repeats() const { return repeating; }
+
+    // The shares from placed pixel p on, once for each byte of a pixel.
+    const uint16_t* byteShares(int p) const { return shares.data() + size_t(p) * sizeof(uint32_t); }
+
     // The placed pixels [from, to) drawn from any of the plane pixels [first, last).
     void reach(int first, int last, int& from, int& to) const;
 
 private:
     std::vector<Tap> taps;
+    std::vector<uint16_t> shares;
+    bool repeating = false;
 };
 
 class PictureScaler {
@@ -47,7 +55,8 @@ private:
 
     ScaleAxis columns, rows;
     int placedWidth = -1, placedHeight = -1, sourceWidth = -1, sourceHeight = -1;
-    std::vector<uint32_t> kept[2];  // two plane rows filtered across, for the filter down
+    std::vector<uint32_t> kept[2];          // two plane rows filtered across, for the filter down
+    std::vector<uint32_t> firsts, seconds;  // a row's pixels as the columns' taps pick them
     int keptRow[2] = {-1, -1};
     int next = 0;  // the one to fill next
 };
