@@ -32,11 +32,8 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 void setLoadedMusic(const std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds)
 {
     sounds.clear();
-    for (const NOTEREC& n : notes) {
-        SOUNDREC s{get_note_freq(n.note, n.octave), 0, 0};
-        set_durations(&s, n.staccato, n.length);
-        sounds.push_back(s);
-    }
+    for (const NOTEREC& n : notes)
+        sounds.push_back(sound_of(n));
     noteRecBuf = const_cast<NOTEREC*>(notes.data());
     noteBuffer = sounds.data();
     noteCount = static_cast<uint16_t>(notes.size());

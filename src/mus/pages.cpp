@@ -50,7 +50,7 @@ void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(cons
         handOver();
         placed = false;
     });
-    int16_t currentnotex = 15, currentnotey = 55;
+    int16_t currentnotex = StaffStartX, currentnotey = FirstStaffY;
     for (const NOTEREC& note : notes) {
         placed = true;
         putnote(&currentnotex, &currentnotey, &note);

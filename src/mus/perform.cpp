@@ -11,10 +11,8 @@ namespace mus {
 void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(size_t)>& next)
 {
     lastfreq = 0;
-    for (size_t i = 0; i < sounds.size() && next(i); ++i) {
-        mbeep(sounds[i].frequency, sounds[i].time);
-        delay(sounds[i].end_delay);
-    }
+    for (size_t i = 0; i < sounds.size() && next(i); ++i)
+        playrecord(sounds[i]);
     nosound();
 }
 

@@ -18,8 +18,8 @@ struct Performance {
 };
 
 // Plays the records on the host in use as the presentations do: before each,
-// `next` is asked (with its index) whether to go on; then mbeep(frequency,
-// time) and delay(end_delay). The speaker is silenced at the end.
+// `next` is asked (with its index) whether to go on; then playrecord. The
+// speaker is silenced at the end.
 void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(size_t)>& next);
 
 // Every record played so on a virtual clock.

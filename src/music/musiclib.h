@@ -37,6 +37,9 @@ uint16_t get_note_freq(int16_t note, int16_t octave);
 // The duration rule: q = staccato / 10, time = (1 - q) * length, end_delay = q * length.
 void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
 
+// The tone the loader makes of a record: its frequency and the duration rule.
+SOUNDREC sound_of(const NOTEREC& note);
+
 // Loads a note file into a sound table and a note-record table; on failure both
 // are null. The result is the sound table.
 SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
@@ -66,3 +69,7 @@ std::string refusal_text(const NoteFileLoad& load);
 void mbeep(uint16_t freq, uint16_t length);
 inline constexpr uint16_t RepeatGapMs = 10;
 extern int16_t lastfreq;
+
+// A record's tone as the presentations play it: mbeep(frequency, time), then
+// its end_delay with the speaker left as mbeep left it.
+void playrecord(const SOUNDREC& sound);

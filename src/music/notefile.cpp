@@ -31,6 +31,13 @@ void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length)
     sound->end_delay = static_cast<uint16_t>(q * length);
 }
 
+SOUNDREC sound_of(const NOTEREC& note)
+{
+    SOUNDREC sound{get_note_freq(note.note, note.octave), 0, 0};
+    set_durations(&sound, note.staccato, note.length);
+    return sound;
+}
+
 // Opens only a regular file, and never waits to: a FIFO or a device put at
 // the name after the pick list showed it would block the whole program in
 // open() or read(). Anything else fails as a file that cannot be opened,
@@ -87,10 +94,8 @@ NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf,
         return {LoadRefusal::Unreadable, ENOMEM, static_cast<long>(records)};
     }
     std::memcpy(notes, bytes, count * sizeof(NOTEREC));
-    for (uint16_t i = 0; i < count; ++i) {
-        sounds[i].frequency = get_note_freq(notes[i].note, notes[i].octave);
-        set_durations(&sounds[i], notes[i].staccato, notes[i].length);
-    }
+    for (uint16_t i = 0; i < count; ++i)
+        sounds[i] = sound_of(notes[i]);
     *notebuf = sounds;
     *noterecbuf = notes;
     *buf_size = count;

@@ -15,3 +15,9 @@ void mbeep(uint16_t freq, uint16_t length)
     delay(length);
     lastfreq = static_cast<int16_t>(freq);
 }
+
+void playrecord(const SOUNDREC& sound)
+{
+    mbeep(sound.frequency, sound.time);
+    delay(sound.end_delay);
+}

@@ -46,7 +46,6 @@ void do_work(const SOUNDREC* note_buf, uint16_t note_count)
         oldradius = radius;
         setcolor(color);
         square(radius);
-        mbeep(freq, current_sound->time);
-        delay(current_sound->end_delay);
+        playrecord(*current_sound);
     }
 }

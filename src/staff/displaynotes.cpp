@@ -15,13 +15,11 @@ void setupnotepage()
 
 void displaynotes(const NOTEREC* nrecbuf, const SOUNDREC* sbuf, uint16_t ncount)
 {
-    int16_t currentnotex = 15;
-    int16_t currentnotey = 55;
+    int16_t currentnotex = StaffStartX;
+    int16_t currentnotey = FirstStaffY;
     for (uint16_t i = 0; i < ncount && !kbhit(); ++i) {
         putnote(&currentnotex, &currentnotey, &nrecbuf[i]);
-        SOUNDREC currentSound = sbuf[i];
-        mbeep(currentSound.frequency, currentSound.time);
-        delay(currentSound.end_delay);
+        playrecord(sbuf[i]);
     }
     while (kbhit())
         getch();

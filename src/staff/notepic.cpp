@@ -125,13 +125,13 @@ void putnote(int16_t* currentnotex, int16_t* currentnotey, const NOTEREC* curren
     }
 
     if (*currentnotex > 630) {
-        *currentnotex = 15;
+        *currentnotex = StaffStartX;
         if (*currentnotey < 300) {
             *currentnotey = static_cast<int16_t>(*currentnotey + 100);
         } else {
             cleardevice();
             displaylines();
-            *currentnotey = 55;
+            *currentnotey = FirstStaffY;
         }
     }
     *currentnotex = static_cast<int16_t>(*currentnotex + 12);

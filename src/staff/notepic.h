@@ -28,6 +28,9 @@ extern const char* const notepic[14];      // 14 rows of 8 columns; row 11 is on
 // Draws the four staves with their clefs over what the screen shows.
 void displaylines();
 
+// Where notes are placed from: every staff's first across, the first staff down.
+inline constexpr int16_t StaffStartX = 15, FirstStaffY = 55;
+
 // Places one note at the current position and moves the position on, to the
 // next staff or a fresh page when this one is full.
 void putnote(int16_t* currentnotex, int16_t* currentnotey, const NOTEREC* currentnote);
