@@ -1,6 +1,7 @@
 #include "platform/host/sdl/presenter.h"
 
 #include <algorithm>
+#include <clocale>
 
 #include "platform/host/sdl/clock.h"
 #include "platform/host/sdl/icon.h"
@@ -45,6 +46,16 @@ void setIcon(SDL_Window* window)
     SDL_FreeSurface(icon);
 }
 
+// X11 takes a window's title as UTF-8 only when the C library's character
+// type is UTF-8; in the "C" locale a title with a dash is lost. Loading the
+// locale takes most of a millisecond of start-up, so only a title beyond
+// ASCII asks for it.
+void readyFor(const std::string& title)
+{
+    if (std::any_of(title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 // The window, hidden until its first frame, drawn in its own surface: the
@@ -61,6 +72,7 @@ bool Presenter::open()
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    readyFor(title);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window)
         return false;
@@ -71,8 +83,10 @@ bool Presenter::open()
 void Presenter::setTitle(const std::string& text)
 {
     title = text;
-    if (window)
+    if (window) {
+        readyFor(title);
         SDL_SetWindowTitle(window, title.c_str());
+    }
 }
 
 void Presenter::setFullscreen(bool on)

@@ -1,7 +1,6 @@
 #include "platform/host/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,9 +43,6 @@ int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(
 // falls back to drivers that show nothing; those count as no display.
 bool SdlHost::startVideo()
 {
-    // X11 takes the window's title as UTF-8 only when the C library's
-    // character type is UTF-8; in the "C" locale a title with a dash is lost.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "klangoscope: no display: %s\n", SDL_GetError());
         return false;
