@@ -8,7 +8,7 @@
 // such as an Xvfb with a 1280x1024 screen); both play through SDL's disk
 // audio driver, each run into a file of its own.
 //
-//   side_by_side path/to/klangoscope path/to/minimal_sdl [runs each, default 8]
+//   side_by_side path/to/klangoscope path/to/minimal_sdl [runs each, default 10]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -243,7 +243,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "side_by_side: %s or %s not found\n", argv[1], argv[2]);
         return 1;
     }
-    int runs = argc > 3 ? std::atoi(argv[3]) : 8;
+    int runs = argc > 3 ? std::atoi(argv[3]) : 10;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "side_by_side: no X display (set DISPLAY, e.g. to an Xvfb)\n");
