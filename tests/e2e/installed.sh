@@ -30,12 +30,8 @@ e2e_wait_cells "the title screen" AA00AA "4 28"
 # F11: the window takes the whole screen, and the picture in it is 4:3 at full
 # height, centred between black bars.
 e2e_keys F11
-tries=$((E2E_TIMEOUT * 10))
-until e2e_window_size && [ "$E2E_WIN_W"x"$E2E_WIN_H" = 1366x768 ]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || e2e_fail "after F11 the window is ${E2E_WIN_W}x$E2E_WIN_H, not the screen's 1366x768"
-    sleep 0.1
-done
+fills_screen() { e2e_window_size && [ "$E2E_WIN_W"x"$E2E_WIN_H" = 1366x768 ]; }
+e2e_poll 0.1 fills_screen || e2e_fail "after F11 the window is ${E2E_WIN_W}x$E2E_WIN_H, not the screen's 1366x768"
 e2e_wait_cells "the title screen, fullscreen" AA00AA "4 28"
 e2e_wait_cells "the menu's bar, fullscreen" AAAAAA "13 50"
 
@@ -50,13 +46,11 @@ dark_pixels() {
 # empty (300 rows down, at the same scaling phase).
 wait_notes() {
     e2e_wait_staff_page
-    local tries=$((E2E_TIMEOUT * 10))
-    until e2e_screenshot "$E2E_SHOT" && [ "$(dark_pixels "$E2E_SHOT" 0)" -gt $(($(dark_pixels "$E2E_SHOT" 300) + 20)) ]; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "no notes on the first staff: $(dark_pixels "$E2E_SHOT" 0) dark pixels, \
+    e2e_poll 0.1 shows_notes || e2e_fail "no notes on the first staff: $(dark_pixels "$E2E_SHOT" 0) dark pixels, \
 the empty fourth $(dark_pixels "$E2E_SHOT" 300)"
-        sleep 0.1
-    done
+}
+shows_notes() {
+    e2e_screenshot "$E2E_SHOT" && [ "$(dark_pixels "$E2E_SHOT" 0)" -gt $(($(dark_pixels "$E2E_SHOT" 300) + 20)) ]
 }
 
 e2e_keys n

@@ -30,12 +30,8 @@ e2e_wait_window
 
 # The window shows before its first frame is on it: wait for the title.
 shot=$E2E_TMP/title.png
-tries=$((E2E_TIMEOUT * 10))
-until e2e_screenshot "$shot" && e2e_near "$(e2e_cell_mean "$shot" 4 28)" AA00AA 8; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || e2e_fail "the title window never showed; stderr: $(cat "$E2E_TMP/stderr")"
-    sleep 0.1
-done
+shows_title() { e2e_screenshot "$shot" && e2e_near "$(e2e_cell_mean "$shot" 4 28)" AA00AA 8; }
+e2e_poll 0.1 shows_title || e2e_fail "the title window never showed; stderr: $(cat "$E2E_TMP/stderr")"
 
 # The shaded background: light grey dots on black, a quarter lit.
 for cell in "0 0" "24 79" "10 5" "20 70"; do

@@ -10,6 +10,17 @@ e2e_fail() {
     exit 1
 }
 
+# Runs the command "$@" every $1 seconds until it succeeds; status 1 once
+# $E2E_TIMEOUT seconds have passed without.
+e2e_poll() {
+    local step=$1 deadline=$((SECONDS + E2E_TIMEOUT))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep "$step"
+    done
+}
+
 # A temporary directory ($E2E_TMP) and the cleanup of all that follows.
 e2e_setup() {
     E2E_TMP=$(mktemp -d)
@@ -40,18 +51,16 @@ e2e_cleanup() {
 # collide) and waits until it takes connections; exports DISPLAY.
 # Argument: the screen, WIDTHxHEIGHTxDEPTH.
 e2e_start_xvfb() {
-    local screen=${1:-1280x1024x24} number=$E2E_TMP/display
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
-    local tries=$((E2E_TIMEOUT * 20))
-    while ! [ -s "$number" ]; do
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "Xvfb did not report its display"
-        sleep 0.05
-    done
-    DISPLAY=":$(head -n 1 "$number")"
+    e2e_poll 0.05 e2e_xvfb_ready || e2e_fail "Xvfb did not report its display"
+    DISPLAY=":$(head -n 1 "$E2E_TMP/display")"
     export DISPLAY
+}
+e2e_xvfb_ready() {
+    [ -s "$E2E_TMP/display" ] && return
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    return 1
 }
 
 # What the program plays, through SDL's disk audio driver, into file $1 (call
@@ -73,13 +82,12 @@ e2e_capture_sound() {
 e2e_start_wm() {
     XDG_CONFIG_HOME=$E2E_TMP XDG_CACHE_HOME=$E2E_TMP openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
     E2E_WM_PID=$!
-    local tries=$((E2E_TIMEOUT * 20))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "the window manager did not start: $(cat "$E2E_TMP/wm.log")"
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "the window manager did not take the screen"
-        sleep 0.05
-    done
+    e2e_poll 0.05 e2e_wm_ready || e2e_fail "the window manager did not take the screen"
+}
+e2e_wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+    kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "the window manager did not start: $(cat "$E2E_TMP/wm.log")"
+    return 1
 }
 
 # Starts the program $1 in the background in directory $2, with the arguments
@@ -111,13 +119,11 @@ e2e_wait_window_named() {
 # Waits until the title that window managers show (_NET_WM_NAME, UTF-8)
 # matches the regular expression $1.
 e2e_wait_title() {
-    local title deadline=$((SECONDS + E2E_TIMEOUT))
-    while :; do
-        title=$(LC_ALL=C.UTF-8 xprop -id "$E2E_WINDOW" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
-        [[ $title =~ $1 ]] && return
-        ((SECONDS < deadline)) || e2e_fail "the window's title is \"$title\", not /$1/"
-        sleep 0.1
-    done
+    e2e_poll 0.1 e2e_title_matches "$1" || e2e_fail "the window's title is \"$E2E_TITLE\", not /$1/"
+}
+e2e_title_matches() {
+    E2E_TITLE=$(LC_ALL=C.UTF-8 xprop -id "$E2E_WINDOW" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+    [[ $E2E_TITLE =~ $1 ]]
 }
 
 # Sets E2E_WIN_W, E2E_WIN_H to the size of window $E2E_WINDOW now.
@@ -175,17 +181,17 @@ e2e_region_mean() {
 # first staff's top line (graphics y 106) dark grey; the screenshot is left in
 # $E2E_SHOT.
 e2e_wait_staff_page() {
-    local tries=$((E2E_TIMEOUT * 10)) line tolerance=24
-    until e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "the staff page never showed"
-        sleep 0.05
-    done
+    local line tolerance=24
+    e2e_poll 0.05 e2e_shows_staff_page || e2e_fail "the staff page never showed"
     # Shown at no whole number of screen pixels to one, a line blends a little
     # into its neighbours.
     [ $((E2E_WIN_H % 480)) -eq 0 ] || [ $((E2E_WIN_W % 640)) -eq 0 ] || tolerance=40
     line=$(e2e_region_mean "$E2E_SHOT" 200 400 106 106)
     e2e_near "$line" 555555 "$tolerance" || e2e_fail "staff line y 106 is $line, not dark grey"
+}
+
+e2e_shows_staff_page() {
+    e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8
 }
 
 # The average colour of cell ($2, $3) in screenshot $1, as RRGGBB.
@@ -207,16 +213,14 @@ e2e_cells_are() {
 # Waits until every cell "ROW COLUMN" of $3... averages colour $2 in a
 # screenshot of the window, which is left in $E2E_SHOT; fails naming $1.
 e2e_wait_cells() {
-    local what=$1 colour=$2 tries=$((E2E_TIMEOUT * 10)) row column
+    local what=$1 colour=$2 row column
     shift 2
-    until e2e_screenshot "$E2E_SHOT" && e2e_cells_are "$colour" "$@"; do
-        tries=$((tries - 1))
-        if [ "$tries" -le 0 ]; then
-            read -r row column <<<"$1"
-            e2e_fail "$what: cells $* never averaged $colour (the first is $(e2e_cell_mean "$E2E_SHOT" "$row" "$column"))"
-        fi
-        sleep 0.1
-    done
+    e2e_poll 0.1 e2e_shows_cells "$colour" "$@" && return
+    read -r row column <<<"$1"
+    e2e_fail "$what: cells $* never averaged $colour (the first is $(e2e_cell_mean "$E2E_SHOT" "$row" "$column"))"
+}
+e2e_shows_cells() {
+    e2e_screenshot "$E2E_SHOT" && e2e_cells_are "$@"
 }
 
 # Succeeds when some pixel of cell ($2, $3) in screenshot $1 is within $5
@@ -245,12 +249,7 @@ e2e_cell_has() {
 # fails after the timeout).
 # shellcheck disable=SC2034  # E2E_STATUS is read by the scripts
 e2e_wait_exit() {
-    local tries=$((E2E_TIMEOUT * 20))
-    while kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || e2e_fail "the program did not end"
-        sleep 0.05
-    done
+    e2e_poll 0.05 e2e_program_ended || e2e_fail "the program did not end"
     E2E_STATUS=0
     wait "$E2E_PROGRAM_PID" || E2E_STATUS=$?
     E2E_PROGRAM_PID=
@@ -258,6 +257,9 @@ e2e_wait_exit() {
         wait "$E2E_SOUND_PID"
         E2E_SOUND_PID=
     fi
+}
+e2e_program_ended() {
+    ! kill -0 "$E2E_PROGRAM_PID" 2>/dev/null
 }
 
 # Succeeds when colour $1 is within $3 (default 16) of colour $2 in every
