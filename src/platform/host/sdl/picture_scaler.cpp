@@ -17,7 +17,9 @@ uint8_t mix(uint8_t a, uint8_t b, uint16_t share)
 }
 
 // Bytes mixed in blocks of a fixed size, so the compiler need not check the
-// count within; the buffers lie apart. One share for all, or one per byte.
+// count within; the buffers lie apart. One share for all, or one per byte:
+// two loops, since only a function's own pointer parameters tell the
+// compiler the buffers do not overlap (a template or a local loses it).
 constexpr size_t Block = 32;
 
 void mixBytes(const uint8_t* __restrict a, const uint8_t* __restrict b, uint16_t share, uint8_t* __restrict out,
@@ -58,6 +60,9 @@ void mixPixels(const uint32_t* a, const uint32_t* b, Share share, uint32_t* out,
 // the edge pixel holds.
 void ScaleAxis::prepare(int source, int placed)
 {
+    if (source == sourceSize && size_t(placed) == taps.size())
+        return;
+    sourceSize = source;
     taps.assign(size_t(std::max(0, placed)), {});
     if (source <= 0)
         return;
@@ -125,21 +130,19 @@ video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int heigh
     int placedW = picture.right - picture.left, placedH = picture.bottom - picture.top;
     if (damage.empty() || placedW <= 0 || placedH <= 0)
         return {};
-    if (width != sourceWidth || placedW != placedWidth)
-        columns.prepare(sourceWidth = width, placedWidth = placedW);
-    if (height != sourceHeight || placedH != placedHeight)
-        rows.prepare(sourceHeight = height, placedHeight = placedH);
+    columns.prepare(width, placedW);
+    rows.prepare(height, placedH);
 
     int fromX, toX, fromY, toY;
     columns.reach(damage.left, damage.right, fromX, toX);
     rows.reach(damage.top, damage.bottom, fromY, toY);
     if (fromX == toX || fromY == toY)
         return {};
+    size_t n = size_t(toX - fromX);
     for (auto* row : {&kept[0], &kept[1], &firsts, &seconds})
-        row->resize(size_t(toX - fromX));
+        row->resize(n);
     keptRow[0] = keptRow[1] = -1;
 
-    size_t n = size_t(toX - fromX);
     for (int y = fromY; y < toY; ++y) {
         const ScaleAxis::Tap& t = rows[y];
         const uint32_t* a = across(image, width, t.first, fromX, toX);

@@ -21,7 +21,8 @@ public:
         uint32_t share;
     };
 
-    // A plane of `source` pixels placed on `placed` pixels.
+    // A plane of `source` pixels placed on `placed` pixels; nothing to do
+    // when the axis is laid out so already.
     void prepare(int source, int placed);
     const Tap& operator[](int p) const { return taps[size_t(p)]; }
 
@@ -35,7 +36,8 @@ public:
     void reach(int first, int last, int& from, int& to) const;
 
 private:
-    std::vector<Tap> taps;
+    int sourceSize = -1;
+    std::vector<Tap> taps;  // one for each placed pixel
     std::vector<uint16_t> shares;
     bool repeating = false;
 };
@@ -54,7 +56,6 @@ private:
     const uint32_t* across(const uint32_t* image, int width, int row, int from, int to);
 
     ScaleAxis columns, rows;
-    int placedWidth = -1, placedHeight = -1, sourceWidth = -1, sourceHeight = -1;
     std::vector<uint32_t> kept[2];          // two plane rows filtered across, for the filter down
     std::vector<uint32_t> firsts, seconds;  // a row's pixels as the columns' taps pick them
     int keptRow[2] = {-1, -1};
