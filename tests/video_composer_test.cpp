@@ -68,16 +68,12 @@ protected:
     std::unique_ptr<video::Memory> memory = std::make_unique<video::Memory>();
     Composer composer;
 
-    std::vector<uint32_t> picture(const Composer& c) const
-    {
-        return {c.image(), c.image() + size_t(c.width()) * c.height()};
-    }
     // What a composer that has seen nothing before makes of the memory now.
     std::vector<uint32_t> fresh(int64_t nowUs) const
     {
         auto other = std::make_unique<Composer>();
         other->compose(*memory, nowUs);
-        return picture(*other);
+        return other->copy();
     }
     void write(int row, int column, uint8_t ch, uint8_t attr)
     {
@@ -99,7 +95,7 @@ TEST_F(ComposerTest, ComposedStepByStepEqualsComposedAfresh)
     EXPECT_EQ(damage.top, 3 * 16);
     EXPECT_EQ(damage.right, 8 * 9);
     EXPECT_EQ(damage.bottom, 4 * 16);
-    EXPECT_EQ(picture(composer), fresh(0));
+    EXPECT_EQ(composer.copy(), fresh(0));
 
     memory->graphics = true;
     memory->pixels[100][200] = 9;
@@ -109,7 +105,7 @@ TEST_F(ComposerTest, ComposedStepByStepEqualsComposedAfresh)
     EXPECT_EQ(damage.right - damage.left, 640) << "a switch of planes shows all of the new one";
     EXPECT_EQ(damage.bottom - damage.top, 480);
     EXPECT_EQ(composer.image()[100 * 640 + 200], 0xFF000000u | memory->palette[9]);
-    EXPECT_EQ(picture(composer), fresh(0));
+    EXPECT_EQ(composer.copy(), fresh(0));
 
     memory->pixels[300][10] = 4;
     memory->pixels[310][500] = 5;
@@ -119,19 +115,19 @@ TEST_F(ComposerTest, ComposedStepByStepEqualsComposedAfresh)
     EXPECT_EQ(damage.top, 300);
     EXPECT_EQ(damage.right, 501);
     EXPECT_EQ(damage.bottom, 311);
-    EXPECT_EQ(picture(composer), fresh(0));
+    EXPECT_EQ(composer.copy(), fresh(0));
     memory->palette[0] = 0xAAAAAA;
     ++memory->changes;
     damage = composer.compose(*memory, 0);
     EXPECT_EQ(damage.bottom - damage.top, 480) << "a new palette colours every row";
-    EXPECT_EQ(picture(composer), fresh(0));
+    EXPECT_EQ(composer.copy(), fresh(0));
 
     memory->graphics = false;
     write(24, 79, 0xDB, 0x8C);  // blinking
     composer.compose(*memory, 0);
-    EXPECT_EQ(picture(composer), fresh(0));
+    EXPECT_EQ(composer.copy(), fresh(0));
     composer.compose(*memory, 300'000);
-    EXPECT_EQ(picture(composer), fresh(300'000));
+    EXPECT_EQ(composer.copy(), fresh(300'000));
     EXPECT_NE(fresh(0), fresh(300'000)) << "the blinking character blinked";
 }
 

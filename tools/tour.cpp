@@ -80,9 +80,7 @@ image::Picture composed(const video::Memory& memory)
 {
     auto composer = std::make_unique<video::Composer>();
     composer->compose(memory, 0);
-    const uint32_t* image = composer->image();
-    return {composer->width(), composer->height(),
-            std::vector<uint32_t>(image, image + size_t(composer->width()) * size_t(composer->height()))};
+    return {composer->width(), composer->height(), composer->copy()};
 }
 
 }  // namespace tour

@@ -39,10 +39,7 @@ void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(cons
     auto composer = std::make_unique<video::Composer>();
     auto handOver = [&] {
         composer->compose(video::memory, 0);
-        const uint32_t* pixels = composer->image();
-        page({composer->width(),
-              composer->height(),
-              {pixels, pixels + size_t(composer->width()) * size_t(composer->height())}});
+        page({composer->width(), composer->height(), composer->copy()});
     };
     setupnotepage();
     bool placed = false;  // a record stands on the page shown

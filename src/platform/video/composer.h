@@ -32,6 +32,8 @@ public:
     int width() const { return showsGraphics ? GraphWidth : TextWidth; }
     int height() const { return showsGraphics ? GraphHeight : TextHeight; }
     const uint32_t* image() const { return showsGraphics ? plane.data() : text->image(); }
+    // A copy of it, for keeping.
+    std::vector<uint32_t> copy() const { return {image(), image() + size_t(width()) * size_t(height())}; }
 
 private:
     PixelRect composeGraphics(const Memory& memory);
