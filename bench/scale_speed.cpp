@@ -2,7 +2,9 @@
 // bilinear scaler against SDL's own way to the same picture (nearest
 // neighbour by the whole factor into a surface, then SDL_SoftStretchLinear
 // onto the window), at the window sizes the viewer opens with, at 4x and in
-// fullscreen on a 1366x768 display. Medians of many frames each.
+// fullscreen on a 1366x768 display, for pictures of noise (nothing repeats)
+// and for the title screen (rows repeat, as text's do). Medians of many
+// frames each.
 //   scale_speed
 #include <SDL.h>
 #include <time.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/sdl/picture_scaler.h"
+#include "platform/video/composer.h"
 
 namespace {
 
@@ -21,14 +24,34 @@ constexpr int Frames = 41;
 struct Case {
     const char* label;
     int width, height, placedWidth, placedHeight;
+    bool title;  // the title screen, or noise
 };
 
 const Case cases[] = {
-    {"text 720x400 to 1280x960", 720, 400, 1280, 960},
-    {"graphics 640x480 to 1280x960", 640, 480, 1280, 960},
-    {"text 720x400 to 2560x1920 (4x)", 720, 400, 2560, 1920},
-    {"text 720x400 to 1024x768 (fullscreen)", 720, 400, 1024, 768},
+    {"text 720x400 to 1280x960", 720, 400, 1280, 960, false},
+    {"title screen 720x400 to 1280x960", 720, 400, 1280, 960, true},
+    {"graphics 640x480 to 1280x960", 640, 480, 1280, 960, false},
+    {"text 720x400 to 2560x1920 (4x)", 720, 400, 2560, 1920, false},
+    {"text 720x400 to 1024x768 (fullscreen)", 720, 400, 1024, 768, false},
 };
+
+// Light shade all over and a framed window of text, as the viewer starts.
+std::vector<uint32_t> titleScreen()
+{
+    static video::Memory memory;
+    for (auto& row : memory.cells)
+        for (video::Cell& cell : row)
+            cell = {176, 0x07};
+    for (int row = 2; row <= 6; ++row)
+        for (int column = 25; column <= 55; ++column)
+            memory.cells[row][column] = {' ', 0x5C};
+    const char* line = "Klangoscope for Clavator";
+    for (int i = 0; line[i]; ++i)
+        memory.cells[3][28 + i] = {uint8_t(line[i]), 0x5D};
+    video::Composer composer;
+    composer.compose(memory, 0);
+    return composer.copy();
+}
 
 double nowMs()
 {
@@ -58,8 +81,11 @@ int main()
     std::printf("whole picture, median of %d          viewer      SDL    ratio\n", Frames);
     for (const Case& c : cases) {
         std::vector<uint32_t> image(size_t(c.width) * c.height);
-        for (uint32_t& pixel : image)
-            pixel = 0xFF000000 | (random() & 0xFFFFFF);
+        if (c.title)
+            image = titleScreen();
+        else
+            for (uint32_t& pixel : image)
+                pixel = 0xFF000000 | (random() & 0xFFFFFF);
         SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, c.placedWidth, c.placedHeight, 32,
                                                              SDL_PIXELFORMAT_RGB888);
         int kx = std::max(1, c.placedWidth / c.width), ky = std::max(1, c.placedHeight / c.height);

@@ -81,6 +81,66 @@ TEST(PictureScaler, RedrawingTheChangedPartGivesThePictureScaledWhole)
         }
 }
 
+// The filter as defined, one window pixel at a time: two plane pixels mixed
+// across for each of two plane rows, then those two mixed down.
+uint32_t filtered(const std::vector<uint32_t>& image, int width, const host::sdl::ScaleAxis& columns,
+                  const host::sdl::ScaleAxis& rows, int x, int y)
+{
+    auto mix = [](uint32_t a, uint32_t b, uint32_t share) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t ab = (a >> shift) & 0xFF, bb = (b >> shift) & 0xFF;
+            out |= ((ab * (256 - share) + bb * share + 128) >> 8) << shift;
+        }
+        return out;
+    };
+    auto across = [&](int row) {
+        const uint32_t* in = &image[size_t(row) * width];
+        return mix(in[columns[x].first], in[columns[x].second], columns[x].share);
+    };
+    return mix(across(rows[y].first), across(rows[y].second), rows[y].share) & 0xFFFFFF;
+}
+
+// Text and plots repeat rows, whole or in part, near and far; a row may be
+// filtered once for its repeats, but only where the columns drawn reach.
+TEST(PictureScaler, RepeatedRowsComeOutAsTheFilterDefinesThem)
+{
+    std::mt19937 random(3);
+    for (const ScaleCase& c : scaleCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.placedWidth << "x"
+                                        << c.placedHeight);
+        std::vector<uint32_t> patterns[3];
+        for (auto& p : patterns) {
+            p.resize(size_t(c.width));
+            fill(p, c.width, {0, 0, c.width, 1}, random);
+        }
+        // Rows alike left of the last column, and half of them apart in it.
+        std::vector<uint32_t> image(size_t(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y) {
+            const std::vector<uint32_t>& row = patterns[random() % 3];
+            std::copy(row.begin(), row.end(), image.begin() + y * c.width);
+            image[size_t(y) * c.width + c.width - 1] ^= (y % 2) * 0x00FF00;
+        }
+        Pixels drawn(c.placedWidth, c.placedHeight);
+        PictureScaler scaler;
+        video::PixelRect whole{0, 0, c.width, c.height}, placed{0, 0, c.placedWidth, c.placedHeight};
+        scaler.draw(image.data(), c.width, c.height, whole, drawn.data(), c.placedWidth, placed);
+        video::PixelRect part{100, 0, 300, c.height};
+        for (int y = 0; y < c.height; y += 7)
+            image[size_t(y) * c.width + 150] = patterns[0][150] ^ 0xFF;
+        scaler.draw(image.data(), c.width, c.height, part, drawn.data(), c.placedWidth, placed);
+
+        host::sdl::ScaleAxis columns, rows;
+        columns.prepare(c.width, c.placedWidth);
+        rows.prepare(c.height, c.placedHeight);
+        int mismatches = 0;
+        for (int y = 0; y < c.placedHeight; ++y)
+            for (int x = 0; x < c.placedWidth; ++x)
+                mismatches += drawn.at(x, y) != filtered(image, c.width, columns, rows, x, y);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(PictureScaler, WholeMultiplesAreSdlsNearestNeighbour)
 {
     std::mt19937 random(7);

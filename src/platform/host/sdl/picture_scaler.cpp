@@ -96,15 +96,20 @@ void ScaleAxis::reach(int first, int last, int& from, int& to) const
     to = std::max(from, to);
 }
 
+// A row whose pixels, as far as the columns reach, are those of a row kept
+// (text and plots repeat rows often) takes that row's filtered pixels.
 const uint32_t* PictureScaler::across(const uint32_t* image, int width, int row, int from, int to)
 {
+    auto pixels = [&](int r) { return image + size_t(r) * size_t(width); };
+    const uint32_t* in = pixels(row);
+    int first = columns[from].first, last = columns[to - 1].second + 1;
     for (int i = 0; i < 2; ++i)
-        if (keptRow[i] == row) {
+        if (keptRow[i] == row || (keptRow[i] >= 0 && std::equal(in + first, in + last, pixels(keptRow[i]) + first))) {
+            keptRow[i] = row;
             next = i ^ 1;
             return kept[i].data();
         }
     uint32_t* out = kept[next].data();
-    const uint32_t* in = image + size_t(row) * size_t(width);
     size_t n = size_t(to - from);
     if (columns.repeats()) {
         for (size_t p = 0; p < n; ++p)
@@ -146,12 +151,12 @@ video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int heigh
     for (int y = fromY; y < toY; ++y) {
         const ScaleAxis::Tap& t = rows[y];
         const uint32_t* a = across(image, width, t.first, fromX, toX);
+        const uint32_t* b = t.share == 0 ? a : across(image, width, t.second, fromX, toX);
         uint32_t* out = target + size_t(picture.top + y) * size_t(pitch) + size_t(picture.left + fromX);
-        if (t.share == 0) {
+        if (b == a)  // one plane row, or two alike
             std::memcpy(out, a, n * sizeof(uint32_t));
-            continue;
-        }
-        mixPixels(a, across(image, width, t.second, fromX, toX), uint16_t(t.share), out, n);
+        else
+            mixPixels(a, b, uint16_t(t.share), out, n);
     }
     return {picture.left + fromX, picture.top + fromY, picture.left + toX, picture.top + toY};
 }
