@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/video/font.h"
 #include "platform/video/video.h"
@@ -26,7 +27,7 @@ public:
     PixelRect paint(const Memory& memory, int64_t nowUs);
 
     // The image, TextWidth x TextHeight pixels of 0xAARRGGBB, row by row.
-    const uint32_t* image() const { return pixels.data(); }
+    const uint32_t* image() const { return pixels.get(); }
 
     // True when the last paint showed something that blinks: the cursor, or
     // a cell with the blink attribute.
@@ -41,7 +42,9 @@ public:
 private:
     void paintCell(int row, int column, uint32_t look);
 
-    std::array<uint32_t, TextWidth * TextHeight> pixels{};
+    // Left unwritten until the first paint, which paints every cell: the
+    // megabyte is first touched there.
+    std::unique_ptr<uint32_t[]> pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(TextWidth) * TextHeight);
     std::array<uint32_t, TextRows * TextColumns> painted{};  // look of each cell as painted
     bool blinks = false;
 };
