@@ -43,8 +43,8 @@ private:
     void paintCell(int row, int column, uint32_t look);
 
     // Left unwritten until the first paint, which paints every cell: the
-    // megabyte is first touched there.
-    std::unique_ptr<uint32_t[]> pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(TextWidth) * TextHeight);
+    // megabyte is first touched there (hence new[], not make_unique).
+    std::unique_ptr<uint32_t[]> pixels{new uint32_t[size_t(TextWidth) * TextHeight]};
     std::array<uint32_t, TextRows * TextColumns> painted{};  // look of each cell as painted
     bool blinks = false;
 };
