@@ -228,6 +228,9 @@ def main():
             press(driver, "l", "p", Keys.ENTER)
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(not driver.find_element(By.ID, "notice").is_displayed(), "the first key lets sound play")
+            # The staff page is looked at in a first presentation and the sound
+            # heard in a second, with nothing read from the page while it plays:
+            # a canvas read can hold the page up for longer than the sound's lead.
             press(driver, "n")
             browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
                                      f">= {StaffTone}", what="the staff tone")
@@ -235,28 +238,33 @@ def main():
             check(same and size == (640, 480),
                   f"the staff page ({size[0]}x{size[1]}) equals the native frame at tone {StaffTone}")
             driver.save_screenshot(str(out / "2-staff.png"))
-            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
-                                     f">= {ProbeTones}", what="the last tone")
-            time.sleep(ProbeToneMs / 2000)
             press(driver, Keys.ESCAPE)
-            # The canvas is read only once the sound has ended: a read holds up
-            # the page for a while.
             browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0",
                              what="the note presentation to end")
             same, _ = wait_shows(driver, frames, "back")
             check(same, "a key ends the note presentation on the menu, as the native one shows it")
             driver.save_screenshot(str(out / "3-back.png"))
 
-            heard = tones_heard(driver)
+            before, late_before = len(tones_heard(driver)), driver.execute_script("return window.klangoscope.lateMs")
+            driver.execute_script("window.tapBlocks = []")
+            press(driver, "n")
+            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
+                                     f">= {before + ProbeTones}", what="the last tone")
+            time.sleep(ProbeToneMs / 2000)
+            press(driver, Keys.ESCAPE)
+            browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0",
+                             what="the note presentation to end")
+            heard = tones_heard(driver)[before:]
             rate, _, samples = browser.tapped(driver)
             check_sound(check, rate, samples, timeline)
-            print(f"note: {driver.execute_script('return window.klangoscope.lateMs'):.1f} ms of sound came too late")
+            late = driver.execute_script("return window.klangoscope.lateMs") - late_before
+            print(f"note: {late:.1f} ms of sound came too late")
             latencies = [c["heardMs"] - c["atUs"] / 1000 for c in heard]
             check(bool(latencies) and max(latencies) <= LatencyLimitMs,
                   "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
 
             press(driver, "c")
-            before = len(heard)
+            before = len(tones_heard(driver))
             browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
                                      f"> {before}", what="the colour presentation's tone")
             same, _ = shows(driver, frames, "square-1")
