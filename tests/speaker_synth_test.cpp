@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -65,6 +68,30 @@ TEST(StepRenderer, StepPlacedAtItsFraction)
         EXPECT_EQ(out[100 - StepRenderer::Reach - 1], 0.0f);
         EXPECT_EQ(out[100 + StepRenderer::Reach + 2], StepRenderer::Amplitude);
     }
+}
+
+// The audio device's thread may still be rendering while the process ends:
+// what a renderer reads must outlast the static objects' destruction (with
+// AddressSanitizer, reading a destroyed table ends the process at once).
+TEST(StepRendererDeathTest, RendersOnWhileTheProcessEnds)
+{
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> rendering = false;
+            std::thread([&rendering] {
+                StepRenderer renderer;
+                std::vector<float> out(StepRenderer::MaxBlock);
+                for (int level = 1;; level = -level) {
+                    renderer.step(renderer.earliest(), 0.5, level);
+                    renderer.render(out.data(), out.size());
+                    rendering = true;
+                }
+            }).detach();
+            while (!rendering) {
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The wave repeats every `divisor` ticks: over a second of 440 Hz the mean

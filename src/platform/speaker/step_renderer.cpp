@@ -61,9 +61,11 @@ struct StepTable {
     }
 };
 
+// Never torn down: the audio device's thread may still be rendering while the
+// process ends and its static objects are destroyed.
 const StepTable& table()
 {
-    static const StepTable t;
+    static const StepTable& t = *new StepTable;
     return t;
 }
 
