@@ -88,8 +88,21 @@ def press(driver, *keys):
         time.sleep(0.15)
 
 
+# The page's record of the speaker: the tones it was given, and whether it is silent now.
+Tones = "window.klangoscope.speakerChanges.filter(c => c.divisor > 0)"
+Silent = "window.klangoscope.speakerChanges.at(-1).divisor === 0"
+
+
 def tones_heard(driver):
-    return driver.execute_script("return window.klangoscope.speakerChanges.filter(c => c.divisor > 0)")
+    return driver.execute_script(f"return {Tones}")
+
+
+def wait_tones(driver, count, what):
+    browser.wait_for(driver, f"return {Tones}.length >= {count}", what=what)
+
+
+def wait_silent(driver):
+    browser.wait_for(driver, f"return {Silent}", what="the note presentation to end")
 
 
 def onsets(rate, samples):
@@ -162,8 +175,7 @@ def check_drift(check, address, work, timeline):
         press(driver, Keys.HOME)  # lets sound play before the first tone
         browser.wait_for(driver, "return window.klangoscope.audio.context.state === 'running'", what="sound")
         press(driver, "n")
-        browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
-                                 f">= {len(timeline)} && window.klangoscope.speakerChanges.at(-1).divisor === 0",
+        browser.wait_for(driver, f"return {Tones}.length >= {len(timeline)} && {Silent}",
                          timeout_s=15, what="the note presentation to end")
         heard = tones_heard(driver)
     latencies = [c["heardMs"] - c["atUs"] / 1000 for k, c in enumerate(heard)
@@ -232,15 +244,13 @@ def main():
             # heard in a second, with nothing read from the page while it plays:
             # a canvas read can hold the page up for longer than the sound's lead.
             press(driver, "n")
-            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
-                                     f">= {StaffTone}", what="the staff tone")
+            wait_tones(driver, StaffTone, "the staff tone")
             same, size = shows(driver, frames, f"staff-{StaffTone}")
             check(same and size == (640, 480),
                   f"the staff page ({size[0]}x{size[1]}) equals the native frame at tone {StaffTone}")
             driver.save_screenshot(str(out / "2-staff.png"))
             press(driver, Keys.ESCAPE)
-            browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0",
-                             what="the note presentation to end")
+            wait_silent(driver)
             same, _ = wait_shows(driver, frames, "back")
             check(same, "a key ends the note presentation on the menu, as the native one shows it")
             driver.save_screenshot(str(out / "3-back.png"))
@@ -248,12 +258,10 @@ def main():
             before, late_before = len(tones_heard(driver)), driver.execute_script("return window.klangoscope.lateMs")
             driver.execute_script("window.tapBlocks = []")
             press(driver, "n")
-            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
-                                     f">= {before + ProbeTones}", what="the last tone")
+            wait_tones(driver, before + ProbeTones, "the last tone")
             time.sleep(ProbeToneMs / 2000)
             press(driver, Keys.ESCAPE)
-            browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0",
-                             what="the note presentation to end")
+            wait_silent(driver)
             heard = tones_heard(driver)[before:]
             rate, _, samples = browser.tapped(driver)
             check_sound(check, rate, samples, timeline)
@@ -265,8 +273,7 @@ def main():
 
             press(driver, "c")
             before = len(tones_heard(driver))
-            browser.wait_for(driver, f"return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length "
-                                     f"> {before}", what="the colour presentation's tone")
+            wait_tones(driver, before + 1, "the colour presentation's tone")
             same, _ = shows(driver, frames, "square-1")
             check(same, "the colour presentation shows the centred square as the native one does")
             driver.save_screenshot(str(out / "4-square.png"))
