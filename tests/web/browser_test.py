@@ -271,8 +271,8 @@ def main():
             check(bool(latencies) and max(latencies) <= LatencyLimitMs,
                   "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
 
-            press(driver, "c")
             before = len(tones_heard(driver))
+            press(driver, "c")
             wait_tones(driver, before + 1, "the colour presentation's tone")
             same, _ = shows(driver, frames, "square-1")
             check(same, "the colour presentation shows the centred square as the native one does")
