@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +10,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "music/format.h"
 
 namespace mus {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr size_t ReadBlock = 1 << 16;
 
 // The temporary file of the output being written, for the signal handler to
@@ -78,6 +82,9 @@ void forgetTemporary()
     throw Failure("cannot write: " + systemError());
 }
 
+// A folder that takes no new file: a read-only one, say.
+bool refusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 bool sameRegularFile(const struct stat& a, const struct stat& b)
 {
     return S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -87,7 +94,7 @@ bool sameRegularFile(const struct stat& a, const struct stat& b)
 
 std::string systemError() { return std::strerror(errno); }
 
-std::string readWhole(const std::string& path, size_t atMost)
+std::string readWhole(const std::string& path, size_t atMost, const std::function<void(std::string_view)>& checkHead)
 {
     bool standard = path == StandardStream;
     int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,16 +116,33 @@ std::string readWhole(const std::string& path, size_t atMost)
     }
     std::string bytes;
     size_t wanted = atMost == SIZE_MAX ? SIZE_MAX : atMost + 1;
+    bool headChecked = !checkHead;
     while (bytes.size() < wanted) {
         size_t at = bytes.size();
-        bytes.resize(at + std::min(ReadBlock, wanted - at));
+        // Up to the head first, so that it is checked before more is read.
+        size_t block = headChecked ? ReadBlock : FormatHeadBytes - at;
+        bytes.resize(at + std::min(block, wanted - at));
         ssize_t got = read(fd, bytes.data() + at, bytes.size() - at);
         if (got < 0 && errno != EINTR)
             throw Failure("cannot read: " + systemError());
         bytes.resize(at + size_t(std::max<ssize_t>(got, 0)));
+        if (!headChecked && (got == 0 || bytes.size() >= FormatHeadBytes)) {
+            checkHead(bytes);
+            headChecked = true;
+        }
         if (got == 0)
             break;
     }
+    if (!headChecked)
+        checkHead(bytes);
+    return bytes;
+}
+
+std::string readInput(const std::string& path, const std::function<void(std::string_view)>& checkHead)
+{
+    std::string bytes = readWhole(path, MaxInputBytes, checkHead);
+    if (bytes.size() > MaxInputBytes)
+        throw Failure(std::string("larger than ") + MaxInputText + ", the most mus reads");
     return bytes;
 }
 
@@ -140,40 +164,44 @@ OutputFile::OutputFile(const std::string& name) : path(name)
     }
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
+        int error = errno;
         struct stat link;
-        if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
-            way = Way::Through;  // a link to a file still to be made: made through the link
-            openInPlace(true);
-        } else {
-            openTemporary(nullptr);
+        if (error == ENOENT && lstat(path.c_str(), &link) == 0) {
+            openThrough(true);  // a link to a file still to be made: made through the link
+            return;
         }
+        if (error != ENOENT || !openTemporary(nullptr))
+            cannotWrite(error == ENOENT ? errno : error);  // a loop of links, say
         return;
     }
     if (S_ISDIR(st.st_mode))
         cannotWrite(EISDIR);
     if (!S_ISREG(st.st_mode)) {
-        way = Way::Through;
-        openInPlace(false);
+        openThrough(false);
         return;
     }
     char real[PATH_MAX];
     if (realpath(name.c_str(), real))
         path = real;
     if (st.st_nlink > 1)
-        openInPlace(true);
-    else
-        openTemporary(&st);
+        openInPlace();
+    else if (!openTemporary(&st)) {
+        if (!refusesNewFiles(errno))
+            cannotWrite(errno);
+        openInPlace();
+    }
 }
 
-void OutputFile::openTemporary(const struct stat* old)
+bool OutputFile::openTemporary(const struct stat* old)
 {
-    temporary = path + ".XXXXXX";
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    temporary = (folder.empty() ? std::filesystem::path(".") : folder) / ".mus-XXXXXX";
     int fd;
     {
         SignalsHeld held;
         fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
-            cannotWrite(errno);
+            return false;
         watchTemporary(temporary);
     }
     auto give = [&](int error) {
@@ -188,8 +216,8 @@ void OutputFile::openTemporary(const struct stat* old)
         // The owner first: changing it may clear the set-ID bits of the mode.
         if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
             give(0);
-            openInPlace(true);
-            return;
+            openInPlace();
+            return true;
         }
         fchmod(fd, old->st_mode & 07777);
     } else {
@@ -201,14 +229,29 @@ void OutputFile::openTemporary(const struct stat* old)
     out = fdopen(fd, "wb");
     if (!out)
         give(errno);
+    return true;
 }
 
-void OutputFile::openInPlace(bool regular)
+void OutputFile::openInPlace()
 {
-    if (way != Way::Through)
-        way = Way::InPlace;
-    // Not truncated yet: until the first write the old contents stay.
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_CREAT : 0), 0666);
+    way = Way::InPlace;
+    // Not truncated: until the new contents are whole the old stay.
+    target = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0)
+        cannotWrite(errno);
+    out = std::tmpfile();
+    if (!out) {
+        int error = errno;
+        close(target);
+        target = -1;
+        cannotWrite(error);
+    }
+}
+
+void OutputFile::openThrough(bool create)
+{
+    way = Way::Through;
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd < 0)
         cannotWrite(errno);
     out = fdopen(fd, "wb");
@@ -221,6 +264,8 @@ void OutputFile::openInPlace(bool regular)
 
 OutputFile::~OutputFile()
 {
+    if (target >= 0)
+        close(target);
     if (!out || way == Way::StandardOutput)
         return;
     std::fclose(out);
@@ -231,27 +276,72 @@ OutputFile::~OutputFile()
     }
 }
 
+// The scratch file over the old contents. Room is made first, so a full file
+// system fails before anything is touched; a second writer waits at the lock.
+void OutputFile::copyInPlace()
+{
+    int scratch = fileno(out);
+    off_t size = lseek(scratch, 0, SEEK_END);
+    if (size < 0)
+        cannotWrite(errno);
+    while (flock(target, LOCK_EX) != 0)
+        if (errno != EINTR)
+            cannotWrite(errno);
+    struct stat old;
+    if (fstat(target, &old) != 0)
+        cannotWrite(errno);
+    if (fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        int error = errno;
+        if (ftruncate(target, old.st_size) != 0) {
+            // What was taken past the old end stays taken; the contents are the old ones still.
+        }
+        cannotWrite(error);
+    }
+    SignalsHeld held;
+    std::string block(ReadBlock, '\0');
+    for (off_t at = 0; at < size;) {
+        ssize_t got = pread(scratch, block.data(), block.size(), at);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            cannotWrite(got < 0 ? errno : EIO);
+        }
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = pwrite(target, block.data() + done, size_t(got - done), at + done);
+            if (put < 0 && errno != EINTR)
+                cannotWrite(errno);
+            done += std::max<ssize_t>(put, 0);
+        }
+        at += got;
+    }
+    if (ftruncate(target, size) != 0)
+        cannotWrite(errno);
+}
+
 void OutputFile::commit()
 {
     bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
     int error = errno;
-    if (!failed && way != Way::Through && way != Way::StandardOutput) {
-        // What the old file held past the new end goes.
-        off_t end = ftello(out);
-        struct stat st;
-        if (way == Way::InPlace && fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) &&
-            ftruncate(fileno(out), end) != 0)
-            failed = true, error = errno;
-    }
     if (way == Way::StandardOutput) {
         out = nullptr;
         if (failed)
             cannotWrite(error);
         return;
     }
-    if (std::fclose(out) != 0 && !failed)
-        failed = true, error = errno;
-    out = nullptr;
+    if (way == Way::InPlace) {
+        if (failed)
+            cannotWrite(error);
+        copyInPlace();
+        std::fclose(out);
+        out = nullptr;
+        if (close(target) != 0)
+            failed = true, error = errno;
+        target = -1;
+    } else {
+        if (std::fclose(out) != 0 && !failed)
+            failed = true, error = errno;
+        out = nullptr;
+    }
     if (way == Way::Replace) {
         SignalsHeld held;
         if (!failed && std::rename(temporary.c_str(), path.c_str()) != 0)

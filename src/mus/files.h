@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "mus/failure.h"
 
@@ -18,14 +20,20 @@ inline constexpr const char* StandardStream = "-";
 // Where an output goes.
 //
 // A new file, and an existing regular file with one name, is written under a
-// temporary name beside it and renamed into place by commit(): until then the
-// old file stands untouched, and a failure or a signal (SIGINT, SIGTERM,
-// SIGHUP) removes the temporary file. The temporary file takes the old file's
-// mode and owner first. A file with further names (hard links), or one whose
-// owner cannot be given to the temporary file, is rewritten in place instead,
-// since a rename would leave those names on the old contents or change the
-// owner. A symbolic link is followed to the file it names; a device, FIFO or
-// socket is written through. "-" is standard output.
+// temporary name beside it (".mus-" and six letters, whatever the length of
+// the output's name) and renamed into place by commit(): until then the old
+// file stands untouched, and a failure or an ending signal (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE) removes the temporary file. The temporary file
+// takes the old file's mode and owner first. A file with further names (hard
+// links), one whose owner cannot be given to the temporary file, and one in a
+// folder that takes no new file, is rewritten in place instead, since a
+// rename would leave those names on the old contents or change the owner:
+// the new contents are written whole to an unnamed scratch file first, room
+// for them is made in the file, and only then are they copied over the old,
+// under an exclusive flock and with the ending signals held, so the file
+// holds either the old contents or the new. A symbolic link is followed to
+// the file it names, and a loop of links fails as the shell's `>` does; a
+// device, FIFO or socket is written through. "-" is standard output.
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);  // throws Failure
@@ -41,16 +49,29 @@ private:
     Way way = Way::Replace;
     std::string path, temporary;
     std::FILE* out = nullptr;
+    int target = -1;  // in place: the file the scratch file is copied over
 
-    void openTemporary(const struct stat* old);  // old: null for a new file
-    void openInPlace(bool regular);
+    bool openTemporary(const struct stat* old);  // old: null for a new file; false when the folder refuses it
+    void openInPlace();
+    void openThrough(bool create);
+    void copyInPlace();
 };
 
 // The whole of an input, read to its end (pipes and process substitutions
 // have no size to go by); when it is longer than atMost bytes, only the first
 // atMost + 1, so that the caller refuses it without reading the rest. "-" is
-// standard input. Throws Failure ("cannot open: ...", "cannot read: ...").
-std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX);
+// standard input. `checkHead`, when given, sees the first bytes
+// (FormatHeadBytes, or all there are) before more is read, and throws to
+// refuse them. Throws Failure ("cannot open: ...", "cannot read: ...").
+std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX,
+                      const std::function<void(std::string_view head)>& checkHead = {});
+
+// The most of a notation source, a dump or a MIDI file that is read.
+inline constexpr size_t MaxInputBytes = 64 << 20;
+inline constexpr const char* MaxInputText = "64 MiB";
+
+// readWhole up to MaxInputBytes; a longer input throws Failure ("larger than 64 MiB").
+std::string readInput(const std::string& path, const std::function<void(std::string_view head)>& checkHead = {});
 
 // Throws Failure when the output is the same regular file as the input (the
 // same device and inode), before either is touched.

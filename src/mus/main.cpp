@@ -1,14 +1,20 @@
 // mus: the companion tool of the viewer. It shows what a note file holds,
 // builds note files from text or from MIDI, renders them to WAV and to staff
 // pages as the viewer plays and draws them, and plays them.
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "base/visible.h"
 
 #include "mus/dump.h"
 #include "mus/files.h"
@@ -20,7 +26,9 @@
 #include "mus/piece.h"
 #include "mus/pitch.h"
 #include "mus/play.h"
+#include "mus/smf.h"
 #include "mus/wav.h"
+#include "music/format.h"
 #include "platform/console/console.h"
 #include "staff/notepic.h"
 
@@ -29,51 +37,128 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char* const HelpText =
-    "Usage: mus dump FILE.MUS [--json]\n"
-    "  or:  mus build SOURCE -o FILE.MUS\n"
-    "  or:  mus wav FILE.MUS -o OUT.wav\n"
-    "  or:  mus midi FILE.MUS -o OUT.mid\n"
-    "  or:  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
-    "  or:  mus import --list FILE.mid\n"
-    "  or:  mus png FILE.MUS -o DIR [--staff=MODE] [--scale=N]\n"
-    "  or:  mus play FILE.MUS\n"
-    "Make, inspect, render and play the .MUS note files that the klangoscope viewer\n"
-    "plays.\n"
-    "\n"
-    "Commands:\n"
-    "  dump     one line per record: index, octave, note, staccato, length,\n"
-    "           frequency, time, end_delay and pitch; then the count and the\n"
-    "           playing time\n"
-    "  build    a note file from the text notation (SOURCE.txt, see the README),\n"
-    "           or from a dump made by 'mus dump --json' (SOURCE.json)\n"
-    "  wav      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
-    "  midi     what the viewer plays, as the notes of a type 0 MIDI file\n"
-    "  import   the highest voice of one part of a MIDI file, by default the\n"
-    "           part most like a melody; says on standard error which it took\n"
-    "  png      the note presentation's pages as the viewer draws them, each\n"
-    "           complete with its last note, as DIR/page-01.png and on\n"
-    "  play     hear the piece as the viewer plays it, through the audio device\n"
-    "           and no window; on a terminal one line shows the record, the time\n"
-    "           and the note; Ctrl+C stops it (exit status 130)\n"
-    "\n"
-    "Options:\n"
-    "      --json           (dump) the same as JSON\n"
-    "  -o, --output=FILE    (build, wav, midi, import) the file to write; - is\n"
-    "                       standard output, as - is standard input for FILE;\n"
-    "                       (png) the folder to write the pages into\n"
-    "      --track=N        (import) the track, from 1\n"
-    "      --channel=N      (import) the channel, 1 to 16\n"
-    "      --list           (import) each track and channel with notes: its name,\n"
-    "                       program, notes, range and share of chords\n"
-    "      --staff=MODE     (png) where the staff places notes: 'original' (the\n"
-    "                       default) or 'pitch', as the viewer's option does\n"
-    "      --scale=N        (png) each pixel N times as wide and high, 1 to 8\n"
-    "  -h, --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
-    "\n"
-    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage;\n"
-    "mus play stopped by Ctrl+C 130, by SIGTERM 143.\n";
+// What a command takes besides its input file.
+struct Takes {
+    bool output = false;  // -o FILE, needed
+    bool json = false;    // --json
+    bool part = false;    // --track N, --channel N, and --list instead of -o
+    bool page = false;    // --staff=MODE, --scale N
+};
+
+struct Arguments;
+
+struct Command {
+    const char* name;
+    std::vector<const char*> usages;  // after "mus NAME "
+    const char* does;                 // what it does, for the help
+    Takes takes;
+    void (*run)(const Arguments&);
+};
+
+// An option's line in the help, and the commands that take it.
+struct OptionHelp {
+    const char* flags;
+    const char* text;
+    bool Takes::*takenBy;  // null: every command
+};
+
+const OptionHelp Options[] = {
+    {"    --json", "the same as JSON", &Takes::json},
+    {"-o, --output=FILE", "the file to write; - is standard output, as - is standard input for FILE", &Takes::output},
+    {"    --track=N", "the track, from 1", &Takes::part},
+    {"    --channel=N", "the channel, 1 to 16", &Takes::part},
+    {"    --list", "each track and channel with notes: its name, program, notes, range and share of chords",
+     &Takes::part},
+    {"    --staff=MODE",
+     "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
+    {"    --scale=N", "each pixel N times as wide and high, 1 to 8", &Takes::page},
+    {"-h, --help", "show this help and exit", nullptr},
+};
+
+// png's -o names a folder, not a file.
+const char* const PagesFolder = "the folder to write the pages into, made when it is not there";
+
+const char* const About = "Make, inspect, render and play the .MUS note files that the klangoscope viewer plays.";
+
+const char* const ExitStatus =
+    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage; mus play stopped by Ctrl+C "
+    "130, by SIGTERM 143.";
+
+std::string inputsText()
+{
+    return "A note file is read up to the " + std::to_string(MaxRecords) + " records the viewer loads; a source or " +
+           "a MIDI file up to " + mus::MaxInputText +
+           ". A file that begins as another format does (MIDI, WAV, PNG, text, ...) is refused where a note file is "
+           "expected.";
+}
+
+// `text` in lines of at most 79 columns, each after `indent` (the first after `first`).
+std::string wrapped(const std::string& text, const std::string& first, size_t indent)
+{
+    std::istringstream words(text);
+    std::string out = first, line, word;
+    out.resize(std::max(out.size(), indent), ' ');
+    size_t column = out.size();
+    bool empty = true;
+    while (words >> word) {
+        if (!empty && column + 1 + word.size() > 79) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            empty = true;
+        }
+        if (!empty)
+            out += ' ', ++column;
+        out += word;
+        column += word.size();
+        empty = false;
+    }
+    return out + "\n";
+}
+
+std::string optionLine(const OptionHelp& o, const char* text) { return wrapped(text, "  " + std::string(o.flags), 23); }
+
+std::string usageLines(const Command& c, bool first)
+{
+    std::string out;
+    for (const char* usage : c.usages) {
+        out += std::string(first ? "Usage: " : "  or:  ") + "mus " + c.name + " " + usage + "\n";
+        first = false;
+    }
+    return out;
+}
+
+std::string commandHelp(const Command& c)
+{
+    std::string out = usageLines(c, true) + wrapped(c.does, "", 0) + "\nOptions:\n";
+    for (const OptionHelp& o : Options)
+        if (!o.takenBy || c.takes.*o.takenBy)
+            out += optionLine(o, o.takenBy == &Takes::output && c.takes.page ? PagesFolder : o.text);
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+}
+
+std::string generalHelp(const std::vector<Command>& commands)
+{
+    std::string out;
+    for (const Command& c : commands)
+        out += usageLines(c, out.empty());
+    out += wrapped(About, "", 0) + "\nCommands:\n";
+    for (const Command& c : commands)
+        out += wrapped(c.does, "  " + std::string(c.name), 11);
+    out += "\nOptions (mus COMMAND --help shows a command's own):\n";
+    for (const OptionHelp& o : Options) {
+        std::string takers;
+        for (const Command& c : commands)
+            if (o.takenBy && c.takes.*o.takenBy && !(o.takenBy == &Takes::output && c.takes.page))
+                takers += (takers.empty() ? "(" : ", ") + std::string(c.name);
+        if (o.takenBy == &Takes::output)
+            takers += ") " + std::string(o.text) + "; (png) " + PagesFolder;
+        else if (!takers.empty())
+            takers += ") " + std::string(o.text);
+        out += optionLine(o, takers.empty() ? o.text : takers.c_str());
+    }
+    out += optionLine({"    --version", "", nullptr}, "show the version and exit");
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+}
 
 struct UsageError {
     std::string what;
@@ -84,9 +169,20 @@ struct FileError {
     std::string file, what;
 };
 
+// Everything shown from a file or a name goes through here, so that no
+// control character of theirs reaches the terminal.
+void tell(const std::string& line) { std::fputs((base::visible(line) + "\n").c_str(), stderr); }
+
+void writeOut(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw FileError{"standard output", "cannot write: " + mus::systemError()};
+}
+
 // The command line after the command's name: one input, and the options the
 // command takes.
 struct Arguments {
+    bool help = false;
     std::string input;
     std::optional<std::string> output;
     bool json = false;
@@ -106,20 +202,24 @@ int number(const std::string& option, const std::string& text)
     return int(value);
 }
 
-// What a command takes besides its input file.
-struct Takes {
-    bool output = false;  // -o FILE, needed
-    bool json = false;    // --json
-    bool part = false;    // --track N, --channel N, and --list instead of -o
-    bool page = false;    // --staff=MODE, --scale N
-};
-
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
 {
     Arguments a;
-    bool haveInput = false;
+    bool haveInput = false, optionsEnded = false;
+    auto operand = [&](const std::string& name) {
+        if (name.empty())
+            throw UsageError{command + ": an empty file name"};
+        if (haveInput)
+            throw UsageError{command + ": one input file only ('" + name + "' is one too many)"};
+        a.input = name;
+        haveInput = true;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (optionsEnded) {
+            operand(arg);
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -134,8 +234,17 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
                 throw UsageError{arg + " needs a value"};
             return args[++i];
         };
-        if (takes.output && (arg == "-o" || arg == "--output")) {
+        if (arg == "--" && !inlineValue) {
+            optionsEnded = true;
+        } else if ((arg == "-h" || arg == "--help") && !inlineValue) {
+            a.help = true;
+            return a;
+        } else if (takes.output && (arg == "-o" || arg == "--output")) {
+            if (a.output)
+                throw UsageError{command + ": -o given twice"};
             a.output = takeValue();
+            if (a.output->empty())
+                throw UsageError{command + ": an empty file name for -o"};
         } else if (takes.json && arg == "--json" && !inlineValue) {
             a.json = true;
         } else if (takes.part && arg == "--list" && !inlineValue) {
@@ -157,18 +266,15 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
                 throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{command + ": unknown option '" + args[i] + "'"};
-        } else if (haveInput) {
-            throw UsageError{command + ": one input file only ('" + args[i] + "' is one too many)"};
         } else {
-            a.input = args[i];
-            haveInput = true;
+            operand(args[i]);
         }
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
     if (a.list && (a.output || a.part.track || a.part.channel))
         throw UsageError{command + ": --list takes no -o, --track or --channel"};
-    if (takes.output && !a.list && (!a.output || a.output->empty()))
+    if (takes.output && !a.list && !a.output)
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -216,9 +322,7 @@ void dump(const Arguments& a)
 {
     mus::LoadedPiece loaded = load(a.input);
     int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
-    std::string text = a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw FileError{"standard output", "cannot write: " + mus::systemError()};
+    writeOut(a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs));
 }
 
 void build(const Arguments& a)
@@ -226,7 +330,10 @@ void build(const Arguments& a)
     refuseOutputOverInput(a);
     mus::Piece piece;
     try {
-        std::string text = mus::readWhole(a.input);
+        std::string text = mus::readInput(a.input, [](std::string_view head) {
+            if (std::string format = otherFormat(head, Expected::Text); !format.empty())
+                throw mus::Failure("not a notation source nor a dump: " + format);
+        });
         piece = endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
     } catch (const mus::SourceError& e) {
         throw FileError{a.input + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};
@@ -264,18 +371,20 @@ void listParts(const Arguments& a)
 {
     std::vector<mus::PartSummary> parts;
     try {
-        parts = mus::listParts(mus::readWhole(a.input));
+        parts = mus::listParts(mus::readInput(a.input, mus::smf::checkHead));
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
+    std::string listing;
     for (const mus::PartSummary& s : parts) {
         std::string program = s.program < 0 ? "no program" : "program " + std::to_string(s.program + 1);
-        std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords\n", partName(s).c_str(), program.c_str(), s.notes,
-                    s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
-                    s.polyphonic * 100);
+        char figures[128];
+        std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords\n", program.c_str(), s.notes,
+                      s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
+                      s.polyphonic * 100);
+        listing += base::visible(partName(s)) + figures;
     }
-    if (std::fflush(stdout) != 0)
-        throw FileError{"standard output", "cannot write: " + mus::systemError()};
+    writeOut(listing);
 }
 
 void import(const Arguments& a)
@@ -285,13 +394,13 @@ void import(const Arguments& a)
     refuseOutputOverInput(a);
     mus::ImportedPart imported;
     try {
-        imported = mus::importMidi(mus::readWhole(a.input), a.part);
+        imported = mus::importMidi(mus::readInput(a.input, mus::smf::checkHead), a.part);
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
     writePiece(a.input, *a.output, imported.piece);
-    std::fprintf(stderr, "mus: took %s (%d %s); --list shows the others\n", partName(imported.taken).c_str(),
-                 imported.taken.notes, imported.taken.notes == 1 ? "note" : "notes");
+    tell("mus: took " + partName(imported.taken) + " (" + std::to_string(imported.taken.notes) +
+         (imported.taken.notes == 1 ? " note" : " notes") + "); --list shows the others");
 }
 
 void midi(const Arguments& a)
@@ -305,15 +414,22 @@ void midi(const Arguments& a)
     }
     auto tones = [](int n) { return std::to_string(n) + (n == 1 ? " tone" : " tones"); };
     if (file.aboveKeys)
-        std::fprintf(stderr, "mus: warning: %s: %s above MIDI's highest key (G9) written as silence\n",
-                     a.output->c_str(), tones(file.aboveKeys).c_str());
+        tell("mus: warning: " + *a.output + ": " + tones(file.aboveKeys) +
+             " above MIDI's highest key (G9) written as silence");
     if (file.unsounded)
-        std::fprintf(stderr, "mus: warning: %s: %s below %u Hz left out, as the speaker does not sound them\n",
-                     a.output->c_str(), tones(file.unsounded).c_str(), unsigned(LowestFrequencyHz));
+        tell("mus: warning: " + *a.output + ": " + tones(file.unsounded) + " below " +
+             std::to_string(LowestFrequencyHz) + " Hz left out, as the speaker does not sound them");
 }
 
 void png(const Arguments& a)
 {
+    if (*a.output == mus::StandardStream)
+        throw UsageError{"png writes its pages into a folder: -o - (standard output) is none"};
+    try {
+        mus::refusePagesOverInput(a.input, *a.output);
+    } catch (const mus::Failure& e) {
+        throw FileError{a.input, e.what()};
+    }
     mus::LoadedPiece loaded = load(a.input);
     notesteps = a.staff;
     try {
@@ -336,51 +452,95 @@ void play(const Arguments& a)
         std::exit(128 + stopped);
 }
 
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> all = {
+        {"dump",
+         {"FILE.MUS [--json]"},
+         "one line per record: index, octave, note, staccato, length, frequency, time, end_delay and pitch; then "
+         "the count and the playing time",
+         {.json = true},
+         dump},
+        {"build",
+         {"SOURCE -o FILE.MUS"},
+         "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
+         "(SOURCE.json)",
+         {.output = true},
+         build},
+        {"wav", {"FILE.MUS -o OUT.wav"}, "what the viewer plays, as 48000 Hz mono 16-bit WAV", {.output = true}, wav},
+        {"midi",
+         {"FILE.MUS -o OUT.mid"},
+         "what the viewer plays, as the notes of a type 0 MIDI file",
+         {.output = true},
+         midi},
+        {"import",
+         {"FILE.mid -o FILE.MUS [--track N] [--channel N]", "--list FILE.mid"},
+         "the highest voice of one part of a MIDI file, by default the part most like a melody; says on standard "
+         "error which it took",
+         {.output = true, .part = true},
+         import},
+        {"png",
+         {"FILE.MUS -o DIR [--staff=MODE] [--scale=N]"},
+         "the note presentation's pages as the viewer draws them, each complete with its last note, as "
+         "DIR/page-01.png and on; pages of an earlier, longer piece past the new last are removed",
+         {.output = true, .page = true},
+         png},
+        {"play",
+         {"FILE.MUS"},
+         "hear the piece as the viewer plays it, through the audio device and no window; on a terminal one line "
+         "shows the record, the time and the note; Ctrl+C stops it (exit status 130)",
+         {},
+         play},
+    };
+    return all;
+}
+
+int run(std::vector<std::string> args)
+{
+    if (args.empty())
+        throw UsageError{"a command is needed: dump, build, wav, midi, import, png or play"};
+    std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        writeOut(generalHelp(commands()));
+        return 0;
+    }
+    if (command == "--version") {
+        writeOut("mus " KLANGOSCOPE_VERSION "\n");
+        return 0;
+    }
+    for (const Command& c : commands())
+        if (command == c.name) {
+            Arguments a = parse(command, args, c.takes);
+            if (a.help)
+                writeOut(commandHelp(c));
+            else
+                c.run(a);
+            return 0;
+        }
+    throw UsageError{"unknown command '" + command + "'"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // Past the file size limit a write fails (File too large) and is told as
+    // any other, instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
-        if (args.empty())
-            throw UsageError{"a command is needed: dump, build, wav, midi, import, png or play"};
-        std::string command = args.front();
-        args.erase(args.begin());
-        if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(HelpText, stdout);
-            return 0;
-        }
-        if (command == "--version") {
-            std::puts("mus " KLANGOSCOPE_VERSION);
-            return 0;
-        }
-        struct Command {
-            const char* name;
-            Takes takes;
-            void (*run)(const Arguments&);
-        };
-        static const Command commands[] = {
-            {"dump", {.json = true}, dump},
-            {"build", {.output = true}, build},
-            {"wav", {.output = true}, wav},
-            {"import", {.output = true, .part = true}, import},
-            {"midi", {.output = true}, midi},
-            {"png", {.output = true, .page = true}, png},
-            {"play", {}, play},
-        };
-        const Command* chosen = nullptr;
-        for (const Command& c : commands)
-            if (command == c.name)
-                chosen = &c;
-        if (!chosen)
-            throw UsageError{"unknown command '" + command + "'"};
-        chosen->run(parse(command, args, chosen->takes));
+        return run({argv + 1, argv + argc});
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "mus: %s (mus --help tells more)\n", e.what.c_str());
+        tell("mus: " + e.what + " (mus --help tells more)");
         return ExitUsage;
     } catch (const FileError& e) {
-        std::fprintf(stderr, "mus: %s: %s\n", e.file.c_str(), e.what.c_str());
-        return ExitFailure;
+        tell("mus: " + e.file + ": " + e.what);
+    } catch (const std::bad_alloc&) {
+        tell("mus: out of memory");
+    } catch (const std::exception& e) {
+        tell(std::string("mus: ") + e.what());
+    } catch (...) {
+        tell("mus: an unexpected failure");
     }
-    return 0;
+    return ExitFailure;
 }

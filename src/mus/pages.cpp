@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "mus/files.h"
 #include "platform/graph/clear_watch.h"
@@ -32,6 +33,27 @@ std::string pageFile(const std::string& dir, int number)
     return (std::filesystem::path(dir) / name).string();
 }
 
+// The number of a page's file name ("page-07.png": 7), or 0 for any other name.
+int pageNumber(const std::string& name)
+{
+    int number = 0, length = 0;
+    if (std::sscanf(name.c_str(), "page-%d.png%n", &number, &length) != 1 || size_t(length) != name.size() ||
+        number < 1 || name != std::filesystem::path(pageFile("", number)).filename().string())
+        return 0;
+    return number;
+}
+
+// The page files in dir, by number; none when dir is not there.
+std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
+{
+    std::vector<std::pair<int, std::string>> pages;
+    std::error_code error;
+    for (std::filesystem::directory_iterator i(dir, error), end; !error && i != end; i.increment(error))
+        if (int number = pageNumber(i->path().filename().string()))
+            pages.emplace_back(number, i->path().string());
+    return pages;
+}
+
 }  // namespace
 
 void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(const image::Picture&)>& page)
@@ -56,6 +78,12 @@ void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(cons
         handOver();
 }
 
+void refusePagesOverInput(const std::string& input, const std::string& dir)
+{
+    for (const auto& page : pagesIn(dir))
+        refuseOutputOverInput(input, page.second);
+}
+
 void writeStaffPages(const std::vector<NOTEREC>& notes, const std::string& dir, int scale)
 {
     std::error_code error;
@@ -75,6 +103,10 @@ void writeStaffPages(const std::vector<NOTEREC>& notes, const std::string& dir, 
             throw PageFailure(path, std::string("cannot write: ") + e.what());
         }
     });
+    // An earlier piece's pages past the last would look like this one's.
+    for (const auto& page : pagesIn(dir))
+        if (page.first > number && std::remove(page.second.c_str()) != 0)
+            throw PageFailure(page.second, "cannot remove the page of an earlier piece: " + systemError());
 }
 
 }  // namespace mus

@@ -27,8 +27,13 @@ struct PageFailure : Failure {
     std::string file;
 };
 
+// Throws Failure when a page file already in DIR is the input, before
+// anything is read or written.
+void refusePagesOverInput(const std::string& input, const std::string& dir);
+
 // DIR/page-01.png and on, each page enlarged `scale` times; DIR is made when
-// it is not there. Throws PageFailure.
+// it is not there. The pages in DIR past the new last one, of a longer piece
+// written there before, are removed. Throws PageFailure.
 void writeStaffPages(const std::vector<NOTEREC>& notes, const std::string& dir, int scale);
 
 }  // namespace mus

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "mus/files.h"
+#include "music/format.h"
 
 namespace mus {
 
@@ -38,7 +39,10 @@ LoadedPiece readPiece(std::string_view bytes)
 
 LoadedPiece loadPiece(const std::string& path)
 {
-    std::string bytes = readWhole(path, LongestFile);
+    std::string bytes = readWhole(path, LongestFile, [](std::string_view head) {
+        if (std::string refusal = noteFileFormatRefusal(head); !refusal.empty())
+            throw Failure(refusal);
+    });
     if (bytes.size() > LongestFile)
         throw tooManyRecords();
     return readPiece(bytes);

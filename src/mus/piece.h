@@ -28,7 +28,8 @@ struct LoadedPiece {
 LoadedPiece readPiece(std::string_view bytes);
 
 // The note file at path ("-": standard input) read to its end, or only until
-// it holds more records than the viewer loads; then as readPiece.
+// it holds more records than the viewer loads; then as readPiece. A file
+// that begins as another format does (MIDI, WAV, text, ...) is refused first.
 LoadedPiece loadPiece(const std::string& path);
 
 // The refusal of a piece of more than MaxRecords records, with the count

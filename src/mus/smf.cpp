@@ -16,6 +16,7 @@ constexpr uint32_t HeaderFields = 6;  // format, tracks, division; a longer head
 constexpr int LongestQuantity = 4;    // bytes of a variable-length quantity
 constexpr uint32_t LargestQuantity = 0x0FFFFFFF;
 constexpr uint16_t SmpteDivision = 0x8000;
+constexpr uint8_t Bridge = 0x01;  // an empty text event
 
 [[noreturn]] void damaged(const std::string& what) { throw Failure("not a readable MIDI file: " + what); }
 
@@ -161,13 +162,18 @@ void putQuantity(std::string& out, uint32_t value)
 
 }  // namespace
 
+void checkHead(std::string_view head)
+{
+    if (head.empty())
+        damaged("the file is empty");
+    if (head.substr(0, 4) != "MThd")
+        damaged("it does not begin with \"MThd\"");
+}
+
 Header read(std::string_view text, const std::function<void(int track, const Event& event)>& onEvent)
 {
     const auto* start = reinterpret_cast<const uint8_t*>(text.data());
-    if (text.empty())
-        damaged("the file is empty");
-    if (text.substr(0, 4) != "MThd")
-        damaged("it does not begin with \"MThd\"");
+    checkHead(text);
     if (text.size() < ChunkHead)
         damaged("the header is cut short");
     uint32_t headerLength = bigEndian(start + 4, 4);
@@ -222,8 +228,13 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
     auto put = [&](const Event& e) {
         if (e.tick < last)
             throw std::invalid_argument("events out of time order");
-        if (e.tick - last > LargestQuantity)
-            throw std::invalid_argument("more ticks between two events than a delta time holds");
+        // A longer stretch than one delta holds is bridged by events that sound nothing.
+        while (e.tick - last > LargestQuantity) {
+            putQuantity(body, LargestQuantity);
+            body.append({char(Meta), char(Bridge), 0});
+            last += LargestQuantity;
+            running = 0;
+        }
         putQuantity(body, uint32_t(e.tick - last));
         last = e.tick;
         if (e.status != running || e.status >= 0xF0)

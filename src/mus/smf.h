@@ -32,6 +32,10 @@ struct Header {
     uint16_t ticksPerQuarter = 0;
 };
 
+// Throws Failure, as read does, unless `head` (a file's first bytes) begins
+// as a MIDI file does; so a file is refused before more of it is read.
+void checkHead(std::string_view head);
+
 // Walks the file's tracks in order, handing on every event up to and with each
 // track's end-of-track event (tracks counted from 1). Chunks other than
 // tracks are skipped; what follows the last declared track is not read. Every
@@ -41,7 +45,9 @@ struct Header {
 Header read(std::string_view bytes, const std::function<void(int track, const Event& event)>& onEvent);
 
 // A format 0 file of one track holding the events in time order, with
-// running status, and its end-of-track event added after the last.
+// running status, and its end-of-track event added after the last. Two
+// events further apart than a delta time holds (0x0FFFFFFF ticks) have empty
+// text events between them.
 std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>& events);
 
 }  // namespace mus::smf
