@@ -80,6 +80,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             return usage(std::string("unknown option '-") + char(optopt) + "'");
         }
     }
+    if (optind < argc && !*argv[optind])
+        return usage("an empty file or directory name");
     if (optind < argc)
         c.operand = argv[optind++];
     if (optind < argc)

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "base/visible.h"
+#include "music/format.h"
 #include "music/musiclib.h"
 #include "platform/window/window.h"
 #include "shell/notemain.h"
@@ -22,11 +24,28 @@ constexpr int ExitUsage = 2;
 
 [[noreturn]] void badCommandLine(const std::string& problem)
 {
-    std::fprintf(stderr, "klangoscope: %s\nTry 'klangoscope --help' for more information.\n", problem.c_str());
+    std::fprintf(stderr, "klangoscope: %s\nTry 'klangoscope --help' for more information.\n",
+                 base::visible(problem).c_str());
     std::exit(ExitUsage);
 }
 
+[[noreturn]] void refuse(const std::string& operand, const std::string& why)
+{
+    std::fprintf(stderr, "klangoscope: %s\n", base::visible(operand + ": " + why).c_str());
+    std::exit(ExitRefused);
+}
+
 std::string systemError() { return std::strerror(errno); }
+
+// --help and --version, with a write error told as any other failure.
+[[noreturn]] void print(const char* text)
+{
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "klangoscope: standard output: cannot write: %s\n", systemError().c_str());
+        std::exit(ExitRefused);
+    }
+    std::exit(0);
+}
 
 // The directory to start in becomes the working directory, as the shell's
 // own start in it would have made it.
@@ -49,11 +68,11 @@ void open(const std::string& operand)
     std::string path = full;
     std::free(full);
     enter(path.substr(0, path.find_last_of('/') + 1));
+    if (std::string refusal = noteFileFormatRefusal(path.c_str()); !refusal.empty())
+        refuse(operand, refusal);
     NoteFileLoad load = loadMusic(path.c_str());
-    if (load.refusal != LoadRefusal::None) {
-        std::fprintf(stderr, "klangoscope: %s: %s\n", operand.c_str(), refusal_text(load).c_str());
-        std::exit(ExitRefused);
-    }
+    if (load.refusal != LoadRefusal::None)
+        refuse(operand, refusal_text(load));
 }
 
 }  // namespace
@@ -62,8 +81,8 @@ void startFromCommandLine(int argc, char** argv)
 {
     app::CommandLine c = app::parseCommandLine({argv + 1, argv + argc});
     switch (c.action) {
-    case app::CommandLine::Action::Help: std::fputs(app::UsageText, stdout); std::exit(0);
-    case app::CommandLine::Action::Version: std::puts("klangoscope " KLANGOSCOPE_VERSION); std::exit(0);
+    case app::CommandLine::Action::Help: print(app::UsageText);
+    case app::CommandLine::Action::Version: print("klangoscope " KLANGOSCOPE_VERSION "\n");
     case app::CommandLine::Action::Usage: badCommandLine(c.problem);
     case app::CommandLine::Action::Run: break;
     }

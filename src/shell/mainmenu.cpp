@@ -1,9 +1,11 @@
 // The main menu and its Load command.
 #include <fnmatch.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "music/format.h"
 #include "platform/kit/kit.h"
 #include "platform/window/window.h"
 #include "shell/notemain.h"
@@ -41,12 +43,20 @@ void processLoadMusicFile()
 }
 
 // A note file dropped on the window while the menu waits is loaded as if it
-// had been picked; anything else dropped there is left alone.
+// had been picked; anything else dropped there is left alone. One named as a
+// note file that begins as another format does is refused in a pop-up, and
+// the music loaded stays.
 void processDroppedFile(const char* path)
 {
     const char* name = std::strrchr(path, '/');
-    if (fnmatch("*.MUS", name ? name + 1 : path, FNM_CASEFOLD) == 0)
-        loadMusic(path);
+    if (fnmatch("*.MUS", name ? name + 1 : path, FNM_CASEFOLD) != 0)
+        return;
+    if (std::string refusal = noteFileFormatRefusal(path); !refusal.empty()) {
+        refusal[0] = char(std::toupper(static_cast<unsigned char>(refusal[0])));
+        wperror(refusal.c_str());
+        return;
+    }
+    loadMusic(path);
 }
 
 NoteFileLoad loadMusic(const char* path)

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The real program ends with status 0, saying nothing on standard error, when
-# its window's close button is used, on SIGTERM and on SIGINT: each in the
-# main menu and while a note presentation plays.
+# its window's close button is used, on SIGTERM, SIGINT and SIGHUP: each in
+# the main menu and in the middle of a long tone of a note or colour
+# presentation, within a second (it takes milliseconds; the bound is loose
+# for a loaded machine, and a tone lasts 65 s).
 #   bash quit.sh path/to/klangoscope
 set -u
 program=$(realpath "$1")
@@ -14,10 +16,10 @@ export SDL_AUDIODRIVER=dummy  # the disk driver writes notes of its own to stder
 # reports still are.
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
-# A piece that outlasts every wait, so that a quit the presentation ignores
-# ends in a timeout rather than at the piece's end: 500 ms tones, 493 and 622 Hz.
+# Three A4 tones of 65535 ms each, the longest a record holds: a quit that
+# waits for the tone to end ends in a timeout.
 mkdir "$E2E_TMP/run"
-for _ in $(seq $((E2E_TIMEOUT + 5))); do printf '\x04\x01\x00\xf4\x01\x04\x05\x00\xf4\x01'; done >"$E2E_TMP/run/tune.MUS"
+for _ in 1 2 3; do printf '\x03\x0b\x00\xff\xff'; done >"$E2E_TMP/run/tune.MUS"
 
 e2e_start_xvfb 1280x1024x24
 
@@ -41,29 +43,46 @@ d.sync()
 EOF
 }
 
-for place in menu presentation; do
-    for way in close TERM INT; do
+# The colour presentation's black screen, where the menu's background was shaded.
+shows_black_corner() {
+    e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 0 40 0 40)" 000000 8
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+for place in menu note colour; do
+    for way in close TERM INT HUP; do
         case="$way in the $place"
         echo "$case"
         e2e_start_program "$program" "$E2E_TMP/run"
         e2e_wait_window
         e2e_wait_cells "$case" AA00AA "4 28"     # the title window
         e2e_wait_cells "$case" AAAAAA "13 50"    # the menu's bar
-        if [ "$place" = presentation ]; then
+        if [ "$place" != menu ]; then
             # The list starts with ../ and ./; the file comes after them.
             e2e_keys l
             e2e_wait_cells "$case" AAAAAA "10 20"
             e2e_keys End Return
             e2e_wait_cells "$case" 262626 "10 20"
-            e2e_keys n
-            e2e_wait_cells "$case" AAAAAA "2 40" "8 40"  # the staff page, above and between staves
+            if [ "$place" = note ]; then
+                e2e_keys n
+                e2e_wait_cells "$case" AAAAAA "2 40" "8 40"  # the staff page, above and between staves
+            else
+                e2e_keys c
+                e2e_poll 0.05 shows_black_corner || e2e_fail "$case: the colour presentation did not start"
+            fi
+            sleep 0.5  # well into the first tone
         fi
+        asked=$(now_ms)
         if [ "$way" = close ]; then
             close_window "$E2E_WINDOW" || e2e_fail "$case: the close message was not sent"
         else
             kill -s "$way" "$E2E_PROGRAM_PID" || e2e_fail "$case: the program was not running"
         fi
         e2e_wait_exit
+        took=$(($(now_ms) - asked))
+        echo "  ended after $took ms"
+        [ "$took" -le 1000 ] || e2e_fail "$case: the program ended $took ms after it was asked to"
         [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$case: the status is $E2E_STATUS, not 0; stderr: $(cat "$E2E_TMP/stderr")"
         # At most the note that there is no sound.
         if grep -v -x 'klangoscope: no audio device (.*); running without sound' "$E2E_TMP/stderr" ||

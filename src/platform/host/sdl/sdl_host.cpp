@@ -1,8 +1,13 @@
 #include "platform/host/sdl/sdl_host.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/sdl/clock.h"
 
@@ -17,11 +22,6 @@ constexpr int64_t PreciseSleepUs = 2'000;
 // What a frame may take beyond its expected cost and still end before a deadline.
 constexpr int64_t FrameMarginUs = 500;
 
-// SDL turns SIGINT and SIGTERM into SDL_QUIT when it next takes events; a
-// signal that lands just before its event wait blocks is seen only when the
-// wait ends, so no wait lasts longer than this.
-constexpr int64_t SignalCheckUs = 500'000;
-
 SdlHost* started = nullptr;
 
 void shutDownAtExit() { started->shutDown(); }
@@ -34,8 +34,30 @@ bool showsAnything(const char* videoDriver)
     return true;
 }
 
+// SIGINT, SIGTERM and SIGHUP are held back from every thread and taken by one
+// of their own, which hands SDL a request to quit: that wakes SDL's event wait
+// at once, however long the wait (SDL's own handlers are seen only when it
+// next takes events, and know nothing of SIGHUP). A signal ignored when the
+// program started (as under nohup) stays ignored.
+void handEndingSignalsToSdl(const sigset_t& ending)
+{
+    std::thread([ending] {
+        for (int got = 0;;)
+            if (sigwait(&ending, &got) == 0) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+    }).detach();
+}
+
 // A wait in SDL's whole milliseconds that does not end before `us`.
-int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(1, (us - nowUs + 999) / 1000)); }
+int millisecondsUntil(int64_t us, int64_t nowUs)
+{
+    // Nothing due (INT64_MAX) is as long as a wait may be.
+    int64_t ms = us - nowUs > int64_t{INT_MAX} * 1000 ? INT_MAX : (us - nowUs + 999) / 1000;
+    return int(std::max<int64_t>(1, ms));
+}
 
 }  // namespace
 
@@ -43,6 +65,13 @@ int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(
 // falls back to drivers that show nothing; those count as no display.
 bool SdlHost::startVideo()
 {
+    // Held before SDL starts its threads, which take the mask over.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, s);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "klangoscope: no display: %s\n", SDL_GetError());
         return false;
@@ -52,6 +81,7 @@ bool SdlHost::startVideo()
         SDL_Quit();
         return false;
     }
+    handEndingSignalsToSdl(ending);
     started = this;
     std::atexit(shutDownAtExit);
     if (!presenter.open()) {
@@ -93,12 +123,16 @@ int64_t SdlHost::nowUs() { return output.nowUs(); }
 // final stretch is a precise sleep so the deadline is met to well under a
 // millisecond. A frame that would not be done before the deadline waits for
 // the next sleep. Deadlines are machine time, which follows the audio device.
+// A request to quit ends the sleep at once, so that a long tone does not
+// hold it up.
 void SdlHost::sleepUntil(int64_t us)
 {
     if (!presenter.isOpen())
         return output.sleepUntil(us);
     for (;;) {
         handleEvents();
+        if (quit)
+            return;
         int64_t now = nowUs();
         int64_t lastStart = us - presenter.frameCostUs() - FrameMarginUs;  // for a frame
         if (now <= lastStart)
@@ -117,8 +151,7 @@ void SdlHost::sleepUntil(int64_t us)
 
 // Blocks in SDL's event wait until a keystroke or a request to quit arrived,
 // waking for frames due (the cursor's blink, or a picture not yet shown), to
-// close the audio device once the speaker has long been silent, and now and
-// then for a signal that SDL's wait may have missed.
+// and to close the audio device once the speaker has long been silent.
 void SdlHost::waitForInput()
 {
     for (;;) {
@@ -130,7 +163,7 @@ void SdlHost::waitForInput()
             openAudio();
         output.closeIfSilent();
         int64_t now = nowUs();
-        int64_t wake = std::min({presenter.nextFrameUs(now), now + SignalCheckUs, output.closeDueUs()});
+        int64_t wake = std::min(presenter.nextFrameUs(now), output.closeDueUs());
         SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
     }
 }
@@ -165,8 +198,8 @@ bool SdlHost::fullscreenKey(const SDL_KeyboardEvent& event)
     return true;
 }
 
-// Takes every event SDL has gathered. SDL turns the window's close button,
-// SIGINT and SIGTERM into SDL_QUIT.
+// Takes every event SDL has gathered. The window's close button and the
+// ending signals come as SDL_QUIT.
 void SdlHost::handleEvents()
 {
     SDL_Event event;
