@@ -50,6 +50,8 @@ TEST(CommandLine, FormsAndTheirMeaning)
          "",
          "invalid staff mode 'sideways' (original or pitch)"},
         {{"--staff"}, Action::Usage, false, whitenotenum, "", "option '--staff' needs a value"},
+        {{""}, Action::Usage, false, whitenotenum, "", "an empty file or directory name"},
+        {{"-f", "--", ""}, Action::Usage, false, whitenotenum, "", "an empty file or directory name"},
         {{"a.MUS", "b.MUS"},
          Action::Usage,
          false,
@@ -84,6 +86,9 @@ protected:
         writeFile("music/TUNE.MUS", {3, 11, 0, 100, 0, 3, 9, 0, 100, 0});
         writeFile("music/EMPTY.MUS", {});
         writeFile("music/SHORT.MUS", {3, 11});
+        writeFile("music/SONG.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
+        writeFile("music/README.MUS", {'A', '4', ' ', 'B', '4', '\n'});
+        writeFile("music/\x1b[2J.MUS", {3, 11, 0});
     }
     void TearDown() override
     {
@@ -135,6 +140,13 @@ TEST_F(StartTest, HelpAndVersionGoToStandardOutput)
                 "^Usage: klangoscope \\[OPTION\\]\\.\\.\\. \\[FILE\\.MUS \\| DIRECTORY\\]\n");
     EXPECT_EXIT((dup2(2, 1), start({"--version"})), ::testing::ExitedWithCode(0),
                 "^klangoscope [0-9]+\\.[0-9]+\\.[0-9]+\n$");
+    // A help that cannot be written is a failure, told as one.
+    auto helpIntoAFullDevice = [] {
+        if (std::freopen("/dev/full", "w", stdout))
+            start({"--help"});
+    };
+    EXPECT_EXIT(helpIntoAFullDevice(), ::testing::ExitedWithCode(1),
+                "^klangoscope: standard output: cannot write: No space left on device\n$");
 }
 
 TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
@@ -151,6 +163,15 @@ TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
          "^klangoscope: cannot open 'music/NONE.MUS': No such file or directory\nTry 'klangoscope --help'"},
         {{"music/EMPTY.MUS"}, 1, "^klangoscope: music/EMPTY.MUS: not a note file: shorter than one 5-byte record\n$"},
         {{"music/SHORT.MUS"}, 1, "^klangoscope: music/SHORT.MUS: not a note file: shorter than one 5-byte record\n$"},
+        {{"music/SONG.MUS"},
+         1,
+         "^klangoscope: music/SONG.MUS: not a note file: a MIDI file \\(mus import converts it\\)\n$"},
+        {{"music/README.MUS"},
+         1,
+         "^klangoscope: music/README.MUS: not a note file: text \\(mus build converts the notation\\)\n$"},
+        // No control character of a name reaches the terminal.
+        {{"music/\x1b[2J.MUS"}, 1, "^klangoscope: music/\\\\x1b\\[2J\\.MUS: not a note file: shorter than one"},
+        {{"music/\nNONE"}, 2, "^klangoscope: cannot open 'music/\\\\nNONE': No such file or directory\n"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(start(c.args), ::testing::ExitedWithCode(c.status), c.message) << c.args[0];

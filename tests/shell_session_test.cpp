@@ -259,3 +259,27 @@ TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
     ASSERT_NE(noteBuffer, nullptr);
     EXPECT_EQ(noteFileName, (dir / "b.mus").string()) << "no drop was kept for later";
 }
+
+// A note file's name on another format's file: a mistake, told in a pop-up
+// that names the format, and the music loaded before stays.
+TEST_F(SessionTest, ADroppedFileOfAnotherFormatIsRefusedAndTheMusicStays)
+{
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    write(dir / "song.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
+    dropFile(dir / "a.MUS");
+    dropFile(dir / "song.MUS");
+    machine.then([&] {
+        std::string screen;
+        for (int16_t row = 0; row < 25; ++row)
+            screen += rowText(row, 0, 80) + "\n";
+        EXPECT_NE(screen.find(" Not a note file: a MIDI file (mus import converts it)"), std::string::npos) << screen;
+        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+        ASSERT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(noteCount, 1);
+    });
+    anyKey();
+    machine.then([&] { expectBarOn(0); });
+    escape();
+    mainMenu();
+    EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+}
