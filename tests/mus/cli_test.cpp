@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "command.h"
+#include "mus/smf.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
@@ -37,6 +38,13 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"png", "a.MUS", "-o", "pages", "--scale=9"},
         {"png", "a.MUS", "-o", "pages", "--staff=sideways"},
         {"wav", "a.MUS", "-o", "a.wav", "--scale", "2"},
+        {"dump", ""},
+        {"wav", "", "-o", "a.wav"},
+        {"build", "a.txt", "-o", ""},
+        {"build", "a.txt", "-o", "x.MUS", "-o", "y.MUS"},
+        {"wav", "a.MUS", "--output=x.wav", "-o", "y.wav"},
+        {"build", "--", "a.txt", "-o", "x.MUS"},  // after --, -o is a file name
+        {"png", "a.MUS", "-o", "-"},
     };
     for (const auto& args : cases) {
         Outcome run = runMus(args);
@@ -81,7 +89,8 @@ TEST(MusCommand, FailuresNameTheFileExitWithOneAndLeaveNoOutput)
         {{"wav", "short.MUS", "-o", "out.wav"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
         {{"import", "good.txt", "-o", "keep.MUS"}, "mus: good.txt: "},
         {{"png", "short.MUS", "-o", "pages"}, "mus: short.MUS: not a note file: shorter than one 5-byte record\n"},
-        {{"png", "keep.MUS", "-o", "good.txt"}, "mus: good.txt: cannot make the folder: Not a directory\n"},
+        {{"png", SAMPLES_DIR "/FRERE.MUS", "-o", "good.txt"},
+         "mus: good.txt: cannot make the folder: Not a directory\n"},
     };
     const auto before = entries();
     for (const Case& c : cases) {
@@ -226,6 +235,203 @@ TEST(MusCommand, WavHoldsTheTonesAsTheViewerPlaysThem)
     for (size_t i = size_t(800.7 * 48); i < size_t(1009.3 * 48); ++i)
         ASSERT_EQ(samples[i], 0) << i;
     EXPECT_FALSE(soundsBetween(samples, 1410.7, 1500));
+}
+
+TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
+{
+    ScratchDirectory scratch;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> has, hasNot;
+    };
+    const Case cases[] = {
+        {{"dump", "--help"}, {"Usage: mus dump FILE.MUS [--json]\n", "--json"}, {"--output", "--track", "mus wav"}},
+        {{"build", "-h"}, {"Usage: mus build SOURCE -o FILE.MUS\n", "--output=FILE", "64 MiB"}, {"--scale", "--list"}},
+        {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
+        {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
+        {{"import", "--help"},
+         {"Usage: mus import FILE.mid -o FILE.MUS", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
+          "--list", "64 MiB"},
+         {"--json", "--scale"}},
+        {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
+        {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
+    };
+    for (const Case& c : cases) {
+        Outcome run = runMus(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: mus " + c.args[0] + " ", 0), 0u) << run.out;
+        for (const std::string& text : c.has)
+            EXPECT_NE(run.out.find(text), std::string::npos) << c.args[0] << " lacks " << text;
+        for (const std::string& text : c.hasNot)
+            EXPECT_EQ(run.out.find(text), std::string::npos) << c.args[0] << " has " << text;
+    }
+    // The general help names every command's usage and points to the commands' own.
+    std::string general = runMus({"--help"}).out;
+    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE.mid\n", "mus play FILE.MUS\n"})
+        EXPECT_NE(general.find(usage), std::string::npos) << usage;
+    EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
+}
+
+TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)
+{
+    ScratchDirectory scratch;
+    writeText("a.txt", "A4 B4");
+    for (const char* command : {"$MUS --help", "$MUS --version", "$MUS import --help",
+                                "$MUS build a.txt -o a.MUS && "
+                                "$MUS dump a.MUS --json",
+                                "$MUS build a.txt -o -"}) {
+        Outcome run = bash(std::string(command) + " >/dev/full");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("cannot write: No space left on device\n"), std::string::npos)
+            << command << ": " << run.err;
+    }
+}
+
+TEST(MusCommand, TwoDashesEndTheOptions)
+{
+    ScratchDirectory scratch;
+    writeText("-x.txt", "A4 B4");
+    Outcome build = runMus({"build", "-o", "-x.MUS", "--", "-x.txt"});
+    EXPECT_EQ(build.status, 0) << build.err;
+    Outcome dump = runMus({"dump", "--", "-x.MUS"});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, runMus({"dump", "./-x.MUS"}).out);
+    EXPECT_NE(dump.out.find("2 records"), std::string::npos) << dump.out;
+}
+
+// A note file has no header, so the signatures of other formats tell a
+// mistake from a piece, before anything is written.
+TEST(MusCommand, FilesOfAnotherFormatAreRefusedWhereANoteFileIsExpected)
+{
+    ScratchDirectory scratch;
+    struct Case {
+        std::string name, bytes, format;
+    };
+    const Case cases[] = {
+        {"song.mid", std::string("MThd\0\0\0\6\0\0\0\1\1\xE0", 14), "a MIDI file (mus import converts it)"},
+        {"sound.wav", std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20), "a WAV file"},
+        {"page.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "a PNG picture"},
+        {"a.gz", std::string("\x1f\x8b\x08\0\0\0\0\0", 8), "a gzip file"},
+        {"a.zip", std::string("PK\x03\x04\x14\0\0\0", 8), "a ZIP file"},
+        {"a.out",
+         std::string("\x7f"
+                     "ELF\2\1\1\0",
+                     8),
+         "an ELF program"},
+        {"a.pdf", "%PDF-1.7\n%\xe2\xe3\n", "a PDF document"},
+        {"dump.json", "{\"records\": [{\"octave\": 3}]}\n", "JSON (mus build converts a dump)"},
+        {"passwd", "root:x:0:0:root:/root:/bin/bash\n", "text (mus build converts the notation)"},
+    };
+    for (const Case& c : cases) {
+        writeText(c.name, c.bytes);
+        const auto before = entries();
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"dump", c.name},
+                                                   {"wav", c.name, "-o", "out.wav"},
+                                                   {"midi", c.name, "-o", "out.mid"},
+                                                   {"png", c.name, "-o", "pages"},
+                                                   {"play", c.name}}) {
+            Outcome run = runMus(args, "SDL_AUDIODRIVER=dummy");
+            EXPECT_EQ(run.status, 1) << args[0] << " " << c.name;
+            EXPECT_EQ(run.err, "mus: " + c.name + ": not a note file: " + c.format + "\n") << args[0];
+            EXPECT_EQ(entries(), before) << args[0] << " " << c.name;
+        }
+    }
+    Outcome piped = bash("yes | $MUS dump -");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "mus: -: not a note file: text (mus build converts the notation)\n");
+    // Where a source is expected, binary data.
+    Outcome build = runMus({"build", "song.mid", "-o", "x.MUS"});
+    EXPECT_EQ(build.status, 1);
+    EXPECT_EQ(build.err, "mus: song.mid: not a notation source nor a dump: a MIDI file (mus import converts it)\n");
+    // The pieces the viewer plays are none of these.
+    EXPECT_EQ(runMus({"dump", SAMPLES_DIR "/FRERE.MUS"}).status, 0);
+}
+
+// Endless and huge inputs end in one line, without reading them whole: the
+// head is checked first, and nothing is read past the cap the help states.
+TEST(MusCommand, InputsAreCappedAndTheirHeadIsCheckedFirst)
+{
+    ScratchDirectory scratch;
+    ASSERT_EQ(
+        bash("head -c $((64 * 1024 * 1024 + 1)) /dev/zero | tr '\\0' 'C' > big.txt && "
+             "{ printf 'MThd\\0\\0\\0\\6\\0\\0\\0\\1\\1\\340'; head -c $((64 * 1024 * 1024)) /dev/zero; } > big.mid")
+            .status,
+        0);
+    struct Case {
+        const char* command;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"$MUS import /dev/zero -o x.MUS",
+         "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
+        {"$MUS import --list /dev/zero", "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
+        {"$MUS build /dev/zero -o x.MUS", "mus: /dev/zero: not a notation source nor a dump: binary data\n"},
+        {"$MUS build /dev/urandom -o x.MUS", "mus: /dev/urandom: not a notation source nor a dump: "},
+        {"yes C4 | $MUS build - -o x.MUS", "mus: -: larger than 64 MiB, the most mus reads\n"},
+        {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most mus reads\n"},
+        {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most mus reads\n"},
+    };
+    for (const Case& c : cases) {
+        // Far less memory than reading on would take.
+        Outcome run = bash(std::string("ulimit -v 1000000; timeout 60 ") + c.command);
+        EXPECT_EQ(run.status, 1) << c.command;
+        EXPECT_EQ(run.err.substr(0, std::strlen(c.err)), c.err) << c.command;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists("x.MUS"));
+    }
+    EXPECT_NE(runMus({"--help"}).out.find("up to 64 MiB"), std::string::npos);
+}
+
+// A control character of a file or a name would move the cursor, set the
+// terminal's title or clear the screen: each is shown as an escape.
+TEST(MusCommand, NothingFromAFileReachesTheTerminalRaw)
+{
+    ScratchDirectory scratch;
+    writeText("esc.txt", "C4 \x1b]0;title\x07 D4\n");
+    Outcome notation = runMus({"build", "esc.txt", "-o", "x.MUS"});
+    EXPECT_EQ(notation.err, "mus: esc.txt:1:4: bad note name '\\x1b]0;title\\x07'\n");
+    Outcome name = runMus({"dump", "a\x1b[2J\nb.MUS"});
+    EXPECT_EQ(name.err, "mus: a\\x1b[2J\\nb.MUS: cannot open: No such file or directory\n");
+
+    // A MIDI file whose only track is named with a title-setting escape and a newline.
+    const std::string trackName = "\x1b]0;owned\x07\nSolo";
+    std::vector<mus::smf::Event> events(3);
+    events[0] = {0, mus::smf::Meta, {}, 0x03, trackName};
+    events[1] = {0, 0x90, {69, 100}, 0, {}};
+    events[2] = {500, 0x80, {69, 64}, 0, {}};
+    writeText("named.mid", mus::smf::writeSingleTrack(480, events));
+    const std::string shown = "track 1 \"\\x1b]0;owned\\x07\\nSolo\", channel 1";
+    Outcome list = runMus({"import", "--list", "named.mid"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, shown + ": no program, 1 note, A4 to A4, 0% chords\n");
+    Outcome import = runMus({"import", "named.mid", "-o", "named.MUS"});
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.err, "mus: took " + shown + " (1 note); --list shows the others\n");
+}
+
+// A tone that rings on through its rests longer than one MIDI delta holds
+// (about 74.6 hours) is written, not an abort.
+TEST(MusCommand, MidiWritesATonePastTheLongestDelta)
+{
+    ScratchDirectory scratch;
+    std::string source;
+    for (int i = 0; i < 2050; ++i)
+        source += "A4=65535 r=65535\n";  // a single rest: the tone rings on
+    writeText("long.txt", source);
+    ASSERT_EQ(runMus({"build", "long.txt", "-o", "long.MUS"}).status, 0);
+    Outcome run = runMus({"midi", "long.MUS", "-o", "long.mid"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<uint64_t> ticks;
+    mus::smf::read(slurp("long.mid"), [&](int, const mus::smf::Event& e) {
+        if (e.status == 0x90 || e.status == 0x80)
+            ticks.push_back(e.tick);
+    });
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], 0u);
+    EXPECT_EQ(ticks[1], 2050ull * 2 * 65535);  // milliseconds
 }
 
 }  // namespace

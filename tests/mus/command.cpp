@@ -34,3 +34,14 @@ Outcome runMus(const std::vector<std::string>& args, const std::string& environm
     std::filesystem::remove("stderr.txt");
     return run;
 }
+
+Outcome bash(const std::string& line)
+{
+    std::string script = "MUS='" MUS_BINARY "'; " + line;
+    writeText("command.sh", script);
+    int status = std::system("bash command.sh >stdout.txt 2>stderr.txt");
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp("stdout.txt"), slurp("stderr.txt")};
+    for (const char* name : {"command.sh", "stdout.txt", "stderr.txt"})
+        std::filesystem::remove(name);
+    return run;
+}

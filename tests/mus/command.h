@@ -21,3 +21,6 @@ std::set<std::string> entries();
 // Runs mus with the arguments (each quoted for the shell) in the current
 // directory, with `environment` (NAME=value words) set for it.
 Outcome runMus(const std::vector<std::string>& args, const std::string& environment = "");
+
+// Runs a bash command line in the current directory, with $MUS the tool.
+Outcome bash(const std::string& line);

@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a bash command line in the current directory, with $MUS the tool.
-Outcome bash(const std::string& line)
-{
-    std::string script = "MUS='" MUS_BINARY "'; " + line;
-    writeText("command.sh", script);
-    int status = std::system("bash command.sh >stdout.txt 2>stderr.txt");
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp("stdout.txt"), slurp("stderr.txt")};
-    for (const char* name : {"command.sh", "stdout.txt", "stderr.txt"})
-        fs::remove(name);
-    return run;
-}
-
 // The note file "A4=1 B4=2" builds to.
 const std::string TwoNotes = std::string("\x03\x0b\x00\x01\x00\x04\x01\x00\x02\x00", 10);
 
@@ -91,7 +79,7 @@ TEST_F(MusFiles, OutputsAreWrittenThroughWhatStandsAtTheirPath)
         EXPECT_EQ(run.out, c.out) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         for (const std::string& name : entries())
-            EXPECT_EQ(name.find(".MUS."), std::string::npos) << c.what << ": " << name << " left behind";
+            EXPECT_NE(name.rfind(".mus-", 0), 0u) << c.what << ": " << name << " left behind";
     }
 }
 
@@ -121,7 +109,8 @@ TEST_F(MusFiles, InputsAreReadToTheirEnd)
 TEST_F(MusFiles, TooManyRecordsAreRefusedWithoutReadingTheRest)
 {
     // Endless inputs: refused once past the records the viewer loads.
-    const char* const commands[] = {"$MUS dump /dev/zero", "yes | $MUS dump -", "$MUS wav /dev/zero -o out.wav"};
+    const char* const commands[] = {"$MUS dump /dev/zero", "cat /dev/zero | $MUS dump -",
+                                    "$MUS wav /dev/zero -o out.wav"};
     for (const char* command : commands) {
         Outcome run = bash(std::string("timeout 20 ") + command);
         EXPECT_EQ(run.status, 1) << command;
@@ -175,7 +164,7 @@ TEST_F(MusFiles, SignalsRemoveTheTemporaryFileAndEndTheProgram)
         bool started = false;
         for (int i = 0; i < 10000 && !started; ++i) {
             for (const std::string& name : entries())
-                started = started || name.rfind("long.wav.", 0) == 0;
+                started = started || name.rfind(".mus-", 0) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(pid, signal);
@@ -184,6 +173,160 @@ TEST_F(MusFiles, SignalsRemoveTheTemporaryFileAndEndTheProgram)
         EXPECT_TRUE(started) << strsignal(signal);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": " << status;
         EXPECT_EQ(entries(), before) << strsignal(signal);
+    }
+}
+
+// Where the shell's `> OUT` would write, mus writes too, and fails where it fails.
+TEST_F(MusFiles, OutputsFailWhereTheShellFailsAndWriteWhereItWrites)
+{
+    const std::string longName(251, 'n');  // with ".MUS", NAME_MAX (255) bytes
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        std::string err;    // a part of the message
+        std::string check;  // a bash test that must hold afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a loop of links fails", "ln -s B A; ln -s A B; $MUS build a.txt -o A", 1,
+         "mus: A: cannot write: Too many levels of symbolic links\n", "[ -L A ] && [ -L B ]"},
+        {"a path through a file fails", "$MUS build a.txt -o old.MUS/x", 1, "mus: old.MUS/x: cannot write: Not a directory\n",
+         "[ -f old.MUS ]"},
+        {"a name of NAME_MAX bytes is written", "$MUS build a.txt -o " + longName + ".MUS", 0, "",
+         "[ $(stat -c %s " + longName + ".MUS) = 10 ]"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Outcome run = bash(c.command);
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(bash(c.check).status, 0) << c.what;
+        for (const std::string& name : entries())
+            EXPECT_NE(name.rfind(".mus-", 0), 0u) << c.what << ": " << name << " left behind";
+    }
+}
+
+// A folder that takes no new file: the existing output is rewritten in place,
+// as `echo > rod/out.MUS` would; a new one fails as the shell's would. Root
+// writes anywhere, so the tool runs as nobody then.
+TEST_F(MusFiles, AnOutputInAReadOnlyFolderIsRewrittenInPlace)
+{
+    std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    ASSERT_EQ(bash("mkdir rod && echo old > rod/out.MUS && chmod 666 rod/out.MUS && chmod 555 rod && chmod 755 . "
+                   "&& chmod 644 a.txt")
+                  .status,
+              0);
+    Outcome run = bash(as + "$MUS build a.txt -o rod/out.MUS");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp("rod/out.MUS"), TwoNotes);
+    run = bash(as + "$MUS build a.txt -o rod/new.MUS");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mus: rod/new.MUS: cannot write: Permission denied\n");
+    EXPECT_EQ(bash("ls -A rod").out, "out.MUS\n");
+    bash("chmod 755 rod");
+}
+
+// A file with a second name is rewritten in place: the new contents whole
+// first, then room for them, and only then over the old, so a full file
+// system leaves the old contents under both names.
+TEST_F(MusFiles, AHardLinkedOutputOnAFullFileSystemKeepsItsOldContents)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system takes root";
+    fs::create_directory("small");
+    if (bash("mount -t tmpfs -o size=64k tmpfs small").status != 0)
+        GTEST_SKIP() << "no tmpfs to mount here";
+    bash("echo old > small/out.wav && ln small/out.wav small/out2.wav");
+    Outcome run = bash("$MUS wav " SAMPLES_DIR "/FRERE.MUS -o small/out.wav");
+    std::string first = slurp("small/out.wav"), second = slurp("small/out2.wav");
+    std::string listing = bash("ls -A small").out;
+    bash("umount small");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mus: small/out.wav: cannot write: No space left on device\n");
+    EXPECT_EQ(first, "old\n");
+    EXPECT_EQ(second, "old\n");
+    EXPECT_EQ(listing, "out.wav\nout2.wav\n");
+}
+
+// A file past the size limit (ulimit -f) fails its write with a message; the
+// end of a pipe or a quit signal ends the program as they would, and no
+// temporary file is left either way.
+TEST_F(MusFiles, TheFileSizeLimitAndTheOtherEndingSignalsLeaveNoTemporaryFile)
+{
+    std::string source;
+    for (int i = 0; i < 200; ++i)
+        source += "A4=65535 ";
+    writeText("long.txt", source);
+    ASSERT_EQ(bash("$MUS build long.txt -o long.MUS").status, 0);
+    const auto before = entries();
+    Outcome run = bash("ulimit -f 100; $MUS wav long.MUS -o long.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mus: long.wav: cannot write: File too large\n");
+    EXPECT_EQ(entries(), before);
+    for (int signal : {SIGQUIT, SIGPIPE}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(MUS_BINARY, "mus", "wav", "long.MUS", "-o", "long.wav", nullptr);
+            _exit(127);
+        }
+        bool started = false;
+        for (int i = 0; i < 10000 && !started; ++i) {
+            for (const std::string& name : entries())
+                started = started || name.rfind(".mus-", 0) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(started) << strsignal(signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": " << status;
+        EXPECT_EQ(entries(), before) << strsignal(signal);
+    }
+}
+
+// An in-place rewrite either ends with the new contents whole or leaves the
+// old: a signal at any moment of it, and a second writer at the same time,
+// never leave a mixture.
+TEST_F(MusFiles, AnInPlaceRewriteIsWholeOrNotAtAll)
+{
+    std::string source;
+    for (int i = 0; i < 6; ++i)
+        source += "A4=65535 B4=10 ";
+    writeText("long.txt", source);
+    ASSERT_EQ(bash("$MUS build long.txt -o long.MUS && $MUS wav long.MUS -o new.wav && "
+                   "$MUS build a.txt -o a.MUS && $MUS wav a.MUS -o short.wav")
+                  .status,
+              0);
+    const std::string fresh = slurp("new.wav"), shortWav = slurp("short.wav");
+    // The old contents: longer than the new, and not a WAV of this piece anywhere.
+    const std::string old(fresh.size() + 4096, 'o');
+    int untouched = 0;
+    for (int delay : {5, 20, 40, 60, 80, 100, 130, 160, 200, 250}) {
+        writeText("out.wav", old);
+        fs::remove("out2.wav");
+        fs::create_hard_link("out.wav", "out2.wav");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(MUS_BINARY, "mus", "wav", "long.MUS", "-o", "out.wav", nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(pid, SIGINT);
+        waitpid(pid, nullptr, 0);
+        std::string got = slurp("out2.wav");
+        EXPECT_TRUE(got == old || got == fresh) << "after " << delay << " ms: " << got.size() << " bytes, mixed";
+        untouched += got == old;
+    }
+    EXPECT_GT(untouched, 0) << "every signal came too late to count";
+    for (int i = 0; i < 5; ++i) {
+        writeText("out.wav", old);
+        Outcome run = bash("$MUS wav long.MUS -o out.wav & $MUS wav a.MUS -o out2.wav & wait");
+        std::string got = slurp("out.wav");
+        EXPECT_TRUE(got == fresh || got == shortWav) << i << ": " << got.size() << " bytes, mixed";
+        EXPECT_EQ(fs::hard_link_count("out.wav"), 2u);
     }
 }
 

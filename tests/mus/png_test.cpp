@@ -126,4 +126,37 @@ TEST(StaffPageFiles, PagesHold209PositionsThen208)
     }
 }
 
+// A folder of pages is one piece's: a shorter piece written over a longer
+// one's pages leaves none of the old beside its own, and other files stay.
+TEST(StaffPageFiles, AFolderNeverMixesTwoPiecesPages)
+{
+    ScratchDirectory scratch;
+    ASSERT_EQ(runMus({"png", SAMPLES_DIR "/LONGPAGE.MUS", "-o", "pages"}).status, 0);
+    writeText("pages/page-99.png", "old");
+    writeText("pages/notes.txt", "mine");
+    writeText("pages/page-1.png", "not a page's name");
+    Outcome run = runMus({"png", SAMPLES_DIR "/FRERE.MUS", "-o", "pages"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(filesIn("pages"), (std::set<std::string>{"page-01.png", "notes.txt", "page-1.png"}));
+}
+
+// The input named like one of the pages would be written over: refused, as
+// every other command refuses its input as its output.
+TEST(StaffPageFiles, AnInputNamedLikeAPageIsRefused)
+{
+    ScratchDirectory scratch;
+    fs::create_directory("pin");
+    fs::copy_file(SAMPLES_DIR "/FRERE.MUS", "pin/page-01.png");
+    fs::copy_file(SAMPLES_DIR "/LONGPAGE.MUS", "pin/page-03.png");
+    const std::string frere = slurp("pin/page-01.png"), longpage = slurp("pin/page-03.png");
+    for (const char* input : {"pin/page-01.png", "pin/page-03.png"}) {
+        Outcome run = runMus({"png", input, "-o", "pin"});
+        EXPECT_EQ(run.status, 1) << input;
+        EXPECT_EQ(run.err, std::string("mus: ") + input + ": is the input file; nothing was written\n");
+        EXPECT_EQ(slurp("pin/page-01.png"), frere);
+        EXPECT_EQ(slurp("pin/page-03.png"), longpage);
+        EXPECT_EQ(filesIn("pin"), (std::set<std::string>{"page-01.png", "page-03.png"}));
+    }
+}
+
 }  // namespace

@@ -46,12 +46,37 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
     EXPECT_EQ(file.find(std::string("\x90\x3C\x64\xFF\xFF\xFF\x7F\x3C\x00", 9)), 30u);
 }
 
+// A tone may ring longer than one delta time holds (about 74.6 hours of
+// milliseconds): the stretch is written as several, with events between them
+// that sound nothing.
+TEST(Smf, EventsFurtherApartThanADeltaHoldsAreBridged)
+{
+    const uint64_t longest = 0x0FFFFFFF;
+    for (uint64_t gap : {longest + 1, 2 * longest + 5, 5 * longest}) {
+        std::vector<mus::smf::Event> events{{0, 0x90, {69, 100}, 0, {}}, {gap, 0x80, {69, 64}, 0, {}}};
+        std::string file = mus::smf::writeSingleTrack(500, events);
+        std::vector<mus::smf::Event> channel;
+        int others = 0;
+        mus::smf::read(file, [&](int, const mus::smf::Event& e) {
+            if (e.status == mus::smf::Meta && e.metaType != mus::smf::EndOfTrack) {
+                EXPECT_TRUE(e.payload.empty());
+                ++others;
+            } else if (e.status != mus::smf::Meta) {
+                channel.push_back(e);
+            }
+        });
+        ASSERT_EQ(channel.size(), 2u) << gap;
+        EXPECT_EQ(channel[1].tick, gap);
+        EXPECT_EQ(channel[1].status, 0x80);
+        EXPECT_EQ(uint64_t(others), (gap - 1) / longest) << gap;
+    }
+}
+
 TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
 {
-    std::vector<mus::smf::Event> late{{0x10000000, 0x90, {60, 100}, 0, {}}};
     std::vector<mus::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};
     std::vector<mus::smf::Event> end{{0, mus::smf::Meta, {}, mus::smf::EndOfTrack, {}}};
-    for (const auto* events : {&late, &backwards, &end})
+    for (const auto* events : {&backwards, &end})
         EXPECT_THROW(mus::smf::writeSingleTrack(480, *events), std::invalid_argument);
     EXPECT_THROW(mus::smf::writeSingleTrack(0, {}), std::invalid_argument);
 }
