@@ -75,7 +75,8 @@ void writeWav(const std::string& path, const Performance& performance)
     std::vector<uint8_t> bytes = header(uint32_t(samples * BytesPerSample));
     std::vector<float> block(StepRenderer::MaxBlock);
     synth.render(block.data(), StepRenderer::Reach);
-    for (int64_t done = 0; done < samples;) {
+    // A write that failed (a full disk, the file size limit) is told by commit, without rendering on.
+    for (int64_t done = 0; done < samples && !std::ferror(file.stream());) {
         size_t n = size_t(std::min<int64_t>(samples - done, StepRenderer::MaxBlock));
         synth.render(block.data(), n);
         for (size_t i = 0; i < n; ++i)

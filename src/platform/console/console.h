@@ -38,7 +38,7 @@ int64_t machineTimeUs();
 uint32_t timerCount(uint16_t frequency);
 
 // Ending the program. Every way out (the menu's Quit, Escape, the window's
-// close button, SIGINT, SIGTERM) goes through quitProgram: the speaker falls
+// close button, SIGINT, SIGTERM, SIGHUP) goes through quitProgram: the speaker falls
 // silent, the function named with atQuit puts the console back as it was
 // found, and the process ends with status 0.
 void atQuit(void (*restore)());

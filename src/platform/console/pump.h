@@ -2,5 +2,5 @@
 #pragma once
 
 // Moves the host's keystrokes into the keyboard buffer, and ends the program
-// when the user asked to (the window's close button, SIGINT, SIGTERM).
+// when the user asked to (the window's close button, SIGINT, SIGTERM, SIGHUP).
 void pumpHost();

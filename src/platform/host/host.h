@@ -30,7 +30,7 @@ public:
     // Takes the next keystroke the user typed, if any.
     virtual bool pollKey(Keystroke& key) = 0;
 
-    // True once the user asked to end the program (close button, SIGINT, SIGTERM).
+    // True once the user asked to end the program (close button, SIGINT, SIGTERM, SIGHUP).
     virtual bool quitRequested() = 0;
 
     // Takes the path of the next file the user dropped on the window, if any.
