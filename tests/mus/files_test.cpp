@@ -154,7 +154,7 @@ TEST_F(MusFiles, SignalsRemoveTheTemporaryFileAndEndTheProgram)
     writeText("long.txt", source);
     ASSERT_EQ(bash("$MUS build long.txt -o long.MUS").status, 0);
     const auto before = entries();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -249,41 +249,15 @@ TEST_F(MusFiles, AHardLinkedOutputOnAFullFileSystemKeepsItsOldContents)
     EXPECT_EQ(listing, "out.wav\nout2.wav\n");
 }
 
-// A file past the size limit (ulimit -f) fails its write with a message; the
-// end of a pipe or a quit signal ends the program as they would, and no
-// temporary file is left either way.
-TEST_F(MusFiles, TheFileSizeLimitAndTheOtherEndingSignalsLeaveNoTemporaryFile)
+// A file past the size limit (ulimit -f) fails its write with a message, and
+// leaves no temporary file.
+TEST_F(MusFiles, AWritePastTheFileSizeLimitFailsWithAMessage)
 {
-    std::string source;
-    for (int i = 0; i < 200; ++i)
-        source += "A4=65535 ";
-    writeText("long.txt", source);
-    ASSERT_EQ(bash("$MUS build long.txt -o long.MUS").status, 0);
     const auto before = entries();
-    Outcome run = bash("ulimit -f 100; $MUS wav long.MUS -o long.wav");
+    Outcome run = bash("ulimit -f 100; $MUS wav " SAMPLES_DIR "/FRERE.MUS -o frere.wav");  // 3 MB
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "mus: long.wav: cannot write: File too large\n");
+    EXPECT_EQ(run.err, "mus: frere.wav: cannot write: File too large\n");
     EXPECT_EQ(entries(), before);
-    for (int signal : {SIGQUIT, SIGPIPE}) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(MUS_BINARY, "mus", "wav", "long.MUS", "-o", "long.wav", nullptr);
-            _exit(127);
-        }
-        bool started = false;
-        for (int i = 0; i < 10000 && !started; ++i) {
-            for (const std::string& name : entries())
-                started = started || name.rfind(".mus-", 0) == 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(started) << strsignal(signal);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": " << status;
-        EXPECT_EQ(entries(), before) << strsignal(signal);
-    }
 }
 
 // An in-place rewrite either ends with the new contents whole or leaves the
