@@ -373,9 +373,13 @@ TEST(MusCommand, InputsAreCappedAndTheirHeadIsCheckedFirst)
         {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most mus reads\n"},
         {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most mus reads\n"},
     };
+#ifdef __SANITIZE_ADDRESS__
+    const std::string limit;  // AddressSanitizer reserves far more address space for itself
+#else
+    const std::string limit = "ulimit -v 1000000; ";  // far less memory than reading on would take
+#endif
     for (const Case& c : cases) {
-        // Far less memory than reading on would take.
-        Outcome run = bash(std::string("ulimit -v 1000000; timeout 60 ") + c.command);
+        Outcome run = bash(limit + "timeout 60 " + c.command);
         EXPECT_EQ(run.status, 1) << c.command;
         EXPECT_EQ(run.err.substr(0, std::strlen(c.err)), c.err) << c.command;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
