@@ -239,9 +239,15 @@ void OutputFile::openInPlace()
     target = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (target < 0)
         cannotWrite(errno);
-    out = std::tmpfile();
+    // On the file's own file system where its folder allows, so that a full
+    // one fails here; elsewhere (a read-only folder) in the temporary folder.
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    int scratch = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    out = scratch >= 0 ? fdopen(scratch, "w+b") : std::tmpfile();
     if (!out) {
         int error = errno;
+        if (scratch >= 0)
+            close(scratch);
         close(target);
         target = -1;
         cannotWrite(error);
