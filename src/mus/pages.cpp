@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -43,13 +44,14 @@ int pageNumber(const std::string& name)
     return number;
 }
 
-// The page files in dir, by number; none when dir is not there.
+// The page files in dir (regular files named as pages are), by number; none
+// when dir is not there.
 std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
 {
     std::vector<std::pair<int, std::string>> pages;
     std::error_code error;
     for (std::filesystem::directory_iterator i(dir, error), end; !error && i != end; i.increment(error))
-        if (int number = pageNumber(i->path().filename().string()))
+        if (int number = pageNumber(i->path().filename().string()); number && i->is_regular_file(error))
             pages.emplace_back(number, i->path().string());
     return pages;
 }
@@ -90,23 +92,40 @@ void writeStaffPages(const std::vector<NOTEREC>& notes, const std::string& dir, 
     std::filesystem::create_directories(dir, error);
     if (error || !std::filesystem::is_directory(dir))
         throw PageFailure(dir, "cannot make the folder: " + (error ? error.message() : "not a folder"));
-    int number = 0;
-    staffPages(notes, [&](const image::Picture& page) {
-        std::string path = pageFile(dir, ++number);
+    // An earlier piece's pages past the last one written would look like
+    // this one's: they go, also when writing stops at a failure.
+    int written = 0;
+    auto removeOlderPages = [&] {
+        std::optional<PageFailure> failed;
+        for (const auto& page : pagesIn(dir))
+            if (page.first > written && std::remove(page.second.c_str()) != 0 && !failed)
+                failed.emplace(page.second, "cannot remove the page of an earlier piece: " + systemError());
+        if (failed)
+            throw *failed;
+    };
+    try {
+        staffPages(notes, [&](const image::Picture& page) {
+            std::string path = pageFile(dir, written + 1);
+            try {
+                OutputFile file(path);
+                image::writePng(file.stream(), image::enlarged(page, scale));
+                file.commit();
+            } catch (const Failure& e) {
+                throw PageFailure(path, e.what());
+            } catch (const image::PngError& e) {
+                throw PageFailure(path, std::string("cannot write: ") + e.what());
+            }
+            ++written;
+        });
+    } catch (const PageFailure&) {
         try {
-            OutputFile file(path);
-            image::writePng(file.stream(), image::enlarged(page, scale));
-            file.commit();
-        } catch (const Failure& e) {
-            throw PageFailure(path, e.what());
-        } catch (const image::PngError& e) {
-            throw PageFailure(path, std::string("cannot write: ") + e.what());
+            removeOlderPages();
+        } catch (const PageFailure&) {
+            // The first failure is the one to tell.
         }
-    });
-    // An earlier piece's pages past the last would look like this one's.
-    for (const auto& page : pagesIn(dir))
-        if (page.first > number && std::remove(page.second.c_str()) != 0)
-            throw PageFailure(page.second, "cannot remove the page of an earlier piece: " + systemError());
+        throw;
+    }
+    removeOlderPages();
 }
 
 }  // namespace mus

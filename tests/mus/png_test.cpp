@@ -138,6 +138,15 @@ TEST(StaffPageFiles, AFolderNeverMixesTwoPiecesPages)
     Outcome run = runMus({"png", SAMPLES_DIR "/FRERE.MUS", "-o", "pages"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(filesIn("pages"), (std::set<std::string>{"page-01.png", "notes.txt", "page-1.png"}));
+
+    // Writing stops at a page that cannot be written: the older pages past
+    // the last one written go all the same.
+    fs::create_directories("stuck/page-02.png/inside");
+    writeText("stuck/page-03.png", "old");
+    run = runMus({"png", SAMPLES_DIR "/LONGPAGE.MUS", "-o", "stuck"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mus: stuck/page-02.png: cannot write: Is a directory\n");
+    EXPECT_EQ(filesIn("stuck"), (std::set<std::string>{"page-01.png", "page-02.png"}));
 }
 
 // The input named like one of the pages would be written over: refused, as
