@@ -49,9 +49,9 @@ int pageNumber(const std::string& name)
 std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
 {
     std::vector<std::pair<int, std::string>> pages;
-    std::error_code error;
+    std::error_code error, unknown;  // a file whose kind cannot be told is no page
     for (std::filesystem::directory_iterator i(dir, error), end; !error && i != end; i.increment(error))
-        if (int number = pageNumber(i->path().filename().string()); number && i->is_regular_file(error))
+        if (int number = pageNumber(i->path().filename().string()); number && i->is_regular_file(unknown))
             pages.emplace_back(number, i->path().string());
     return pages;
 }
