@@ -1,6 +1,7 @@
 // mus: the companion tool of the viewer. It shows what a note file holds,
 // builds note files from text or from MIDI, renders them to WAV and to staff
 // pages as the viewer plays and draws them, and plays them.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mus/dump.h"
@@ -34,7 +36,8 @@ const char* const HelpText =
     "  or:  mus build SOURCE -o FILE.MUS\n"
     "  or:  mus wav FILE.MUS -o OUT.wav\n"
     "  or:  mus midi FILE.MUS -o OUT.mid\n"
-    "  or:  mus import FILE.mid -o FILE.MUS [--track N] [--channel N]\n"
+    "  or:  mus import FILE.mid [-o FILE.MUS] [--track N] [--channel N]\n"
+    "                   [--keep-silence]\n"
     "  or:  mus import --list FILE.mid\n"
     "  or:  mus png FILE.MUS -o DIR [--staff=MODE] [--scale=N]\n"
     "  or:  mus play FILE.MUS\n"
@@ -50,7 +53,8 @@ const char* const HelpText =
     "  wav      what the viewer plays, as 48000 Hz mono 16-bit WAV\n"
     "  midi     what the viewer plays, as the notes of a type 0 MIDI file\n"
     "  import   the highest voice of one part of a MIDI file, by default the\n"
-    "           part most like a melody; says on standard error which it took\n"
+    "           part most like a melody; says on standard error which it took;\n"
+    "           without -o, FILE.MUS beside FILE.mid, which it never replaces\n"
     "  png      the note presentation's pages as the viewer draws them, each\n"
     "           complete with its last note, as DIR/page-01.png and on\n"
     "  play     hear the piece as the viewer plays it, through the audio device\n"
@@ -64,6 +68,8 @@ const char* const HelpText =
     "                       (png) the folder to write the pages into\n"
     "      --track=N        (import) the track, from 1\n"
     "      --channel=N      (import) the channel, 1 to 16\n"
+    "      --keep-silence   (import) keep the silence before the first note,\n"
+    "                       which is left out otherwise\n"
     "      --list           (import) each track and channel with notes: its name,\n"
     "                       program, notes, range and share of chords\n"
     "      --staff=MODE     (png) where the staff places notes: 'original' (the\n"
@@ -92,6 +98,7 @@ struct Arguments {
     bool json = false;
     bool list = false;
     mus::MidiPart part;
+    mus::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
 };
@@ -110,7 +117,7 @@ int number(const std::string& option, const std::string& text)
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N, and --list instead of -o
+    bool part = false;    // --track N, --channel N, --keep-silence, and --list or no -o
     bool page = false;    // --staff=MODE, --scale N
 };
 
@@ -140,6 +147,8 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.json = true;
         } else if (takes.part && arg == "--list" && !inlineValue) {
             a.list = true;
+        } else if (takes.part && arg == "--keep-silence" && !inlineValue) {
+            a.import.keepSilence = true;
         } else if (takes.part && arg == "--track") {
             a.part.track = number(arg, takeValue());
         } else if (takes.part && arg == "--channel") {
@@ -166,9 +175,11 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (a.list && (a.output || a.part.track || a.part.channel))
-        throw UsageError{command + ": --list takes no -o, --track or --channel"};
-    if (takes.output && !a.list && (!a.output || a.output->empty()))
+    if (a.list && (a.output || a.part.track || a.part.channel || a.import.keepSilence))
+        throw UsageError{command + ": --list takes no -o, --track, --channel or --keep-silence"};
+    if (takes.part && !a.output && a.input == mus::StandardStream)
+        throw UsageError{command + " of standard input needs -o OUTPUT"};
+    if (takes.output && !a.list && (a.output ? a.output->empty() : !takes.part))
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -278,18 +289,42 @@ void listParts(const Arguments& a)
         throw FileError{"standard output", "cannot write: " + mus::systemError()};
 }
 
-void import(const Arguments& a)
+// FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
+std::string noteFileBeside(const std::string& midi)
 {
-    if (a.list)
-        return listParts(a);
+    size_t dot = midi.rfind('.');
+    std::string extension = dot == std::string::npos || midi.find('/', dot) != std::string::npos ? ""
+                                                                                                 : midi.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (extension == "mid" || extension == "midi" ? midi.substr(0, dot) : midi) + ".MUS";
+}
+
+void import(const Arguments& given)
+{
+    if (given.list)
+        return listParts(given);
+    Arguments a = given;
+    bool beside = !a.output;
+    if (beside) {
+        a.output = noteFileBeside(a.input);
+        struct stat existing;
+        if (lstat(a.output->c_str(), &existing) == 0)
+            throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
+    }
     refuseOutputOverInput(a);
     mus::ImportedPart imported;
     try {
-        imported = mus::importMidi(mus::readWhole(a.input), a.part);
+        imported = mus::importMidi(mus::readWhole(a.input), a.part, a.import);
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
     writePiece(a.input, *a.output, imported.piece);
+    if (beside)
+        std::fprintf(stderr, "mus: wrote %s\n", a.output->c_str());
+    if (imported.droppedMs)
+        std::fprintf(stderr, "mus: dropped %.1f s of silence before the first note; --keep-silence keeps it\n",
+                     double(imported.droppedMs) / 1000);
     std::fprintf(stderr, "mus: took %s (%d %s); --list shows the others\n", partName(imported.taken).c_str(),
                  imported.taken.notes, imported.taken.notes == 1 ? "note" : "notes");
 }

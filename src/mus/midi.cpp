@@ -24,6 +24,7 @@ constexpr int Channels = 16;
 constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
+constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
@@ -381,8 +382,9 @@ void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 // the second, repeating 0, switches the speaker off; every rest after that
 // costs 10 ms more than its length. A silence too short for that leaves the
 // tone ringing through one rest, or, when the next tone repeats the
-// frequency, nothing at all: that tone's own gap is the break. A silence that
-// a rest does not fit into is left out.
+// frequency, nothing at all: that tone's own gap is the break. After a rest,
+// a silence shorter than a rest's gap is a tone too low to sound, which costs
+// no gap: the speaker stays as it is, silent or ringing on.
 void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 {
     if (play.sounding && play.lastfreq) {
@@ -396,8 +398,10 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
     }
     for (int64_t left; (left = untilMs - play.atMs) > 0;) {
         int64_t gap = gapBefore(play, 0);
-        if (left < gap)
+        if (left < gap) {
+            append(play, recordOf(UnheardKey), left);
             break;
+        }
         int64_t span = std::min(left, LongestRecord + gap);
         if (left - span > 0 && left - span < gap)
             span -= gap;  // so that the last rest has room for its gap
@@ -410,6 +414,7 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
+    playback.atMs = line.front().startMs;
     for (size_t i = 0; i < line.size(); ++i) {
         const Segment& s = line[i];
         if (s.key != Silence)
@@ -424,7 +429,7 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 
 std::vector<PartSummary> listParts(std::string_view bytes) { return summaries(readScore(bytes)); }
 
-ImportedPart importMidi(std::string_view bytes, MidiPart part)
+ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
 {
     Score score = readScore(bytes);
     PartSummary taken = choosePart(score, part);
@@ -436,7 +441,12 @@ ImportedPart importMidi(std::string_view bytes, MidiPart part)
     if (line.empty())
         throw Failure("no note on " + partText(chosen) + " that the speaker can sound (all below " +
                       std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
-    return {Piece{play(line), ""}, taken};
+    int64_t droppedMs = 0;
+    if (!options.keepSilence && line.front().key == Silence) {
+        droppedMs = line.front().endMs;
+        line.erase(line.begin());
+    }
+    return {Piece{play(line), ""}, taken, droppedMs};
 }
 
 }  // namespace mus

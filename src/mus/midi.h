@@ -1,5 +1,6 @@
 // The highest voice of a standard MIDI file as a note file's line of tones.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,15 @@ struct PartSummary {
 // Every track and channel with notes, in track and channel order. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
 
+// How the import treats the file beyond the choice of part.
+struct ImportOptions {
+    bool keepSilence = false;  // keep the silence before the first note, which is dropped otherwise
+};
+
 struct ImportedPart {
     Piece piece;
     PartSummary taken;
+    int64_t droppedMs = 0;  // the silence before the first note that was left out
 };
 
 // The highest voice of one track and channel of a standard MIDI file, as a
@@ -40,8 +47,9 @@ struct ImportedPart {
 // a melody: one whose track is named so (melody, solo, lead, vocal, voice,
 // right, tune), else the highest and least chordal of the parts with at least
 // a quarter of the busiest part's notes; drums on channel 10 only when asked
-// for. Linear in the size of the file; stops as soon as the line passes the
-// records the viewer loads. Throws Failure.
-ImportedPart importMidi(std::string_view bytes, MidiPart part);
+// for. The line starts at its first note unless options.keepSilence. Linear
+// in the size of the file; stops as soon as the line passes the records the
+// viewer loads. Throws Failure.
+ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
 
 }  // namespace mus

@@ -32,6 +32,9 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"dump", "a.MUS", "--loud"},
         {"import", "a.mid", "-o", "a.MUS", "--channel", "17"},
         {"import", "a.mid", "-o", "a.MUS", "--track=x"},
+        {"import", "-"},
+        {"import", "--list", "a.mid", "--keep-silence"},
+        {"import", "a.mid", "--keep-silence=yes"},
         {"png", "a.MUS"},
         {"png", "a.MUS", "-o", "pages", "--scale", "0"},
         {"png", "a.MUS", "-o", "pages", "--scale=9"},
@@ -47,7 +50,7 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     }
     Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("mus import FILE.mid -o FILE.MUS"), std::string::npos);
+    EXPECT_NE(help.out.find("mus import FILE.mid [-o FILE.MUS]"), std::string::npos);
     Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
@@ -150,7 +153,9 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
     const std::string midi = MUS_FIXTURES "/start-with-middle-c.mid";
     Outcome run = runMus({"import", midi, "-o", "tune.MUS"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
+    EXPECT_EQ(run.err,
+              "mus: dropped 2.7 s of silence before the first note; --keep-silence keeps it\n"
+              "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
     Outcome list = runMus({"import", "--list", midi});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
@@ -160,6 +165,42 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
               "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords\n");
     EXPECT_EQ(runMus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
     EXPECT_EQ(runMus({"import", "--list", midi, "--track", "2"}).status, 2);
+}
+
+// Without -o the note file goes beside the MIDI file, named after it, and
+// never over a file that stands there.
+TEST(MusCommand, ImportWithoutOutputWritesBesideTheInputNeverOverAFile)
+{
+    ScratchDirectory scratch;
+    const std::string fixture = slurp(MUS_FIXTURES "/start-with-middle-c.mid");
+    struct Case {
+        const char* input;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"tune.mid", "tune.MUS"},
+        {"song.MIDI", "song.MUS"},
+        {"dotted.name.mid", "dotted.name.MUS"},
+        {"bare", "bare.MUS"},
+    };
+    for (const Case& c : cases) {
+        writeText(c.input, fixture);
+        Outcome run = runMus({"import", c.input});
+        EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("mus: wrote ") + c.written + "\n", 0), 0u) << run.err;
+        EXPECT_EQ(slurp(c.written), slurp("tune.MUS")) << c.written;
+        EXPECT_EQ(runMus({"dump", c.written}).status, 0) << c.written;
+    }
+    writeText("taken.mid", fixture);
+    writeText("taken.MUS", "mine");
+    std::set<std::string> before = entries();
+    Outcome refused = runMus({"import", "taken.mid"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "mus: taken.MUS: exists already; -o taken.MUS replaces it\n");
+    EXPECT_EQ(slurp("taken.MUS"), "mine");
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(runMus({"import", "taken.mid", "-o", "taken.MUS"}).status, 0);
+    EXPECT_EQ(slurp("taken.MUS"), slurp("tune.MUS"));
 }
 
 // The samples of a mono 16-bit WAV file, after checking its header.

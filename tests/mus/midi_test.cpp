@@ -134,9 +134,9 @@ std::string wordsOf(const mus::Piece& piece)
     return words;
 }
 
-mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {})
+mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {}, const mus::ImportOptions& options = {})
 {
-    return mus::importMidi(std::string(file.begin(), file.end()), part).piece;
+    return mus::importMidi(std::string(file.begin(), file.end()), part, options).piece;
 }
 
 TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
@@ -156,7 +156,6 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"a silence: one rest ends the tone's memory, the second is silent 10 ms longer",
          {{0, 400, C4}, {500, 900, E4}},
          "C4=400 r=0 r=90 E4=400"},
-        {"the silence before the first note is kept", {{300, 800, C4}}, "r=290 C4=500"},
         {"a repeated pitch gives 10 ms to mbeep's gap", {{0, 500, C4}, {500, 1000, C4}}, "C4=500 C4=490"},
         {"a repeat after a silence needs no gap", {{0, 400, C4}, {500, 900, C4}}, "C4=400 r=0 r=90 C4=400"},
         {"a silence too short to switch off rings the tone on", {{0, 495, C4}, {500, 1000, E4}},
@@ -167,8 +166,8 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"and longer still through itself again", {{0, 140000, C4}}, "C4=65535 r=65535 C4=8930"},
         {"a silence after it needs one rest more", {{0, 70000, C4}, {70100, 70200, E4}},
          "C4=65535 r=4465 r=90 E4=100"},
-        {"and a silence too short for that is left out", {{0, 70000, C4}, {70005, 70100, E4}},
-         "C4=65535 r=4465 E4=100"},
+        {"and a silence too short for that rings it on through a tone too low to sound",
+         {{0, 70000, C4}, {70005, 70100, E4}}, "C4=65535 r=4465 D0=5 E4=95"},
         {"a silence longer than a record", {{0, 100, C4}, {70100, 70200, E4}},
          "C4=100 r=0 r=65535 r=4445 E4=100"},
         {"a silence split so that its last rest has room for the gap", {{0, 100, C4}, {65650, 65750, E4}},
@@ -180,6 +179,37 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
     // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}))), c.words) << c.what;
+    }
+}
+
+// The line starts at the part's first note, however long the file waits for
+// it, unless the silence is asked for; the silences after it stay.
+TEST(MidiImport, TheSilenceBeforeTheFirstNoteIsLeftOutUnlessKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        bool keep;
+        const char* words;
+        int64_t droppedMs;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a minute of silence first", {{63000, 63180, G4}, {63200, 63400, A4}}, false, "G4=180 r=0 r=10 A4=200", 63000},
+        {"kept when asked for", {{63000, 63180, G4}, {63200, 63400, A4}}, true, "r=62990 G4=180 r=0 r=10 A4=200", 0},
+        {"a long rest inside the piece stays", {{100, 200, C4}, {40200, 40300, E4}}, false,
+         "C4=100 r=0 r=39990 E4=100", 100},
+        {"keys the speaker cannot sound are silence too", {{0, 500, 10}, {500, 700, C4}}, false, "C4=200", 500},
+        {"no silence, nothing dropped", {{0, 100, C4}}, false, "C4=100", 0},
+        {"a kept silence shorter than a rest's gap is a tone too low to sound", {{4, 100, C4}}, true, "D0=4 C4=96", 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Bytes file = midiFile({track(eventsOf(c.notes))});
+        mus::ImportedPart imported = mus::importMidi(std::string(file.begin(), file.end()), {},
+                                                     {.keepSilence = c.keep});
+        EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
+        EXPECT_EQ(imported.droppedMs, c.droppedMs) << c.what;
     }
 }
 
@@ -389,7 +419,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
 }
 
 // Real files, imported to the bytes libsmf's import made of them (see
-// fixtures/README.md): our own reader changed nothing.
+// fixtures/README.md), their leading silence kept: our own reader changed nothing.
 TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
 {
     struct Case {
@@ -405,7 +435,7 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
     };
     const std::string dir = MUS_FIXTURES "/";
     for (const Case& c : cases) {
-        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part).piece;
+        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part, {.keepSilence = true}).piece;
         EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
     }
 }
@@ -516,7 +546,7 @@ protected:
     // file, from the loop's start.
     std::vector<host::OfflineHost::SpeakerChange> play(const Bytes& file)
     {
-        mus::Piece piece = importBytes(file);
+        mus::Piece piece = importBytes(file, {}, {.keepSilence = true});
         mus::writeWhole("out.MUS", mus::pieceBytes(piece));
         mus::LoadedPiece loaded = mus::loadPiece("out.MUS");
         lastfreq = 0;
