@@ -280,7 +280,9 @@ void listParts(const Arguments& a)
         throw FileError{a.input, e.what()};
     }
     for (const mus::PartSummary& s : parts) {
-        std::string program = s.program < 0 ? "no program" : "program " + std::to_string(s.program + 1);
+        std::string program = s.part.channel == mus::DrumChannel ? "drums"
+                              : s.program < 0                    ? "no program"
+                                                                 : "program " + std::to_string(s.program + 1);
         std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords\n", partName(s).c_str(), program.c_str(), s.notes,
                     s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                     s.polyphonic * 100);

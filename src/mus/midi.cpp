@@ -21,7 +21,6 @@ namespace mus {
 namespace {
 
 constexpr int Channels = 16;
-constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
@@ -127,6 +126,49 @@ private:
     }
 };
 
+// Whether the bytes are well-formed UTF-8: no stray continuation, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || i + more >= bytes.size())
+            return false;
+        uint32_t code = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (c & 0x3F);
+        }
+        constexpr uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < Least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+// A text event as UTF-8: as it stands when it is UTF-8, else read as Latin-1,
+// which most older files were written in.
+std::string textOf(std::string_view bytes)
+{
+    if (isUtf8(bytes))
+        return std::string(bytes);
+    std::string text;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | b >> 6);
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
 // Every note of the file, timed through the tempo map of all its tracks.
 Score readScore(std::string_view bytes)
 {
@@ -145,7 +187,7 @@ Score readScore(std::string_view bytes)
         if (kind == ProgramChange) {
             score.programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
-            score.names.emplace(track, std::string(e.payload));
+            score.names.emplace(track, textOf(e.payload));
         } else if (kind == 0x80 || kind == 0x90) {
             // A note-on of velocity 0 is a note-off.
             notes.push_back({e.tick, track, (e.status & 0x0F) + 1, e.data[0], kind == 0x90 && e.data[1] > 0});

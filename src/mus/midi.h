@@ -9,6 +9,9 @@
 
 namespace mus {
 
+// General MIDI's channel for drums, whose keys are instruments, not pitches.
+inline constexpr int DrumChannel = 10;
+
 // Which part of a MIDI file becomes the line: track and channel counted from 1
 // (channel 1 to 16); 0 means choose: the busiest melodic part.
 struct MidiPart {
@@ -19,7 +22,7 @@ struct MidiPart {
 // What one track and channel with notes holds.
 struct PartSummary {
     MidiPart part;
-    std::string name;  // the track's name, if it has one
+    std::string name;  // the track's name, if it has one, in UTF-8 (a name that is not is read as Latin-1)
     int program = -1;  // the channel's first program change in the track, 0 to 127; -1: none
     int notes = 0;     // note-ons
     int lowestKey = 0, highestKey = 0;

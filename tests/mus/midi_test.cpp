@@ -532,6 +532,36 @@ TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
     EXPECT_EQ(parts[1].notes, 1);
 }
 
+// Names are shown in UTF-8: one that is UTF-8 already as it stands, any
+// other read as Latin-1.
+TEST(MidiImport, TrackNamesThatAreNotUtf8AreReadAsLatin1)
+{
+    struct Case {
+        const char* what;
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "Lead", "Lead"},
+        {"UTF-8", "Sp\xC3\xA5r", "Sp\xC3\xA5r"},
+        {"Latin-1", "Sp\xE5r", "Sp\xC3\xA5r"},
+        {"a lone continuation byte", "\xA9 1998", "\xC2\xA9 1998"},
+        {"UTF-8 cut short at the end", "Caf\xC3", "Caf\xC3\x83"},
+        {"an overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"a four-byte character", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+    };
+    for (const Case& c : cases) {
+        Bytes name{0xFF, 0x03, uint8_t(c.bytes.size())};
+        name.insert(name.end(), c.bytes.begin(), c.bytes.end());
+        std::vector<Event> events{{0, name}};
+        std::vector<Event> notes = eventsOf({{0, 100, A4}});
+        events.insert(events.end(), notes.begin(), notes.end());
+        Bytes file = midiFile({track(events)});
+        std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+        ASSERT_EQ(parts.size(), 1u) << c.what;
+        EXPECT_EQ(parts[0].name, c.shown) << c.what;
+    }
+}
+
 // The imported records, loaded by the viewer's own loader and played as the
 // presentations play them, sound each tone and each silence at its time in
 // the MIDI file to within the millisecond.
