@@ -71,7 +71,8 @@ const char* const HelpText =
     "      --keep-silence   (import) keep the silence before the first note,\n"
     "                       which is left out otherwise\n"
     "      --list           (import) each track and channel with notes: its name,\n"
-    "                       program, notes, range and share of chords\n"
+    "                       program, notes, range, share of chords and melody\n"
+    "                       score, the one taken unasked marked (taken)\n"
     "      --staff=MODE     (png) where the staff places notes: 'original' (the\n"
     "                       default) or 'pitch', as the viewer's option does\n"
     "      --scale=N        (png) each pixel N times as wide and high, 1 to 8\n"
@@ -283,9 +284,12 @@ void listParts(const Arguments& a)
         std::string program = s.part.channel == mus::DrumChannel ? "drums"
                               : s.program < 0                    ? "no program"
                                                                  : "program " + std::to_string(s.program + 1);
-        std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords\n", partName(s).c_str(), program.c_str(), s.notes,
+        std::printf("%s: %s, %d %s, %s to %s, %.0f%% chords", partName(s).c_str(), program.c_str(), s.notes,
                     s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                     s.polyphonic * 100);
+        if (s.part.channel != mus::DrumChannel)
+            std::printf(", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
+        std::putchar('\n');
     }
     if (std::fflush(stdout) != 0)
         throw FileError{"standard output", "cannot write: " + mus::systemError()};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "mus/melody.h"
 #include "mus/pitch.h"
 #include "mus/smf.h"
 #include "platform/console/console.h"
@@ -31,12 +32,6 @@ constexpr size_t TempoBytes = 3;
 constexpr size_t TimeSignatureBytes = 4;
 constexpr uint8_t TrackName = 0x03;
 constexpr uint8_t ProgramChange = 0xC0;
-// A melody's track is often named so; a name's word that starts with one of these counts.
-constexpr const char* MelodyWords[] = {"melody", "solo", "lead", "vocal", "voice", "right", "tune"};
-// A part with fewer than this share of the busiest part's notes is not taken unasked.
-constexpr int LeastShareOfBusiest = 4;
-// How many keys lower a wholly chordal part ranks than a line of one voice.
-constexpr double KeysAChordCosts = 24;
 // Later than anything a note file can hold (10922 records of 65.5 s at most),
 // so that a file's times stay in range however far its ticks run.
 constexpr double LatestMs = 1e15;
@@ -223,22 +218,6 @@ std::string partText(MidiPart part)
     return text;
 }
 
-bool melodyName(const std::string& name)
-{
-    std::string word;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-            continue;
-        }
-        for (const char* melody : MelodyWords)
-            if (word.rfind(melody, 0) == 0)
-                return true;
-        word.clear();
-    }
-    return false;
-}
-
 // Each track and channel with notes, summed up.
 std::vector<PartSummary> summaries(const Score& score)
 {
@@ -247,8 +226,10 @@ std::vector<PartSummary> summaries(const Score& score)
         int sounding = 0;  // keys held
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;
+        std::vector<Onset> onsets;  // with the highest key struck at each
         PartSummary summary;
     };
+    int64_t firstMs = score.notes.empty() ? 0 : score.notes.front().ms, lastMs = firstMs;
     std::map<std::pair<int, int>, Sums> parts;
     for (const NoteEvent& n : score.notes) {
         Sums& p = parts[{n.track, n.channel}];
@@ -257,7 +238,13 @@ std::vector<PartSummary> summaries(const Score& score)
         if (p.sounding > 1)
             p.chordMs += n.ms - p.lastMs;
         p.lastMs = n.ms;
+        firstMs = std::min(firstMs, n.ms);
+        lastMs = std::max(lastMs, n.ms);
         if (n.on) {
+            if (p.onsets.empty() || p.onsets.back().ms != n.ms)
+                p.onsets.push_back({n.ms, n.key});
+            else
+                p.onsets.back().key = std::max(p.onsets.back().key, n.key);
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -282,10 +269,22 @@ std::vector<PartSummary> summaries(const Score& score)
         s.program = program == score.programs.end() ? -1 : program->second;
         s.meanKey = double(p.keySum) / s.notes;
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
+        s.traits = melodyTraits(p.onsets);
+        s.traits.sounding = lastMs > firstMs ? double(p.soundingMs) / double(lastMs - firstMs) : 1;
+        s.traits.chords = s.polyphonic;
+        s.traits.named = melodyName(s.name);
         out.push_back(s);
     }
+    double mostSounding = 0;
+    for (const PartSummary& s : out)
+        if (s.part.channel != DrumChannel)
+            mostSounding = std::max(mostSounding, s.traits.sounding);
+    for (PartSummary& s : out)
+        s.score = melodyScore(s.traits, mostSounding);
     return out;
 }
+
+bool isDrums(const PartSummary& s) { return s.part.channel == DrumChannel; }
 
 // The part that becomes the line: the one asked for, or the one most like a
 // melody among those allowed. Drums on channel 10 have no pitch to follow, so
@@ -302,7 +301,7 @@ PartSummary choosePart(const Score& score, MidiPart part)
     for (const PartSummary& s : summaries(score)) {
         if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
-        if (!part.channel && s.part.channel == DrumChannel)
+        if (!part.channel && isDrums(s))
             drumsLeftOut = true;
         else
             candidates.push_back(s);
@@ -312,17 +311,8 @@ PartSummary choosePart(const Score& score, MidiPart part)
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
                       (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
     }
-    auto busier = [](const PartSummary& a, const PartSummary& b) { return a.notes < b.notes; };
-    std::vector<PartSummary> named;
-    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(named),
-                 [](const PartSummary& s) { return melodyName(s.name); });
-    if (!named.empty())
-        return *std::max_element(named.begin(), named.end(), busier);
-    int busiest = std::max_element(candidates.begin(), candidates.end(), busier)->notes;
-    std::erase_if(candidates, [&](const PartSummary& s) { return s.notes * LeastShareOfBusiest < busiest; });
-    auto melodic = [](const PartSummary& s) { return s.meanKey - KeysAChordCosts * s.polyphonic; };
-    return *std::max_element(candidates.begin(), candidates.end(), [&](const PartSummary& a, const PartSummary& b) {
-        return melodic(a) != melodic(b) ? melodic(a) < melodic(b) : a.notes < b.notes;
+    return *std::max_element(candidates.begin(), candidates.end(), [](const PartSummary& a, const PartSummary& b) {
+        return a.score != b.score ? a.score < b.score : a.notes < b.notes;
     });
 }
 
@@ -469,12 +459,24 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 
 }  // namespace
 
-std::vector<PartSummary> listParts(std::string_view bytes) { return summaries(readScore(bytes)); }
+std::vector<PartSummary> listParts(std::string_view bytes)
+{
+    Score score = readScore(bytes);
+    std::vector<PartSummary> parts = summaries(score);
+    bool melodic = std::any_of(parts.begin(), parts.end(), [](const PartSummary& s) { return !isDrums(s); });
+    if (melodic) {
+        MidiPart taken = choosePart(score, {}).part;
+        for (PartSummary& s : parts)
+            s.taken = s.part.track == taken.track && s.part.channel == taken.channel;
+    }
+    return parts;
+}
 
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
 {
     Score score = readScore(bytes);
     PartSummary taken = choosePart(score, part);
+    taken.taken = true;
     MidiPart chosen = taken.part;
     std::vector<NoteEvent> notes;
     std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes),

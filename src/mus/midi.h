@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mus/melody.h"
 #include "mus/piece.h"
 
 namespace mus {
@@ -13,7 +14,7 @@ namespace mus {
 inline constexpr int DrumChannel = 10;
 
 // Which part of a MIDI file becomes the line: track and channel counted from 1
-// (channel 1 to 16); 0 means choose: the busiest melodic part.
+// (channel 1 to 16); 0 means choose: the part most like a melody.
 struct MidiPart {
     int track = 0;
     int channel = 0;
@@ -28,9 +29,13 @@ struct PartSummary {
     int lowestKey = 0, highestKey = 0;
     double meanKey = 0;
     double polyphonic = 0;  // the share of the sounding time with two or more keys held
+    MelodyTraits traits;
+    double score = 0;    // how much it sounds like the tune (melodyScore); drums are never taken unasked
+    bool taken = false;  // the part the import takes when none is asked for
 };
 
-// Every track and channel with notes, in track and channel order. Throws Failure.
+// Every track and channel with notes, in track and channel order, the one
+// the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
 
 // How the import treats the file beyond the choice of part.
@@ -46,13 +51,11 @@ struct ImportedPart {
 
 // The highest voice of one track and channel of a standard MIDI file, as a
 // monophonic line of tones and rests timed as the viewer plays them, from
-// the file's bytes. Without a track or channel asked for, the part most like
-// a melody: one whose track is named so (melody, solo, lead, vocal, voice,
-// right, tune), else the highest and least chordal of the parts with at least
-// a quarter of the busiest part's notes; drums on channel 10 only when asked
-// for. The line starts at its first note unless options.keepSilence. Linear
-// in the size of the file; stops as soon as the line passes the records the
-// viewer loads. Throws Failure.
+// the file's bytes. Without a track or channel asked for, the part with the
+// highest melody score among those allowed; drums on channel 10 only when
+// asked for. The line starts at its first note unless options.keepSilence.
+// Linear in the size of the file; stops as soon as the line passes the
+// records the viewer loads. Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
 
 }  // namespace mus

@@ -159,10 +159,11 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
     Outcome list = runMus({"import", "--list", midi});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords\n"
-              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords\n"
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score 0.45\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score 0.53 (taken)\n"
               "track 4 \"Drum\", channel 10: drums, 37 notes, F#2 to F5, 0% chords\n"
-              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords\n");
+              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords, melody score "
+              "-0.38\n");
     EXPECT_EQ(runMus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
     EXPECT_EQ(runMus({"import", "--list", midi, "--track", "2"}).status, 2);
 }

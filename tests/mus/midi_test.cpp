@@ -19,7 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77;
+constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79,
+              A5 = 81;
 
 // One event of a track: ticks after the one before, then its bytes.
 struct Event {
@@ -440,29 +441,68 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
     }
 }
 
-// Unasked, the part most like a melody is taken: by its track's name, else
-// the highest and least chordal of the parts that are not too sparse.
+// A part as a listener hears it: keys with their lengths in eighth notes
+// (250 ms), played one after another from a time on, on a channel.
+std::vector<Note> phrase(const std::vector<std::pair<int, int>>& keysAndEighths, int channel, uint32_t fromMs = 0,
+                         int repeats = 1)
+{
+    std::vector<Note> notes;
+    uint32_t at = fromMs;
+    for (int r = 0; r < repeats; ++r)
+        for (auto [key, eighths] : keysAndEighths) {
+            notes.push_back({at, at + uint32_t(eighths) * 250 - 20, key, channel});
+            at += uint32_t(eighths) * 250;
+        }
+    return notes;
+}
+
+std::vector<Note> together(std::vector<Note> a, const std::vector<Note>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Unasked, the part a musician would call the melody is taken: a tune moves
+// mostly by steps in a rhythm of its own, where an ostinato or an arpeggio
+// repeats a small even figure, chords under a tune leave it the tune, drums
+// are never taken, and a track named as the melody is preferred.
 TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
 {
-    auto named = [](const char* name, const std::vector<Event>& events) {
+    auto named = [](const char* name, const std::vector<Note>& notes) {
         std::string text(name);
         std::vector<Event> all{{0, Bytes{0xFF, 0x03, uint8_t(text.size())}}};
         all[0].bytes.insert(all[0].bytes.end(), text.begin(), text.end());
+        std::vector<Event> events = eventsOf(notes);
         all.insert(all.end(), events.begin(), events.end());
         return track(all);
     };
-    std::vector<Note> chords, line, sparseHigh, drums;
-    for (uint32_t t = 0; t < 1600; t += 200)
-        for (int key : {C4, E4, G4})
-            chords.push_back({t, t + 200, key - 12, 2});
-    for (uint32_t t = 0; t < 1600; t += 200)
-        line.push_back({t, t + 200, D5, 3});  // 8 notes: a third of the chords' 24
-    sparseHigh.push_back({0, 100, 100, 4});
-    for (uint32_t t = 0; t < 1600; t += 100)
-        drums.push_back({t, t + 50, 38, 10});
-    std::vector<Note> both = chords;
-    both.insert(both.end(), line.begin(), line.end());
-    Bytes chordTrack = track(eventsOf(chords)), lineTrack = track(eventsOf(line));
+    auto plain = [](const std::vector<Note>& notes) { return track(eventsOf(notes)); };
+    // Eight bars of a tune: steps, a few small leaps, quarters, eighths and halves.
+    const std::vector<std::pair<int, int>> tune = {{E4, 2}, {D4, 1}, {C4, 1}, {D4, 2}, {E4, 2}, {E4, 2}, {E4, 4},
+                                                   {D4, 2}, {D4, 2}, {D4, 4}, {E4, 2}, {G4, 2}, {G4, 4}, {E4, 2},
+                                                   {D4, 1}, {C4, 1}, {D4, 2}, {E4, 2}, {E4, 2}, {E4, 2}, {E4, 2},
+                                                   {D4, 2}, {D4, 2}, {E4, 2}, {D4, 1}, {C4, 7}};
+    auto tuneAt = [&](int shift, int channel) {
+        std::vector<std::pair<int, int>> moved = tune;
+        for (auto& [key, eighths] : moved)
+            key += shift;
+        return phrase(moved, channel);
+    };
+    // Sixteen bars of eighths: a three-note ostinato high above, an arpeggio.
+    std::vector<Note> ostinato = phrase({{E5, 1}, {G5, 1}, {A5, 1}}, 2, 0, 22);
+    std::vector<Note> arpeggio = phrase({{C5, 1}, {E5, 1}, {G5, 1}, {C5 + 12, 1}}, 2, 0, 16);
+    std::vector<Note> chordedTune = tuneAt(12, 3);
+    for (const Note& n : tuneAt(12, 3)) {
+        chordedTune.push_back({n.start, n.end, n.key - 4, 3});
+        chordedTune.push_back({n.start, n.end, n.key - 7, 3});
+    }
+    std::vector<Note> strummed;
+    for (uint32_t t = 0; t < 16000; t += 500)
+        for (int key : {C4, E4, G4, C5})
+            strummed.push_back({t, t + 480, key, 4});
+    std::vector<Note> drums;
+    for (uint32_t t = 0; t < 16000; t += 125)
+        drums.push_back({t, t + 60, 38 + int(t / 125 % 3), 10});
     struct Case {
         const char* what;
         Bytes file;
@@ -471,15 +511,20 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     };
     // clang-format off
     const Case cases[] = {
-        {"a line of one voice over busier chords", midiFile({chordTrack, lineTrack}), {}, {2, 3}},
-        {"a track named as a melody, though lower",
-         midiFile({named("Solo-Right", eventsOf(chords)), lineTrack}), {}, {1, 2}},
+        {"a tune under an ostinato", midiFile({plain(tuneAt(12, 1)), plain(ostinato)}), {}, {1, 1}},
+        {"an ostinato first, the tune after it", midiFile({plain(ostinato), plain(tuneAt(12, 1))}), {}, {2, 1}},
+        {"a tune under an arpeggio", midiFile({plain(arpeggio), plain(tuneAt(0, 1))}), {}, {2, 1}},
+        {"a chorded tune over strummed chords", midiFile({plain(strummed), plain(chordedTune)}), {}, {2, 3}},
+        {"a chorded tune under an arpeggio", midiFile({plain(arpeggio), plain(chordedTune)}), {}, {2, 3}},
+        {"drums, however busy and named", midiFile({named("Lead", drums), plain(tuneAt(0, 1))}), {}, {2, 1}},
+        {"drums when asked for", midiFile({named("Lead", drums), plain(tuneAt(0, 1))}), {0, 10}, {1, 10}},
+        {"a track named as the melody among two lines",
+         midiFile({plain(tuneAt(12, 1)), named("Melody", tuneAt(0, 2))}), {}, {2, 2}},
         {"names that only hold a melody word inside do not count",
-         midiFile({chordTrack, named("Copyright", eventsOf(line))}), {}, {2, 3}},
-        {"a part too sparse to be the tune", midiFile({chordTrack, track(eventsOf(sparseHigh))}), {}, {1, 2}},
-        {"drums, however named and busy", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {}, {1, 2}},
-        {"drums when asked for", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {0, 10}, {2, 10}},
-        {"within the track asked for", midiFile({track(eventsOf(both)), lineTrack}), {1, 0}, {1, 3}},
+         midiFile({plain(tuneAt(12, 1)), named("Copyright", tuneAt(0, 2))}), {}, {1, 1}},
+        {"the part asked for, however plain", midiFile({plain(tuneAt(12, 1)), plain(ostinato)}), {2, 0}, {2, 2}},
+        {"within the track asked for",
+         midiFile({plain(together(ostinato, tuneAt(0, 1))), plain(tuneAt(12, 3))}), {1, 0}, {1, 1}},
     };
     // clang-format on
     for (const Case& c : cases) {
