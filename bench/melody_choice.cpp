@@ -124,8 +124,8 @@ int main(int argc, char** argv)
             std::printf("%s: %s\n", label.source.c_str(), e.what());
             return 1;
         }
-        mus::PartSummary taken = mus::importMidi(bytes, {}).taken;
-        mus::PartSummary takenUnnamed = mus::importMidi(withoutNames(bytes), {}).taken;
+        mus::PartSummary taken = mus::importMidi(bytes, {}).taken.front();
+        mus::PartSummary takenUnnamed = mus::importMidi(withoutNames(bytes), {}).taken.front();
         bool hit = labelled(label, taken.part), hitUnnamed = labelled(label, takenUnnamed.part);
         bool melodyNamed = false;
         std::string scores;

@@ -37,7 +37,7 @@ const char* const HelpText =
     "  or:  mus wav FILE.MUS -o OUT.wav\n"
     "  or:  mus midi FILE.MUS -o OUT.mid\n"
     "  or:  mus import FILE.mid [-o FILE.MUS] [--track N] [--channel N]\n"
-    "                   [--keep-silence]\n"
+    "                   [--skyline] [--keep-silence]\n"
     "  or:  mus import --list FILE.mid\n"
     "  or:  mus png FILE.MUS -o DIR [--staff=MODE] [--scale=N]\n"
     "  or:  mus play FILE.MUS\n"
@@ -68,6 +68,10 @@ const char* const HelpText =
     "                       (png) the folder to write the pages into\n"
     "      --track=N        (import) the track, from 1\n"
     "      --channel=N      (import) the channel, 1 to 16\n"
+    "      --skyline        (import) the highest note sounding at every moment in\n"
+    "                       all parts but the drums, or in the tracks and\n"
+    "                       channels given (--track and --channel as often as\n"
+    "                       needed), for a tune that moves between parts\n"
     "      --keep-silence   (import) keep the silence before the first note,\n"
     "                       which is left out otherwise\n"
     "      --list           (import) each track and channel with notes: its name,\n"
@@ -98,7 +102,8 @@ struct Arguments {
     std::optional<std::string> output;
     bool json = false;
     bool list = false;
-    mus::MidiPart part;
+    std::vector<int> tracks, channels;  // more than one of either only with --skyline
+    bool skyline = false;
     mus::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
@@ -148,13 +153,15 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.json = true;
         } else if (takes.part && arg == "--list" && !inlineValue) {
             a.list = true;
+        } else if (takes.part && arg == "--skyline" && !inlineValue) {
+            a.skyline = true;
         } else if (takes.part && arg == "--keep-silence" && !inlineValue) {
             a.import.keepSilence = true;
         } else if (takes.part && arg == "--track") {
-            a.part.track = number(arg, takeValue());
+            a.tracks.push_back(number(arg, takeValue()));
         } else if (takes.part && arg == "--channel") {
-            a.part.channel = number(arg, takeValue());
-            if (a.part.channel > 16)
+            a.channels.push_back(number(arg, takeValue()));
+            if (a.channels.back() > 16)
                 throw UsageError{"--channel needs a number from 1 to 16"};
         } else if (takes.page && arg == "--staff") {
             std::string mode = takeValue();
@@ -176,8 +183,10 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (a.list && (a.output || a.part.track || a.part.channel || a.import.keepSilence))
-        throw UsageError{command + ": --list takes no -o, --track, --channel or --keep-silence"};
+    if (a.list && (a.output || !a.tracks.empty() || !a.channels.empty() || a.import.keepSilence || a.skyline))
+        throw UsageError{command + ": --list takes no -o, --track, --channel, --skyline or --keep-silence"};
+    if (!a.skyline && (a.tracks.size() > 1 || a.channels.size() > 1))
+        throw UsageError{command + ": --track and --channel once each; --skyline takes several parts"};
     if (takes.part && !a.output && a.input == mus::StandardStream)
         throw UsageError{command + " of standard input needs -o OUTPUT"};
     if (takes.output && !a.list && (a.output ? a.output->empty() : !takes.part))
@@ -321,7 +330,10 @@ void import(const Arguments& given)
     refuseOutputOverInput(a);
     mus::ImportedPart imported;
     try {
-        imported = mus::importMidi(mus::readWhole(a.input), a.part, a.import);
+        std::string bytes = mus::readWhole(a.input);
+        auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
+        imported = a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
+                             : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
@@ -331,8 +343,15 @@ void import(const Arguments& given)
     if (imported.droppedMs)
         std::fprintf(stderr, "mus: dropped %.1f s of silence before the first note; --keep-silence keeps it\n",
                      double(imported.droppedMs) / 1000);
-    std::fprintf(stderr, "mus: took %s (%d %s); --list shows the others\n", partName(imported.taken).c_str(),
-                 imported.taken.notes, imported.taken.notes == 1 ? "note" : "notes");
+    std::string parts;
+    int notes = 0;
+    for (const mus::PartSummary& s : imported.taken) {
+        parts += (parts.empty() ? "" : "; ") + partName(s);
+        notes += s.notes;
+    }
+    std::fprintf(stderr, "mus: took %s%s (%d %s); --list shows the others\n",
+                 imported.taken.size() > 1 ? "the highest voice of " : "", parts.c_str(), notes,
+                 notes == 1 ? "note" : "notes");
 }
 
 void midi(const Arguments& a)

@@ -286,16 +286,26 @@ std::vector<PartSummary> summaries(const Score& score)
 
 bool isDrums(const PartSummary& s) { return s.part.channel == DrumChannel; }
 
+void checkTrack(const Score& score, int track)
+{
+    if (track < 0 || track > score.tracks)
+        throw Failure("no track " + std::to_string(track) + ": the file has tracks 1 to " +
+                      std::to_string(score.tracks));
+}
+
+void checkChannel(int channel)
+{
+    if (channel < 0 || channel > Channels)
+        throw Failure("no channel " + std::to_string(channel) + ": channels are 1 to 16");
+}
+
 // The part that becomes the line: the one asked for, or the one most like a
 // melody among those allowed. Drums on channel 10 have no pitch to follow, so
 // they are taken only when channel 10 is asked for.
 PartSummary choosePart(const Score& score, MidiPart part)
 {
-    if (part.track < 0 || part.track > score.tracks)
-        throw Failure("no track " + std::to_string(part.track) + ": the file has tracks 1 to " +
-                      std::to_string(score.tracks));
-    if (part.channel < 0 || part.channel > Channels)
-        throw Failure("no channel " + std::to_string(part.channel) + ": channels are 1 to 16");
+    checkTrack(score, part.track);
+    checkChannel(part.channel);
     std::vector<PartSummary> candidates;
     bool drumsLeftOut = false;
     for (const PartSummary& s : summaries(score)) {
@@ -457,6 +467,33 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
     return playback.records;
 }
 
+// The highest voice of the parts taken as the records of one line, from its
+// first note on unless the silence before it is kept; `what` names the parts
+// in a refusal.
+ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
+                        const std::string& what)
+{
+    auto isTaken = [&](const NoteEvent& n) {
+        return std::any_of(taken.begin(), taken.end(), [&](const PartSummary& s) {
+            return s.part.track == n.track && s.part.channel == n.channel;
+        });
+    };
+    std::vector<NoteEvent> notes;
+    std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes), isTaken);
+    // Each track's notes are in time order; the skyline needs the moments of all.
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.ms < b.ms; });
+    std::vector<Segment> line = skyline(notes, score.endMs);
+    if (line.empty())
+        throw Failure("no note on " + what + " that the speaker can sound (all below " +
+                      std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
+    int64_t droppedMs = 0;
+    if (!options.keepSilence && line.front().key == Silence) {
+        droppedMs = line.front().endMs;
+        line.erase(line.begin());
+    }
+    return {Piece{play(line), ""}, std::move(taken), droppedMs};
+}
+
 }  // namespace
 
 std::vector<PartSummary> listParts(std::string_view bytes)
@@ -477,20 +514,31 @@ ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptio
     Score score = readScore(bytes);
     PartSummary taken = choosePart(score, part);
     taken.taken = true;
-    MidiPart chosen = taken.part;
-    std::vector<NoteEvent> notes;
-    std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes),
-                 [&](const NoteEvent& n) { return n.track == chosen.track && n.channel == chosen.channel; });
-    std::vector<Segment> line = skyline(notes, score.endMs);
-    if (line.empty())
-        throw Failure("no note on " + partText(chosen) + " that the speaker can sound (all below " +
-                      std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
-    int64_t droppedMs = 0;
-    if (!options.keepSilence && line.front().key == Silence) {
-        droppedMs = line.front().endMs;
-        line.erase(line.begin());
-    }
-    return {Piece{play(line), ""}, taken, droppedMs};
+    return importLine(score, {taken}, options, partText(taken.part));
+}
+
+ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options)
+{
+    Score score = readScore(bytes);
+    for (int track : tracks)
+        checkTrack(score, track);
+    for (int channel : channels)
+        checkChannel(channel);
+    auto among = [](const std::vector<int>& values, int value) {
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    std::vector<PartSummary> taken;
+    for (PartSummary& s : summaries(score))
+        if ((tracks.empty() || among(tracks, s.part.track)) &&
+            (channels.empty() ? !isDrums(s) : among(channels, s.part.channel))) {
+            s.taken = true;
+            taken.push_back(s);
+        }
+    if (taken.empty())
+        throw Failure("no notes on the parts asked for" +
+                      std::string(channels.empty() ? " but drums (which --channel 10 takes)" : ""));
+    return importLine(score, taken, options, "the parts taken");
 }
 
 }  // namespace mus

@@ -45,8 +45,8 @@ struct ImportOptions {
 
 struct ImportedPart {
     Piece piece;
-    PartSummary taken;
-    int64_t droppedMs = 0;  // the silence before the first note that was left out
+    std::vector<PartSummary> taken;  // the part the line is of, or the parts of a skyline
+    int64_t droppedMs = 0;           // the silence before the first note that was left out
 };
 
 // The highest voice of one track and channel of a standard MIDI file, as a
@@ -57,5 +57,13 @@ struct ImportedPart {
 // Linear in the size of the file; stops as soon as the line passes the
 // records the viewer loads. Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
+
+// The same for a tune that moves between parts: the highest key sounding in
+// any of the parts taken, at every moment, as one line. A part is taken when
+// its track is among `tracks` (any, when empty) and its channel among
+// `channels` (any but the drums, when empty). A held key under a new higher
+// one is cut at its start, and comes back when the higher one ends.
+ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options = {});
 
 }  // namespace mus

@@ -35,6 +35,9 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"import", "-"},
         {"import", "--list", "a.mid", "--keep-silence"},
         {"import", "a.mid", "--keep-silence=yes"},
+        {"import", "a.mid", "--track", "1", "--track", "2"},
+        {"import", "a.mid", "--channel", "1", "--channel", "2", "--keep-silence"},
+        {"import", "--list", "a.mid", "--skyline"},
         {"png", "a.MUS"},
         {"png", "a.MUS", "-o", "pages", "--scale", "0"},
         {"png", "a.MUS", "-o", "pages", "--scale=9"},
@@ -164,6 +167,12 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
               "track 4 \"Drum\", channel 10: drums, 37 notes, F#2 to F5, 0% chords\n"
               "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords, melody score "
               "-0.38\n");
+    Outcome skyline = runMus({"import", midi, "-o", "sky.MUS", "--skyline", "--track", "2", "--track", "5"});
+    EXPECT_EQ(skyline.status, 0) << skyline.err;
+    EXPECT_NE(skyline.err.find("mus: took the highest voice of track 2 \"Solo-Left\", channel 3; track 5 "
+                               "\"Plectrum-Guitar\", channel 16 (150 notes); --list shows the others\n"),
+              std::string::npos)
+        << skyline.err;
     EXPECT_EQ(runMus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
     EXPECT_EQ(runMus({"import", "--list", midi, "--track", "2"}).status, 2);
 }

@@ -528,9 +528,56 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     };
     // clang-format on
     for (const Case& c : cases) {
-        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken;
+        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken.front();
         EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
         EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
+    }
+}
+
+// --skyline: the highest key sounding in any of the parts taken, as one line.
+TEST(MidiImport, TheSkylineFollowsATuneFromPartToPart)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Note>> tracks;
+        std::vector<int> tracksTaken, channelsTaken;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a tune handed from one part to another",
+         {{{0, 500, C5, 1}, {500, 1000, D5, 1}}, {{1000, 1500, E5, 2}, {1500, 2000, F5, 2}}}, {}, {},
+         "C5=500 D5=500 E5=500 F5=500"},
+        {"a held note is cut by a higher one and comes back after it",
+         {{{0, 1500, C4, 1}}, {{500, 1000, G4, 2}}}, {}, {}, "C4=500 G4=500 C4=500"},
+        {"the same key in two parts at once is one tone",
+         {{{0, 500, E4, 1}}, {{0, 500, E4, 2}, {500, 1000, G4, 2}}}, {}, {}, "E4=500 G4=500"},
+        {"drums are left out unless asked for",
+         {{{0, 500, C4, 1}, {500, 1000, D4, 1}}, {{0, 1000, 81, 10}}}, {}, {}, "C4=500 D4=500"},
+        {"drums when their channel is asked for",
+         {{{0, 500, C4, 1}, {500, 1000, D4, 1}}, {{0, 1000, 81, 10}}}, {}, {1, 10}, "A5=1000"},
+        {"only the tracks given",
+         {{{0, 500, C4, 1}}, {{0, 500, C5, 2}}, {{500, 1000, D4, 3}}}, {1, 3}, {}, "C4=500 D4=500"},
+        {"only the channels given, in any track",
+         {{{0, 500, C4, 1}, {0, 500, C5, 2}}, {{500, 1000, D4, 3}, {500, 1000, D5, 4}}}, {}, {1, 3},
+         "C4=500 D4=500"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<Bytes> tracks;
+        for (const auto& notes : c.tracks)
+            tracks.push_back(track(eventsOf(notes)));
+        Bytes file = midiFile(tracks);
+        mus::ImportedPart imported = mus::importSkyline(std::string(file.begin(), file.end()), c.tracksTaken,
+                                                        c.channelsTaken);
+        EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
+    }
+    Bytes drumsOnly = midiFile({track(eventsOf({{0, 100, 38, 10}}))});
+    try {
+        mus::importSkyline(std::string(drumsOnly.begin(), drumsOnly.end()), {}, {});
+        ADD_FAILURE() << "drums taken unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes on the parts asked for but drums (which --channel 10 takes)");
     }
 }
 
@@ -547,7 +594,8 @@ TEST(MidiImport, TheDefaultPartOfRealFilesIsTheirTune)
         {"frere-jacques.mid", "Solo-Right", 3, 4, 60},
     };
     for (const Case& c : cases) {
-        mus::PartSummary taken = mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken;
+        mus::PartSummary taken =
+            mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken.front();
         EXPECT_EQ(taken.name, c.name) << c.midi;
         EXPECT_EQ(taken.part.track, c.track) << c.midi;
         EXPECT_EQ(taken.part.channel, c.channel) << c.midi;
