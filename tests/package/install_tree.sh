@@ -30,7 +30,7 @@ for program in klangoscope mus; do
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || package_fail "$program --version is not $version"
 done
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
-for sample in "$build"/samples/*.MUS; do
+for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
         package_fail "the installed $(basename "$sample") differs from the build's"
 done
