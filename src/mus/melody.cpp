@@ -1,12 +1,8 @@
 #include "mus/melody.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cctype>
 #include <cstdlib>
-#include <map>
-#include <numeric>
-#include <set>
 
 namespace mus {
 
@@ -35,42 +31,66 @@ constexpr double MiddleC = 60, KeysToFullHeight = 24;
 
 }  // namespace
 
-MelodyTraits melodyTraits(const std::vector<Onset>& onsets)
+void MelodyCounter::strike(int64_t ms, int key)
 {
-    MelodyTraits t;
-    t.onsets = int(onsets.size());
-    if (onsets.empty())
-        return t;
-    std::bitset<12> classes;
-    std::vector<int> moves;
-    std::map<int64_t, int> gaps;  // times between onsets, to the nearest EvenMs, and how often
-    for (size_t i = 0; i < onsets.size(); ++i) {
-        t.meanKey += onsets[i].key;
-        classes.set(size_t(onsets[i].key % 12));
-        if (i) {
-            moves.push_back(onsets[i].key - onsets[i - 1].key);
-            ++gaps[(onsets[i].ms - onsets[i - 1].ms + EvenMs / 2) / EvenMs];
+    if (pending && last.ms == ms) {
+        last.key = std::max(last.key, key);
+        return;
+    }
+    if (pending)
+        count(last);
+    last = {ms, key};
+    pending = true;
+}
+
+void MelodyCounter::count(const Onset& onset)
+{
+    keySum += onset.key;
+    classes.set(size_t(onset.key % 12));
+    if (onsets++ > 0) {
+        int move = onset.key - previous.key;
+        ++moves;
+        repeats += move == 0;
+        steps += move != 0 && std::abs(move) <= 2;
+        leaps += std::abs(move) >= LeastLeap;
+        int64_t gap = (onset.ms - previous.ms + EvenMs / 2) / EvenMs;
+        if (gaps.size() < MaxKept || gaps.count(gap))
+            ++gaps[gap];
+        else
+            ++gapsUnkept;
+        recentMoves = recentMoves << 8 | uint8_t(std::clamp(move, -127, 127) + 127);
+        if (moves >= PatternMoves) {
+            ++runs;
+            if (patterns.size() < MaxKept || patterns.count(recentMoves))
+                patterns.insert(recentMoves);
+            else
+                ++runsUnkept;
         }
     }
-    t.meanKey /= double(onsets.size());
-    t.pitchVariety = std::min<double>(double(classes.count()) / ManyPitchClasses, 1);
+    previous = onset;
+}
 
-    long repeats = std::count(moves.begin(), moves.end(), 0);
-    if (long others = long(moves.size()) - repeats) {
-        t.steps = double(std::count_if(moves.begin(), moves.end(), [](int m) { return m && std::abs(m) <= 2; })) /
-                  double(others);
-        t.leaps = double(std::count_if(moves.begin(), moves.end(), [](int m) { return std::abs(m) >= LeastLeap; })) /
-                  double(others);
+MelodyTraits MelodyCounter::traits() const
+{
+    MelodyCounter all = *this;
+    if (all.pending)
+        all.count(all.last);
+    MelodyTraits t;
+    t.onsets = all.onsets;
+    if (!all.onsets)
+        return t;
+    t.meanKey = all.keySum / all.onsets;
+    t.pitchVariety = std::min<double>(double(all.classes.count()) / ManyPitchClasses, 1);
+    if (long others = all.moves - all.repeats) {
+        t.steps = double(all.steps) / double(others);
+        t.leaps = double(all.leaps) / double(others);
     }
     int commonest = 0;
-    for (const auto& [gap, count] : gaps)
-        commonest = std::max(commonest, count);
-    t.evenness = (commonest + TypicalEvenness * EvennessPrior) / (double(moves.size()) + EvennessPrior);
-    std::set<std::vector<int>> patterns;
-    size_t runs = moves.size() >= PatternMoves ? moves.size() + 1 - PatternMoves : 0;
-    for (size_t i = 0; i < runs; ++i)
-        patterns.emplace(moves.begin() + long(i), moves.begin() + long(i + PatternMoves));
-    t.patternVariety = (double(patterns.size()) + TypicalPatternVariety * PatternPrior) / (double(runs) + PatternPrior);
+    for (const auto& [gap, times] : all.gaps)
+        commonest = std::max(commonest, times);
+    t.evenness = (commonest + TypicalEvenness * EvennessPrior) / (double(all.moves) + EvennessPrior);
+    t.patternVariety = (double(all.patterns.size() + size_t(all.runsUnkept)) + TypicalPatternVariety * PatternPrior) /
+                       (double(all.runs) + PatternPrior);
     return t;
 }
 

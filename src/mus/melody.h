@@ -1,9 +1,11 @@
 // How much a part of a MIDI file sounds like the tune: a score over what a
 // listener hears in it, for choosing the part a musician would call the melody.
 #pragma once
+#include <bitset>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace mus {
 
@@ -21,15 +23,39 @@ struct MelodyTraits {
     bool named = false;         // its track's name says melody, solo, lead, vocal, voice, right or tune
 };
 
-// One onset of a part: when, and the highest key struck then.
-struct Onset {
-    int64_t ms;
-    int key;
-};
+// Takes a part's keys as they are struck, in time order, and sums up its
+// traits as it goes: what it holds does not grow with the notes (at most
+// MaxKept distinct runs and distinct times between onsets are kept; more
+// count as distinct ones).
+class MelodyCounter {
+public:
+    static constexpr size_t MaxKept = 4096;
 
-// The traits of a part from its onsets in time order; sounding, chords and
-// named are the caller's to fill in.
-MelodyTraits melodyTraits(const std::vector<Onset>& onsets);
+    // A key struck; keys struck at one millisecond are one onset, of the highest.
+    void strike(int64_t ms, int key);
+
+    // The traits so far; sounding, chords and named are the caller's to fill in.
+    MelodyTraits traits() const;
+
+private:
+    struct Onset {
+        int64_t ms;
+        int key;
+    };
+    bool pending = false;  // an onset not yet counted, as keys may still join it
+    Onset last{}, previous{};
+    int onsets = 0;
+    double keySum = 0;
+    std::bitset<12> classes;
+    long moves = 0, repeats = 0, steps = 0, leaps = 0;
+    std::map<int64_t, int> gaps;  // times between onsets, to the nearest EvenMs, and how often
+    long gapsUnkept = 0;
+    uint32_t recentMoves = 0;  // the last four, a byte each
+    long runs = 0, runsUnkept = 0;
+    std::set<uint32_t> patterns;
+
+    void count(const Onset& onset);
+};
 
 // Whether a track's name says it holds the tune: a word of it starts with
 // melody, solo, lead, vocal, voice, right or tune.

@@ -45,16 +45,6 @@ struct NoteEvent {
     bool on;
 };
 
-// The notes of a file, track after track, each track's in time order, and
-// where the file ends.
-struct Score {
-    std::vector<NoteEvent> notes;
-    int64_t endMs = 0;  // the last event of any kind
-    int tracks = 0;
-    std::map<int, std::string> names;             // a track's first name
-    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
-};
-
 // A stretch of the line: one key from start to end, or silence.
 struct Segment {
     int64_t startMs;
@@ -164,28 +154,31 @@ std::string textOf(std::string_view bytes)
     return text;
 }
 
-// Every note of the file, timed through the tempo map of all its tracks.
+// What a file says besides its notes, from a first reading: the tempo map
+// of all its tracks, the names and programs, and where it ends. Its notes are
+// read again whenever they are wanted (forEachNote), so that only the notes
+// of the parts taken are ever held.
+struct Score {
+    std::string_view bytes;
+    TempoMap tempo;
+    int64_t endMs = 0;  // the last event of any kind
+    int tracks = 0;
+    std::map<int, std::string> names;             // a track's first name
+    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
+};
+
 Score readScore(std::string_view bytes)
 {
-    struct TickNote {
-        uint64_t tick;
-        int track, channel, key;
-        bool on;
-    };
-    std::vector<TickNote> notes;
     std::vector<TimingEvent> timing;
     uint64_t lastTick = 0;
-    Score score;
+    std::map<int, std::string> names;
+    std::map<std::pair<int, int>, int> programs;
     smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) {
         lastTick = std::max(lastTick, e.tick);
-        int kind = e.status & 0xF0;
-        if (kind == ProgramChange) {
-            score.programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
+        if ((e.status & 0xF0) == ProgramChange) {
+            programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
-            score.names.emplace(track, textOf(e.payload));
-        } else if (kind == 0x80 || kind == 0x90) {
-            // A note-on of velocity 0 is a note-off.
-            notes.push_back({e.tick, track, (e.status & 0x0F) + 1, e.data[0], kind == 0x90 && e.data[1] > 0});
+            names.emplace(track, textOf(e.payload));
         } else if (e.status == smf::Meta && e.metaType == smf::TempoChange) {
             if (e.payload.size() < TempoBytes)
                 throw Failure("not a readable MIDI file: track " + std::to_string(track) + ": a tempo change of " +
@@ -199,12 +192,20 @@ Score readScore(std::string_view bytes)
         }
     });
     TempoMap tempo(header.ticksPerQuarter, std::move(timing));
-    score.tracks = header.tracks;
-    score.endMs = tempo.milliseconds(lastTick);
-    score.notes.reserve(notes.size());
-    for (const TickNote& n : notes)
-        score.notes.push_back({tempo.milliseconds(n.tick), n.track, n.channel, n.key, n.on});
-    return score;
+    int64_t endMs = tempo.milliseconds(lastTick);
+    return {bytes, std::move(tempo), endMs, header.tracks, std::move(names), std::move(programs)};
+}
+
+// Every note-on and note-off of the file at its time, track after track,
+// each track's in time order. A note-on of velocity 0 is a note-off.
+void forEachNote(const Score& score, const std::function<void(const NoteEvent&)>& onNote)
+{
+    smf::read(score.bytes, [&](int track, const smf::Event& e) {
+        int kind = e.status & 0xF0;
+        if (kind == 0x80 || kind == 0x90)
+            onNote({score.tempo.milliseconds(e.tick), track, (e.status & 0x0F) + 1, e.data[0],
+                    kind == 0x90 && e.data[1] > 0});
+    });
 }
 
 // "track 3, channel 2" for what the user asked for; empty when nothing was.
@@ -226,25 +227,22 @@ std::vector<PartSummary> summaries(const Score& score)
         int sounding = 0;  // keys held
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;
-        std::vector<Onset> onsets;  // with the highest key struck at each
+        MelodyCounter melody;
         PartSummary summary;
     };
-    int64_t firstMs = score.notes.empty() ? 0 : score.notes.front().ms, lastMs = firstMs;
     std::map<std::pair<int, int>, Sums> parts;
-    for (const NoteEvent& n : score.notes) {
+    int64_t firstMs = -1, lastMs = 0;
+    forEachNote(score, [&](const NoteEvent& n) {
         Sums& p = parts[{n.track, n.channel}];
         if (p.sounding > 0)
             p.soundingMs += n.ms - p.lastMs;
         if (p.sounding > 1)
             p.chordMs += n.ms - p.lastMs;
         p.lastMs = n.ms;
-        firstMs = std::min(firstMs, n.ms);
+        firstMs = firstMs < 0 ? n.ms : std::min(firstMs, n.ms);
         lastMs = std::max(lastMs, n.ms);
         if (n.on) {
-            if (p.onsets.empty() || p.onsets.back().ms != n.ms)
-                p.onsets.push_back({n.ms, n.key});
-            else
-                p.onsets.back().key = std::max(p.onsets.back().key, n.key);
+            p.melody.strike(n.ms, n.key);
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -256,7 +254,7 @@ std::vector<PartSummary> summaries(const Score& score)
             --p.held[n.key];
             --p.sounding;
         }
-    }
+    });
     std::vector<PartSummary> out;
     for (auto& [where, p] : parts) {
         PartSummary s = p.summary;
@@ -269,7 +267,7 @@ std::vector<PartSummary> summaries(const Score& score)
         s.program = program == score.programs.end() ? -1 : program->second;
         s.meanKey = double(p.keySum) / s.notes;
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
-        s.traits = melodyTraits(p.onsets);
+        s.traits = p.melody.traits();
         s.traits.sounding = lastMs > firstMs ? double(p.soundingMs) / double(lastMs - firstMs) : 1;
         s.traits.chords = s.polyphonic;
         s.traits.named = melodyName(s.name);
@@ -479,7 +477,10 @@ ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, cons
         });
     };
     std::vector<NoteEvent> notes;
-    std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes), isTaken);
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (isTaken(n))
+            notes.push_back(n);
+    });
     // Each track's notes are in time order; the skyline needs the moments of all.
     std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.ms < b.ms; });
     std::vector<Segment> line = skyline(notes, score.endMs);

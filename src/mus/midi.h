@@ -54,8 +54,10 @@ struct ImportedPart {
 // the file's bytes. Without a track or channel asked for, the part with the
 // highest melody score among those allowed; drums on channel 10 only when
 // asked for. The line starts at its first note unless options.keepSilence.
-// Linear in the size of the file; stops as soon as the line passes the
-// records the viewer loads. Throws Failure.
+// Linear in the size of the file, which it reads three times (timing, the
+// parts' traits, the notes of the part taken); it holds the notes of the part
+// taken only, and stops as soon as the line passes the records the viewer
+// loads. Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
 
 // The same for a tune that moves between parts: the highest key sounding in

@@ -747,3 +747,34 @@ TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 }
 
 }  // namespace
+
+// A part's traits are summed up as its keys are struck: keys at one moment
+// are one onset, of the highest, and past the runs and times it keeps, the
+// counter still counts each new one as distinct.
+TEST(MelodyCounter, OnsetsAndTheirVarietyAreCountedAsTheKeysCome)
+{
+    mus::MelodyCounter chord;
+    for (int key : {C4, E4, G4})
+        chord.strike(0, key);
+    chord.strike(500, C5);
+    mus::MelodyTraits two = chord.traits();
+    EXPECT_EQ(two.onsets, 2);
+    EXPECT_DOUBLE_EQ(two.meanKey, (G4 + C5) / 2.0);
+    EXPECT_DOUBLE_EQ(two.leaps, 1.0);  // G4 to C5, five keys
+
+    // Far more distinct runs of four moves than are kept: nearly all distinct.
+    mus::MelodyCounter varied;
+    uint32_t seed = 1;
+    int key = 60;
+    const int strikes = int(mus::MelodyCounter::MaxKept) * 5;
+    for (int i = 0; i < strikes; ++i) {
+        seed = seed * 1103515245 + 12345;
+        key = std::clamp(key + int(seed >> 16) % 25 - 12, 24, 108);
+        varied.strike(i * 100 + int(seed >> 8) % 7 * 10, key);
+    }
+    mus::MelodyTraits many = varied.traits();
+    EXPECT_EQ(many.onsets, strikes);
+    EXPECT_GT(many.patternVariety, 0.9);
+    EXPECT_LE(many.patternVariety, 1.0);
+    EXPECT_LT(many.evenness, 0.5);
+}
