@@ -93,7 +93,7 @@ cases=(
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
-    "mus import song.mid --|--channel= --list --output= --track="
+    "mus import song.mid --|--channel= --keep-silence --list --output= --skyline --track="
     "mus midi |TUNE.MUS folder low.mus"
     "mus midi TUNE.MUS -o |folder song.mid"
     "mus build notes.txt -o |TUNE.MUS folder low.mus"
