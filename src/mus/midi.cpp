@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
