@@ -297,16 +297,17 @@ void checkChannel(int channel)
         throw Failure("no channel " + std::to_string(channel) + ": channels are 1 to 16");
 }
 
-// The part that becomes the line: the one asked for, or the one most like a
-// melody among those allowed. Drums on channel 10 have no pitch to follow, so
-// they are taken only when channel 10 is asked for.
-PartSummary choosePart(const Score& score, MidiPart part)
+// The part of `parts` (the file's summaries) that becomes the line: the one
+// asked for, or the one most like a melody among those allowed. Drums on
+// channel 10 have no pitch to follow, so they are taken only when channel 10
+// is asked for.
+PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
 {
     checkTrack(score, part.track);
     checkChannel(part.channel);
     std::vector<PartSummary> candidates;
     bool drumsLeftOut = false;
-    for (const PartSummary& s : summaries(score)) {
+    for (const PartSummary& s : parts) {
         if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
         if (!part.channel && isDrums(s))
@@ -503,7 +504,7 @@ std::vector<PartSummary> listParts(std::string_view bytes)
     std::vector<PartSummary> parts = summaries(score);
     bool melodic = std::any_of(parts.begin(), parts.end(), [](const PartSummary& s) { return !isDrums(s); });
     if (melodic) {
-        MidiPart taken = choosePart(score, {}).part;
+        MidiPart taken = choosePart(score, parts, {}).part;
         for (PartSummary& s : parts)
             s.taken = s.part.track == taken.track && s.part.channel == taken.channel;
     }
@@ -513,7 +514,7 @@ std::vector<PartSummary> listParts(std::string_view bytes)
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
 {
     Score score = readScore(bytes);
-    PartSummary taken = choosePart(score, part);
+    PartSummary taken = choosePart(score, summaries(score), part);
     taken.taken = true;
     return importLine(score, {taken}, options, partText(taken.part));
 }
