@@ -22,6 +22,8 @@ packages=(
   emscripten                         # the browser build
   chromium chromium-driver python3-selenium  # tests of the page in a headless browser
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
+  python3-pil                        # bench only: bench/png_speed.sh's peer PNG writer
+  abcmidi                            # bench only: abc2midi, for abcmidi's tunes in bench/melody_choice
 )
 
 missing=()

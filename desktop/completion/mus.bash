@@ -30,7 +30,7 @@ _mus() {
     case $command in
     dump) options='--json' ;;
     build | wav | midi) options='-o --output=' ;;
-    import) options='-o --output= --track= --channel= --list' ;;
+    import) options='-o --output= --track= --channel= --list --skyline --keep-silence' ;;
     png) options='-o --output= --staff= --scale=' ;;
     play) options='' ;;
     *) return ;;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <csetjmp>
+#include <string>
 
 namespace image {
 
@@ -33,11 +35,89 @@ png_image header(int width, int height, png_uint_32 format)
     return png;
 }
 
+// Rows of palette indices through libpng's full interface, which the
+// simplified one lacks: the bit depth and the filter are ours to choose.
+void writeIndexed(std::FILE* out, const int width, const int height, const int depth,
+                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows)
+{
+    std::string failure;
+    auto onError = [](png_structp png, png_const_charp message) {
+        *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+        png_longjmp(png, 1);
+    };
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onError, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw PngError("out of memory");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw PngError(failure);
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+
+// An opaque picture of at most 256 colours as a palette PNG, 4 bits a pixel
+// for 16 colours or fewer (the text screen's), else 8, without row filters,
+// which do not pay on palette indices; false when it has more colours.
+bool writePalettePng(std::FILE* out, const Picture& picture)
+{
+    std::vector<uint32_t> colours;
+    std::vector<png_byte> index(picture.pixels.size());
+    uint32_t last = 0;
+    png_byte lastIndex = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        uint32_t p = picture.pixels[i];
+        if (i == 0 || p != last) {
+            auto found = std::find(colours.begin(), colours.end(), p);
+            if (found == colours.end()) {
+                if (colours.size() == 256)
+                    return false;
+                found = colours.insert(colours.end(), p);
+            }
+            last = p;
+            lastIndex = png_byte(found - colours.begin());
+        }
+        index[i] = lastIndex;
+    }
+    int depth = colours.size() <= 16 ? 4 : 8;
+    size_t rowBytes = depth == 4 ? (size_t(picture.width) + 1) / 2 : size_t(picture.width);
+    std::vector<png_byte> rows(rowBytes * size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        const png_byte* from = &index[size_t(y) * size_t(picture.width)];
+        png_byte* to = &rows[size_t(y) * rowBytes];
+        if (depth == 8)
+            std::copy(from, from + picture.width, to);
+        else
+            for (int x = 0; x < picture.width; ++x)
+                to[x / 2] |= png_byte(from[x] << (x % 2 ? 0 : 4));
+    }
+    std::vector<png_color> palette;
+    for (uint32_t c : colours)
+        palette.push_back({png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
+
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < picture.height; ++y)
+        rowPointers.push_back(&rows[size_t(y) * rowBytes]);
+    writeIndexed(out, picture.width, picture.height, depth, palette, rowPointers);
+    return true;
+}
+
 }  // namespace
 
 void writePng(std::FILE* out, const Picture& picture)
 {
     bool opaque = std::all_of(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
+    if (opaque && !picture.pixels.empty() && writePalettePng(out, picture))
+        return;
     png_image png = header(picture.width, picture.height, opaque ? PNG_FORMAT_RGB : NativeArgb);
     int ok;
     if (opaque) {

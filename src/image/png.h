@@ -25,8 +25,9 @@ struct PngError : std::runtime_error {
 // Every pixel as a square of scale x scale pixels (scale from 1).
 Picture enlarged(const Picture& picture, int scale);
 
-// The picture as a PNG file on `out`: RGB when every pixel is opaque, RGBA
-// otherwise. Throws PngError.
+// The picture as a PNG file on `out`: a palette of 4 or 8 bits a pixel when
+// every pixel is opaque and there are at most 256 colours, RGB when there are
+// more, RGBA when a pixel is not opaque. Throws PngError.
 void writePng(std::FILE* out, const Picture& picture);
 
 // A PNG file's pixels; throws PngError.

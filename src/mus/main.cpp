@@ -1,8 +1,7 @@
 // mus: the companion tool of the viewer. It shows what a note file holds,
 // builds note files from text or from MIDI, renders them to WAV and to staff
 // pages as the viewer plays and draws them, and plays them.
-#include <unistd.h>
-
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/visible.h"
 
@@ -41,7 +43,7 @@ constexpr int ExitUsage = 2;
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N, and --list instead of -o
+    bool part = false;    // --track N, --channel N, --skyline, --keep-silence, and --list or no -o
     bool page = false;    // --staff=MODE, --scale N
 };
 
@@ -67,7 +69,14 @@ const OptionHelp Options[] = {
     {"-o, --output=FILE", "the file to write; - is standard output, as - is standard input for FILE", &Takes::output},
     {"    --track=N", "the track, from 1", &Takes::part},
     {"    --channel=N", "the channel, 1 to 16", &Takes::part},
-    {"    --list", "each track and channel with notes: its name, program, notes, range and share of chords",
+    {"    --skyline",
+     "the highest note sounding at every moment in all parts but the drums, or in the tracks and channels given "
+     "(--track and --channel as often as needed), for a tune that moves between parts",
+     &Takes::part},
+    {"    --keep-silence", "keep the silence before the first note, which is left out otherwise", &Takes::part},
+    {"    --list",
+     "each track and channel with notes: its name, program, notes, range, share of chords and melody score, the "
+     "one taken unasked marked (taken)",
      &Takes::part},
     {"    --staff=MODE",
      "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
@@ -187,7 +196,9 @@ struct Arguments {
     std::optional<std::string> output;
     bool json = false;
     bool list = false;
-    mus::MidiPart part;
+    std::vector<int> tracks, channels;  // more than one of either only with --skyline
+    bool skyline = false;
+    mus::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
 };
@@ -249,11 +260,15 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.json = true;
         } else if (takes.part && arg == "--list" && !inlineValue) {
             a.list = true;
+        } else if (takes.part && arg == "--skyline" && !inlineValue) {
+            a.skyline = true;
+        } else if (takes.part && arg == "--keep-silence" && !inlineValue) {
+            a.import.keepSilence = true;
         } else if (takes.part && arg == "--track") {
-            a.part.track = number(arg, takeValue());
+            a.tracks.push_back(number(arg, takeValue()));
         } else if (takes.part && arg == "--channel") {
-            a.part.channel = number(arg, takeValue());
-            if (a.part.channel > 16)
+            a.channels.push_back(number(arg, takeValue()));
+            if (a.channels.back() > 16)
                 throw UsageError{"--channel needs a number from 1 to 16"};
         } else if (takes.page && arg == "--staff") {
             std::string mode = takeValue();
@@ -272,9 +287,13 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (a.list && (a.output || a.part.track || a.part.channel))
-        throw UsageError{command + ": --list takes no -o, --track or --channel"};
-    if (takes.output && !a.list && !a.output)
+    if (a.list && (a.output || !a.tracks.empty() || !a.channels.empty() || a.import.keepSilence || a.skyline))
+        throw UsageError{command + ": --list takes no -o, --track, --channel, --skyline or --keep-silence"};
+    if (!a.skyline && (a.tracks.size() > 1 || a.channels.size() > 1))
+        throw UsageError{command + ": --track and --channel once each; --skyline takes several parts"};
+    if (takes.part && !a.output && a.input == mus::StandardStream)
+        throw UsageError{command + " of standard input needs -o OUTPUT"};
+    if (takes.output && !a.list && !a.output && !takes.part)
         throw UsageError{command + " needs -o OUTPUT"};
     return a;
 }
@@ -377,30 +396,72 @@ void listParts(const Arguments& a)
     }
     std::string listing;
     for (const mus::PartSummary& s : parts) {
-        std::string program = s.program < 0 ? "no program" : "program " + std::to_string(s.program + 1);
-        char figures[128];
-        std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords\n", program.c_str(), s.notes,
+        std::string program = s.part.channel == mus::DrumChannel ? "drums"
+                              : s.program < 0                    ? "no program"
+                                                                 : "program " + std::to_string(s.program + 1);
+        char figures[160];
+        std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
                       s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                       s.polyphonic * 100);
         listing += base::visible(partName(s)) + figures;
+        if (s.part.channel != mus::DrumChannel) {
+            std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
+            listing += figures;
+        }
+        listing += '\n';
     }
     writeOut(listing);
 }
 
-void import(const Arguments& a)
+// FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
+std::string noteFileBeside(const std::string& midi)
 {
-    if (a.list)
-        return listParts(a);
+    size_t dot = midi.rfind('.');
+    std::string extension = dot == std::string::npos || midi.find('/', dot) != std::string::npos ? ""
+                                                                                                 : midi.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (extension == "mid" || extension == "midi" ? midi.substr(0, dot) : midi) + ".MUS";
+}
+
+void import(const Arguments& given)
+{
+    if (given.list)
+        return listParts(given);
+    Arguments a = given;
+    bool beside = !a.output;
+    if (beside) {
+        a.output = noteFileBeside(a.input);
+        struct stat existing;
+        if (lstat(a.output->c_str(), &existing) == 0)
+            throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
+    }
     refuseOutputOverInput(a);
     mus::ImportedPart imported;
     try {
-        imported = mus::importMidi(mus::readInput(a.input, mus::smf::checkHead), a.part);
+        std::string bytes = mus::readInput(a.input, mus::smf::checkHead);
+        auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
+        imported = a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
+                             : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
     } catch (const mus::Failure& e) {
         throw FileError{a.input, e.what()};
     }
     writePiece(a.input, *a.output, imported.piece);
-    tell("mus: took " + partName(imported.taken) + " (" + std::to_string(imported.taken.notes) +
-         (imported.taken.notes == 1 ? " note" : " notes") + "); --list shows the others");
+    if (beside)
+        tell("mus: wrote " + *a.output);
+    if (imported.droppedMs) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", double(imported.droppedMs) / 1000);
+        tell("mus: dropped " + std::string(seconds) + " s of silence before the first note; --keep-silence keeps it");
+    }
+    std::string parts;
+    int notes = 0;
+    for (const mus::PartSummary& s : imported.taken) {
+        parts += (parts.empty() ? "" : "; ") + partName(s);
+        notes += s.notes;
+    }
+    tell("mus: took " + std::string(imported.taken.size() > 1 ? "the highest voice of " : "") + parts + " (" +
+         std::to_string(notes) + (notes == 1 ? " note" : " notes") + "); --list shows the others");
 }
 
 void midi(const Arguments& a)
@@ -474,9 +535,9 @@ const std::vector<Command>& commands()
          {.output = true},
          midi},
         {"import",
-         {"FILE.mid -o FILE.MUS [--track N] [--channel N]", "--list FILE.mid"},
-         "the highest voice of one part of a MIDI file, by default the part most like a melody; says on standard "
-         "error which it took",
+         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]", "--list FILE.mid"},
+         "the highest voice of one part of a MIDI file, by default the part most like a melody, from its first note; "
+         "says on standard error which it took; without -o, FILE.MUS beside FILE.mid, which it never replaces",
          {.output = true, .part = true},
          import},
         {"png",

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mus/melody.h"
 #include "mus/pitch.h"
 #include "mus/smf.h"
 #include "platform/console/console.h"
@@ -21,9 +22,9 @@ namespace mus {
 namespace {
 
 constexpr int Channels = 16;
-constexpr int DrumChannel = 10;
 constexpr int Keys = 128;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
+constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
@@ -31,12 +32,6 @@ constexpr size_t TempoBytes = 3;
 constexpr size_t TimeSignatureBytes = 4;
 constexpr uint8_t TrackName = 0x03;
 constexpr uint8_t ProgramChange = 0xC0;
-// A melody's track is often named so; a name's word that starts with one of these counts.
-constexpr const char* MelodyWords[] = {"melody", "solo", "lead", "vocal", "voice", "right", "tune"};
-// A part with fewer than this share of the busiest part's notes is not taken unasked.
-constexpr int LeastShareOfBusiest = 4;
-// How many keys lower a wholly chordal part ranks than a line of one voice.
-constexpr double KeysAChordCosts = 24;
 // Later than anything a note file can hold (10922 records of 65.5 s at most),
 // so that a file's times stay in range however far its ticks run.
 constexpr double LatestMs = 1e15;
@@ -48,16 +43,6 @@ struct NoteEvent {
     int channel;  // 1 to 16
     int key;
     bool on;
-};
-
-// The notes of a file, track after track, each track's in time order, and
-// where the file ends.
-struct Score {
-    std::vector<NoteEvent> notes;
-    int64_t endMs = 0;  // the last event of any kind
-    int tracks = 0;
-    std::map<int, std::string> names;             // a track's first name
-    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
 };
 
 // A stretch of the line: one key from start to end, or silence.
@@ -126,28 +111,74 @@ private:
     }
 };
 
-// Every note of the file, timed through the tempo map of all its tracks.
+// Whether the bytes are well-formed UTF-8: no stray continuation, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0 || i + more >= bytes.size())
+            return false;
+        uint32_t code = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (c & 0x3F);
+        }
+        constexpr uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < Least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+// A text event as UTF-8: as it stands when it is UTF-8, else read as Latin-1,
+// which most older files were written in.
+std::string textOf(std::string_view bytes)
+{
+    if (isUtf8(bytes))
+        return std::string(bytes);
+    std::string text;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | b >> 6);
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
+// What a file says besides its notes, from a first reading: the tempo map
+// of all its tracks, the names and programs, and where it ends. Its notes are
+// read again whenever they are wanted (forEachNote), so that only the notes
+// of the parts taken are ever held.
+struct Score {
+    std::string_view bytes;
+    TempoMap tempo;
+    int64_t endMs = 0;  // the last event of any kind
+    int tracks = 0;
+    std::map<int, std::string> names;             // a track's first name
+    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
+};
+
 Score readScore(std::string_view bytes)
 {
-    struct TickNote {
-        uint64_t tick;
-        int track, channel, key;
-        bool on;
-    };
-    std::vector<TickNote> notes;
     std::vector<TimingEvent> timing;
     uint64_t lastTick = 0;
-    Score score;
+    std::map<int, std::string> names;
+    std::map<std::pair<int, int>, int> programs;
     smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) {
         lastTick = std::max(lastTick, e.tick);
-        int kind = e.status & 0xF0;
-        if (kind == ProgramChange) {
-            score.programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
+        if ((e.status & 0xF0) == ProgramChange) {
+            programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
-            score.names.emplace(track, std::string(e.payload));
-        } else if (kind == 0x80 || kind == 0x90) {
-            // A note-on of velocity 0 is a note-off.
-            notes.push_back({e.tick, track, (e.status & 0x0F) + 1, e.data[0], kind == 0x90 && e.data[1] > 0});
+            names.emplace(track, textOf(e.payload));
         } else if (e.status == smf::Meta && e.metaType == smf::TempoChange) {
             if (e.payload.size() < TempoBytes)
                 throw Failure("not a readable MIDI file: track " + std::to_string(track) + ": a tempo change of " +
@@ -161,12 +192,20 @@ Score readScore(std::string_view bytes)
         }
     });
     TempoMap tempo(header.ticksPerQuarter, std::move(timing));
-    score.tracks = header.tracks;
-    score.endMs = tempo.milliseconds(lastTick);
-    score.notes.reserve(notes.size());
-    for (const TickNote& n : notes)
-        score.notes.push_back({tempo.milliseconds(n.tick), n.track, n.channel, n.key, n.on});
-    return score;
+    int64_t endMs = tempo.milliseconds(lastTick);
+    return {bytes, std::move(tempo), endMs, header.tracks, std::move(names), std::move(programs)};
+}
+
+// Every note-on and note-off of the file at its time, track after track,
+// each track's in time order. A note-on of velocity 0 is a note-off.
+void forEachNote(const Score& score, const std::function<void(const NoteEvent&)>& onNote)
+{
+    smf::read(score.bytes, [&](int track, const smf::Event& e) {
+        int kind = e.status & 0xF0;
+        if (kind == 0x80 || kind == 0x90)
+            onNote({score.tempo.milliseconds(e.tick), track, (e.status & 0x0F) + 1, e.data[0],
+                    kind == 0x90 && e.data[1] > 0});
+    });
 }
 
 // "track 3, channel 2" for what the user asked for; empty when nothing was.
@@ -180,22 +219,6 @@ std::string partText(MidiPart part)
     return text;
 }
 
-bool melodyName(const std::string& name)
-{
-    std::string word;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-            continue;
-        }
-        for (const char* melody : MelodyWords)
-            if (word.rfind(melody, 0) == 0)
-                return true;
-        word.clear();
-    }
-    return false;
-}
-
 // Each track and channel with notes, summed up.
 std::vector<PartSummary> summaries(const Score& score)
 {
@@ -204,17 +227,22 @@ std::vector<PartSummary> summaries(const Score& score)
         int sounding = 0;  // keys held
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;
+        MelodyCounter melody;
         PartSummary summary;
     };
     std::map<std::pair<int, int>, Sums> parts;
-    for (const NoteEvent& n : score.notes) {
+    int64_t firstMs = -1, lastMs = 0;
+    forEachNote(score, [&](const NoteEvent& n) {
         Sums& p = parts[{n.track, n.channel}];
         if (p.sounding > 0)
             p.soundingMs += n.ms - p.lastMs;
         if (p.sounding > 1)
             p.chordMs += n.ms - p.lastMs;
         p.lastMs = n.ms;
+        firstMs = firstMs < 0 ? n.ms : std::min(firstMs, n.ms);
+        lastMs = std::max(lastMs, n.ms);
         if (n.on) {
+            p.melody.strike(n.ms, n.key);
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -226,7 +254,7 @@ std::vector<PartSummary> summaries(const Score& score)
             --p.held[n.key];
             --p.sounding;
         }
-    }
+    });
     std::vector<PartSummary> out;
     for (auto& [where, p] : parts) {
         PartSummary s = p.summary;
@@ -239,27 +267,50 @@ std::vector<PartSummary> summaries(const Score& score)
         s.program = program == score.programs.end() ? -1 : program->second;
         s.meanKey = double(p.keySum) / s.notes;
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
+        s.traits = p.melody.traits();
+        s.traits.sounding = lastMs > firstMs ? double(p.soundingMs) / double(lastMs - firstMs) : 1;
+        s.traits.chords = s.polyphonic;
+        s.traits.named = melodyName(s.name);
         out.push_back(s);
     }
+    double mostSounding = 0;
+    for (const PartSummary& s : out)
+        if (s.part.channel != DrumChannel)
+            mostSounding = std::max(mostSounding, s.traits.sounding);
+    for (PartSummary& s : out)
+        s.score = melodyScore(s.traits, mostSounding);
     return out;
 }
 
-// The part that becomes the line: the one asked for, or the one most like a
-// melody among those allowed. Drums on channel 10 have no pitch to follow, so
-// they are taken only when channel 10 is asked for.
-PartSummary choosePart(const Score& score, MidiPart part)
+bool isDrums(const PartSummary& s) { return s.part.channel == DrumChannel; }
+
+void checkTrack(const Score& score, int track)
 {
-    if (part.track < 0 || part.track > score.tracks)
-        throw Failure("no track " + std::to_string(part.track) + ": the file has tracks 1 to " +
+    if (track < 0 || track > score.tracks)
+        throw Failure("no track " + std::to_string(track) + ": the file has tracks 1 to " +
                       std::to_string(score.tracks));
-    if (part.channel < 0 || part.channel > Channels)
-        throw Failure("no channel " + std::to_string(part.channel) + ": channels are 1 to 16");
+}
+
+void checkChannel(int channel)
+{
+    if (channel < 0 || channel > Channels)
+        throw Failure("no channel " + std::to_string(channel) + ": channels are 1 to 16");
+}
+
+// The part of `parts` (the file's summaries) that becomes the line: the one
+// asked for, or the one most like a melody among those allowed. Drums on
+// channel 10 have no pitch to follow, so they are taken only when channel 10
+// is asked for.
+PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
+{
+    checkTrack(score, part.track);
+    checkChannel(part.channel);
     std::vector<PartSummary> candidates;
     bool drumsLeftOut = false;
-    for (const PartSummary& s : summaries(score)) {
+    for (const PartSummary& s : parts) {
         if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
-        if (!part.channel && s.part.channel == DrumChannel)
+        if (!part.channel && isDrums(s))
             drumsLeftOut = true;
         else
             candidates.push_back(s);
@@ -269,17 +320,8 @@ PartSummary choosePart(const Score& score, MidiPart part)
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
                       (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
     }
-    auto busier = [](const PartSummary& a, const PartSummary& b) { return a.notes < b.notes; };
-    std::vector<PartSummary> named;
-    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(named),
-                 [](const PartSummary& s) { return melodyName(s.name); });
-    if (!named.empty())
-        return *std::max_element(named.begin(), named.end(), busier);
-    int busiest = std::max_element(candidates.begin(), candidates.end(), busier)->notes;
-    std::erase_if(candidates, [&](const PartSummary& s) { return s.notes * LeastShareOfBusiest < busiest; });
-    auto melodic = [](const PartSummary& s) { return s.meanKey - KeysAChordCosts * s.polyphonic; };
-    return *std::max_element(candidates.begin(), candidates.end(), [&](const PartSummary& a, const PartSummary& b) {
-        return melodic(a) != melodic(b) ? melodic(a) < melodic(b) : a.notes < b.notes;
+    return *std::max_element(candidates.begin(), candidates.end(), [](const PartSummary& a, const PartSummary& b) {
+        return a.score != b.score ? a.score < b.score : a.notes < b.notes;
     });
 }
 
@@ -381,8 +423,9 @@ void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 // the second, repeating 0, switches the speaker off; every rest after that
 // costs 10 ms more than its length. A silence too short for that leaves the
 // tone ringing through one rest, or, when the next tone repeats the
-// frequency, nothing at all: that tone's own gap is the break. A silence that
-// a rest does not fit into is left out.
+// frequency, nothing at all: that tone's own gap is the break. After a rest,
+// a silence shorter than a rest's gap is a tone too low to sound, which costs
+// no gap: the speaker stays as it is, silent or ringing on.
 void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 {
     if (play.sounding && play.lastfreq) {
@@ -396,8 +439,10 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
     }
     for (int64_t left; (left = untilMs - play.atMs) > 0;) {
         int64_t gap = gapBefore(play, 0);
-        if (left < gap)
+        if (left < gap) {
+            append(play, recordOf(UnheardKey), left);
             break;
+        }
         int64_t span = std::min(left, LongestRecord + gap);
         if (left - span > 0 && left - span < gap)
             span -= gap;  // so that the last rest has room for its gap
@@ -410,6 +455,7 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
+    playback.atMs = line.front().startMs;
     for (size_t i = 0; i < line.size(); ++i) {
         const Segment& s = line[i];
         if (s.key != Silence)
@@ -420,23 +466,81 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
     return playback.records;
 }
 
-}  // namespace
-
-std::vector<PartSummary> listParts(std::string_view bytes) { return summaries(readScore(bytes)); }
-
-ImportedPart importMidi(std::string_view bytes, MidiPart part)
+// The highest voice of the parts taken as the records of one line, from its
+// first note on unless the silence before it is kept; `what` names the parts
+// in a refusal.
+ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
+                        const std::string& what)
 {
-    Score score = readScore(bytes);
-    PartSummary taken = choosePart(score, part);
-    MidiPart chosen = taken.part;
+    auto isTaken = [&](const NoteEvent& n) {
+        return std::any_of(taken.begin(), taken.end(), [&](const PartSummary& s) {
+            return s.part.track == n.track && s.part.channel == n.channel;
+        });
+    };
     std::vector<NoteEvent> notes;
-    std::copy_if(score.notes.begin(), score.notes.end(), std::back_inserter(notes),
-                 [&](const NoteEvent& n) { return n.track == chosen.track && n.channel == chosen.channel; });
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (isTaken(n))
+            notes.push_back(n);
+    });
+    // Each track's notes are in time order; the skyline needs the moments of all.
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.ms < b.ms; });
     std::vector<Segment> line = skyline(notes, score.endMs);
     if (line.empty())
-        throw Failure("no note on " + partText(chosen) + " that the speaker can sound (all below " +
+        throw Failure("no note on " + what + " that the speaker can sound (all below " +
                       std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
-    return {Piece{play(line), ""}, taken};
+    int64_t droppedMs = 0;
+    if (!options.keepSilence && line.front().key == Silence) {
+        droppedMs = line.front().endMs;
+        line.erase(line.begin());
+    }
+    return {Piece{play(line), ""}, std::move(taken), droppedMs};
+}
+
+}  // namespace
+
+std::vector<PartSummary> listParts(std::string_view bytes)
+{
+    Score score = readScore(bytes);
+    std::vector<PartSummary> parts = summaries(score);
+    bool melodic = std::any_of(parts.begin(), parts.end(), [](const PartSummary& s) { return !isDrums(s); });
+    if (melodic) {
+        MidiPart taken = choosePart(score, parts, {}).part;
+        for (PartSummary& s : parts)
+            s.taken = s.part.track == taken.track && s.part.channel == taken.channel;
+    }
+    return parts;
+}
+
+ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
+{
+    Score score = readScore(bytes);
+    PartSummary taken = choosePart(score, summaries(score), part);
+    taken.taken = true;
+    return importLine(score, {taken}, options, partText(taken.part));
+}
+
+ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options)
+{
+    Score score = readScore(bytes);
+    for (int track : tracks)
+        checkTrack(score, track);
+    for (int channel : channels)
+        checkChannel(channel);
+    auto among = [](const std::vector<int>& values, int value) {
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    std::vector<PartSummary> taken;
+    for (PartSummary& s : summaries(score))
+        if ((tracks.empty() || among(tracks, s.part.track)) &&
+            (channels.empty() ? !isDrums(s) : among(channels, s.part.channel))) {
+            s.taken = true;
+            taken.push_back(s);
+        }
+    if (taken.empty())
+        throw Failure("no notes on the parts asked for" +
+                      std::string(channels.empty() ? " but drums (which --channel 10 takes)" : ""));
+    return importLine(score, taken, options, "the parts taken");
 }
 
 }  // namespace mus

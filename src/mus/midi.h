@@ -1,15 +1,20 @@
 // The highest voice of a standard MIDI file as a note file's line of tones.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mus/melody.h"
 #include "mus/piece.h"
 
 namespace mus {
 
+// General MIDI's channel for drums, whose keys are instruments, not pitches.
+inline constexpr int DrumChannel = 10;
+
 // Which part of a MIDI file becomes the line: track and channel counted from 1
-// (channel 1 to 16); 0 means choose: the busiest melodic part.
+// (channel 1 to 16); 0 means choose: the part most like a melody.
 struct MidiPart {
     int track = 0;
     int channel = 0;
@@ -18,30 +23,49 @@ struct MidiPart {
 // What one track and channel with notes holds.
 struct PartSummary {
     MidiPart part;
-    std::string name;  // the track's name, if it has one
+    std::string name;  // the track's name, if it has one, in UTF-8 (a name that is not is read as Latin-1)
     int program = -1;  // the channel's first program change in the track, 0 to 127; -1: none
     int notes = 0;     // note-ons
     int lowestKey = 0, highestKey = 0;
     double meanKey = 0;
     double polyphonic = 0;  // the share of the sounding time with two or more keys held
+    MelodyTraits traits;
+    double score = 0;    // how much it sounds like the tune (melodyScore); drums are never taken unasked
+    bool taken = false;  // the part the import takes when none is asked for
 };
 
-// Every track and channel with notes, in track and channel order. Throws Failure.
+// Every track and channel with notes, in track and channel order, the one
+// the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
+
+// How the import treats the file beyond the choice of part.
+struct ImportOptions {
+    bool keepSilence = false;  // keep the silence before the first note, which is dropped otherwise
+};
 
 struct ImportedPart {
     Piece piece;
-    PartSummary taken;
+    std::vector<PartSummary> taken;  // the part the line is of, or the parts of a skyline
+    int64_t droppedMs = 0;           // the silence before the first note that was left out
 };
 
 // The highest voice of one track and channel of a standard MIDI file, as a
 // monophonic line of tones and rests timed as the viewer plays them, from
-// the file's bytes. Without a track or channel asked for, the part most like
-// a melody: one whose track is named so (melody, solo, lead, vocal, voice,
-// right, tune), else the highest and least chordal of the parts with at least
-// a quarter of the busiest part's notes; drums on channel 10 only when asked
-// for. Linear in the size of the file; stops as soon as the line passes the
-// records the viewer loads. Throws Failure.
-ImportedPart importMidi(std::string_view bytes, MidiPart part);
+// the file's bytes. Without a track or channel asked for, the part with the
+// highest melody score among those allowed; drums on channel 10 only when
+// asked for. The line starts at its first note unless options.keepSilence.
+// Linear in the size of the file, which it reads three times (timing, the
+// parts' traits, the notes of the part taken); it holds the notes of the part
+// taken only, and stops as soon as the line passes the records the viewer
+// loads. Throws Failure.
+ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
+
+// The same for a tune that moves between parts: the highest key sounding in
+// any of the parts taken, at every moment, as one line. A part is taken when
+// its track is among `tracks` (any, when empty) and its channel among
+// `channels` (any but the drums, when empty). A held key under a new higher
+// one is cut at its start, and comes back when the higher one ends.
+ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options = {});
 
 }  // namespace mus

@@ -57,17 +57,15 @@ MidiExport exportMidi(const LoadedPiece& loaded)
     std::vector<smf::Event> events{tempoChange};
 
     Performance performance = perform(loaded.sounds);
-    uint32_t divisor = 0;
+    // A tone of 0 ms between two equal ones is heard as none: no note, and
+    // no restrike of the tone around it.
     int sounding = -1;  // the key held down, if any
-    for (const auto& change : performance.changes) {
-        if (change.divisor == divisor)
-            continue;
-        divisor = change.divisor;
+    for (const auto& change : heardChanges(performance)) {
         auto tick = static_cast<uint64_t>(std::llround(double(change.atUs) / 1000));
         if (sounding >= 0)
             events.push_back(noteEvent(tick, NoteOff, sounding, ReleaseVelocity));
-        auto found = keys.find(divisor);
-        sounding = divisor && found != keys.end() ? found->second : -1;
+        auto found = keys.find(change.divisor);
+        sounding = change.divisor && found != keys.end() ? found->second : -1;
         if (sounding >= 0)
             events.push_back(noteEvent(tick, NoteOn, sounding, Velocity));
     }

@@ -28,6 +28,18 @@ Performance perform(const std::vector<SOUNDREC>& sounds)
     return performance;
 }
 
+std::vector<host::OfflineHost::SpeakerChange> heardChanges(const Performance& performance)
+{
+    std::vector<host::OfflineHost::SpeakerChange> heard;
+    for (const auto& change : performance.changes) {
+        if (!heard.empty() && heard.back().atUs == change.atUs)
+            heard.pop_back();
+        if ((heard.empty() ? 0 : heard.back().divisor) != change.divisor)
+            heard.push_back(change);
+    }
+    return heard;
+}
+
 std::string playingTime(int64_t us)
 {
     int64_t ms = us / 1000;

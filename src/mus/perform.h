@@ -25,6 +25,10 @@ void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(s
 // Every record played so on a virtual clock.
 Performance perform(const std::vector<SOUNDREC>& sounds);
 
+// The changes a listener hears: of changes at one moment only the last, and
+// no change to what already sounds.
+std::vector<host::OfflineHost::SpeakerChange> heardChanges(const Performance& performance);
+
 // A length of time as "m:ss.mmm", with hours in front when there are any.
 std::string playingTime(int64_t us);
 

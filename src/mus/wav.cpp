@@ -1,7 +1,6 @@
 #include "mus/wav.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +19,7 @@ using speaker::StepRenderer;
 constexpr int BytesPerSample = 2;
 constexpr int64_t HeaderBytes = 44;
 constexpr int64_t MaxDataBytes = 0xFFFFFFFFLL - (HeaderBytes - 8);
+constexpr size_t WriteSamples = 64 * StepRenderer::MaxBlock;  // a write of 128 KiB
 
 void put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -31,6 +31,15 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
 {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
+}
+
+// A sample as 16-bit PCM, rounded half away from zero as lround does; in
+// double the sum is exact, so the cut toward zero gives the same value at a
+// fraction of the cost.
+int16_t pcm16(float sample)
+{
+    double scaled = double(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
+    return static_cast<int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
 void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
@@ -72,18 +81,25 @@ void writeWav(const std::string& path, const Performance& performance)
         synth.change(change.atUs, change.divisor);
 
     OutputFile file(path);
-    std::vector<uint8_t> bytes = header(uint32_t(samples * BytesPerSample));
+    std::vector<uint8_t> head = header(uint32_t(samples * BytesPerSample));
+    std::fwrite(head.data(), 1, head.size(), file.stream());
     std::vector<float> block(StepRenderer::MaxBlock);
+    std::vector<uint8_t> bytes(WriteSamples * BytesPerSample);
     synth.render(block.data(), StepRenderer::Reach);
     // A write that failed (a full disk, the file size limit) is told by commit, without rendering on.
     for (int64_t done = 0; done < samples && !std::ferror(file.stream());) {
-        size_t n = size_t(std::min<int64_t>(samples - done, StepRenderer::MaxBlock));
-        synth.render(block.data(), n);
-        for (size_t i = 0; i < n; ++i)
-            put16(bytes, uint16_t(int16_t(std::lround(std::clamp(block[i], -1.0f, 1.0f) * 32767))));
-        done += int64_t(n);
-        std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
-        bytes.clear();
+        size_t filled = 0;
+        while (filled < WriteSamples && done < samples) {
+            size_t n = size_t(std::min<int64_t>(samples - done, StepRenderer::MaxBlock));
+            synth.render(block.data(), n);
+            for (size_t i = 0; i < n; ++i, ++filled) {
+                auto sample = static_cast<uint16_t>(pcm16(block[i]));
+                bytes[2 * filled] = uint8_t(sample);
+                bytes[2 * filled + 1] = uint8_t(sample >> 8);
+            }
+            done += int64_t(n);
+        }
+        std::fwrite(bytes.data(), 1, filled * BytesPerSample, file.stream());
     }
     file.commit();
 }

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  "the import gave a line the viewer does not load");
     fuzz::expect(std::any_of(parts.begin(), parts.end(),
                              [&](const mus::PartSummary& p) {
-                                 return p.part.track == imported.taken.part.track &&
-                                        p.part.channel == imported.taken.part.channel;
+                                 return p.part.track == imported.taken.front().part.track &&
+                                        p.part.channel == imported.taken.front().part.channel;
                              }),
                  "the import took a part that is not listed");
     return 0;

@@ -33,6 +33,12 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
         {"dump", "a.MUS", "--loud"},
         {"import", "a.mid", "-o", "a.MUS", "--channel", "17"},
         {"import", "a.mid", "-o", "a.MUS", "--track=x"},
+        {"import", "-"},
+        {"import", "--list", "a.mid", "--keep-silence"},
+        {"import", "a.mid", "--keep-silence=yes"},
+        {"import", "a.mid", "--track", "1", "--track", "2"},
+        {"import", "a.mid", "--channel", "1", "--channel", "2", "--keep-silence"},
+        {"import", "--list", "a.mid", "--skyline"},
         {"png", "a.MUS"},
         {"png", "a.MUS", "-o", "pages", "--scale", "0"},
         {"png", "a.MUS", "-o", "pages", "--scale=9"},
@@ -55,7 +61,7 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     }
     Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("mus import FILE.mid -o FILE.MUS"), std::string::npos);
+    EXPECT_NE(help.out.find("mus import FILE.mid [-o FILE.MUS]"), std::string::npos);
     Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
@@ -159,16 +165,61 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
     const std::string midi = MUS_FIXTURES "/start-with-middle-c.mid";
     Outcome run = runMus({"import", midi, "-o", "tune.MUS"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
+    EXPECT_EQ(run.err,
+              "mus: dropped 2.7 s of silence before the first note; --keep-silence keeps it\n"
+              "mus: took track 3 \"Solo-Right\", channel 4 (9 notes); --list shows the others\n");
     Outcome list = runMus({"import", "--list", midi});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords\n"
-              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords\n"
-              "track 4 \"Drum\", channel 10: program 1, 37 notes, F#2 to F5, 0% chords\n"
-              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords\n");
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score 0.45\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score 0.53 (taken)\n"
+              "track 4 \"Drum\", channel 10: drums, 37 notes, F#2 to F5, 0% chords\n"
+              "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords, melody score "
+              "-0.38\n");
+    Outcome skyline = runMus({"import", midi, "-o", "sky.MUS", "--skyline", "--track", "2", "--track", "5"});
+    EXPECT_EQ(skyline.status, 0) << skyline.err;
+    EXPECT_NE(skyline.err.find("mus: took the highest voice of track 2 \"Solo-Left\", channel 3; track 5 "
+                               "\"Plectrum-Guitar\", channel 16 (150 notes); --list shows the others\n"),
+              std::string::npos)
+        << skyline.err;
     EXPECT_EQ(runMus({"import", "--list", midi, "-o", "x.MUS"}).status, 2);
     EXPECT_EQ(runMus({"import", "--list", midi, "--track", "2"}).status, 2);
+}
+
+// Without -o the note file goes beside the MIDI file, named after it, and
+// never over a file that stands there.
+TEST(MusCommand, ImportWithoutOutputWritesBesideTheInputNeverOverAFile)
+{
+    ScratchDirectory scratch;
+    const std::string fixture = slurp(MUS_FIXTURES "/start-with-middle-c.mid");
+    struct Case {
+        const char* input;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"tune.mid", "tune.MUS"},
+        {"song.MIDI", "song.MUS"},
+        {"dotted.name.mid", "dotted.name.MUS"},
+        {"bare", "bare.MUS"},
+    };
+    for (const Case& c : cases) {
+        writeText(c.input, fixture);
+        Outcome run = runMus({"import", c.input});
+        EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("mus: wrote ") + c.written + "\n", 0), 0u) << run.err;
+        EXPECT_EQ(slurp(c.written), slurp("tune.MUS")) << c.written;
+        EXPECT_EQ(runMus({"dump", c.written}).status, 0) << c.written;
+    }
+    writeText("taken.mid", fixture);
+    writeText("taken.MUS", "mine");
+    std::set<std::string> before = entries();
+    Outcome refused = runMus({"import", "taken.mid"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "mus: taken.MUS: exists already; -o taken.MUS replaces it\n");
+    EXPECT_EQ(slurp("taken.MUS"), "mine");
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(runMus({"import", "taken.mid", "-o", "taken.MUS"}).status, 0);
+    EXPECT_EQ(slurp("taken.MUS"), slurp("tune.MUS"));
 }
 
 // The samples of a mono 16-bit WAV file, after checking its header.
@@ -250,8 +301,8 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
-         {"Usage: mus import FILE.mid -o FILE.MUS", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
-          "--list", "64 MiB"},
+         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
+          "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
         {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
         {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
@@ -409,7 +460,7 @@ TEST(MusCommand, NothingFromAFileReachesTheTerminalRaw)
     const std::string shown = "track 1 \"\\x1b]0;owned\\x07\\nSolo\", channel 1";
     Outcome list = runMus({"import", "--list", "named.mid"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, shown + ": no program, 1 note, A4 to A4, 0% chords\n");
+    EXPECT_EQ(list.out.rfind(shown + ": no program, 1 note, A4 to A4, 0% chords, melody score ", 0), 0u) << list.out;
     Outcome import = runMus({"import", "named.mid", "-o", "named.MUS"});
     EXPECT_EQ(import.status, 0) << import.err;
     EXPECT_EQ(import.err, "mus: took " + shown + " (1 note); --list shows the others\n");

@@ -20,35 +20,23 @@ namespace {
 
 using Changes = std::vector<host::OfflineHost::SpeakerChange>;
 
-// The audible changes: of changes at the same moment only the last is heard,
-// and a change to what already sounds is none.
-Changes heard(const std::vector<SOUNDREC>& sounds)
-{
-    Changes out;
-    for (const auto& c : mus::perform(sounds).changes) {
-        if (!out.empty() && out.back().atUs == c.atUs)
-            out.pop_back();
-        if ((out.empty() ? 0 : out.back().divisor) != c.divisor)
-            out.push_back(c);
-    }
-    return out;
-}
-
 mus::LoadedPiece loadedOf(const std::string& notation)
 {
     return mus::readPiece(mus::pieceBytes(mus::parseNotation(notation)));
 }
 
-// The same tones at the same times, each within the millisecond a MIDI tick is.
+// The same tones at the same times, to the microsecond: a tick is a millisecond, as a record's length is.
 void expectSameSound(const mus::LoadedPiece& piece, const std::string& what)
 {
     mus::MidiExport file = mus::exportMidi(piece);
-    mus::LoadedPiece again = mus::readPiece(mus::pieceBytes(mus::importMidi(file.bytes, {}).piece));
-    Changes before = heard(piece.sounds), after = heard(again.sounds);
+    mus::LoadedPiece again = mus::readPiece(
+        mus::pieceBytes(mus::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
+    Changes before = mus::heardChanges(mus::perform(piece.sounds));
+    Changes after = mus::heardChanges(mus::perform(again.sounds));
     ASSERT_EQ(after.size(), before.size()) << what;
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].divisor, before[i].divisor) << what << ", change " << i;
-        EXPECT_LE(std::abs(after[i].atUs - before[i].atUs), 1000) << what << ", change " << i;
+        EXPECT_EQ(after[i].atUs, before[i].atUs) << what << ", change " << i;
     }
 }
 
@@ -76,6 +64,8 @@ TEST(MidiExport, EdgeCasesSoundTheSameImportedAgain)
         {"back-to-back repeats of one pitch", "A4=100 A4=100 A4=100 r=0 r=50 A4=100"},
         {"the longest record", "C4=65535 D4=65535 r=65535 r=65535 E4=1"},
         {"zero lengths", "C4=0 D4=200 E4=0 F4=0 G4=100"},
+        {"a tone of 0 ms between two equal tones rings them on as one", "F#5=500 C4=0 F#5=500"},
+        {"the same, twice over and after a rest", "r=0 r=20 A4=300 B4=0 A4=0 C5=0 A4=300"},
         {"the lowest and highest keys the speaker and MIDI share", "D#0=300 G9=300"},
     };
     // clang-format on

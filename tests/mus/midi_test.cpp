@@ -19,7 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77;
+constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, A4 = 69, B4 = 71, C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79,
+              A5 = 81;
 
 // One event of a track: ticks after the one before, then its bytes.
 struct Event {
@@ -134,9 +135,9 @@ std::string wordsOf(const mus::Piece& piece)
     return words;
 }
 
-mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {})
+mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {}, const mus::ImportOptions& options = {})
 {
-    return mus::importMidi(std::string(file.begin(), file.end()), part).piece;
+    return mus::importMidi(std::string(file.begin(), file.end()), part, options).piece;
 }
 
 TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
@@ -156,7 +157,6 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"a silence: one rest ends the tone's memory, the second is silent 10 ms longer",
          {{0, 400, C4}, {500, 900, E4}},
          "C4=400 r=0 r=90 E4=400"},
-        {"the silence before the first note is kept", {{300, 800, C4}}, "r=290 C4=500"},
         {"a repeated pitch gives 10 ms to mbeep's gap", {{0, 500, C4}, {500, 1000, C4}}, "C4=500 C4=490"},
         {"a repeat after a silence needs no gap", {{0, 400, C4}, {500, 900, C4}}, "C4=400 r=0 r=90 C4=400"},
         {"a silence too short to switch off rings the tone on", {{0, 495, C4}, {500, 1000, E4}},
@@ -167,8 +167,8 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"and longer still through itself again", {{0, 140000, C4}}, "C4=65535 r=65535 C4=8930"},
         {"a silence after it needs one rest more", {{0, 70000, C4}, {70100, 70200, E4}},
          "C4=65535 r=4465 r=90 E4=100"},
-        {"and a silence too short for that is left out", {{0, 70000, C4}, {70005, 70100, E4}},
-         "C4=65535 r=4465 E4=100"},
+        {"and a silence too short for that rings it on through a tone too low to sound",
+         {{0, 70000, C4}, {70005, 70100, E4}}, "C4=65535 r=4465 D0=5 E4=95"},
         {"a silence longer than a record", {{0, 100, C4}, {70100, 70200, E4}},
          "C4=100 r=0 r=65535 r=4445 E4=100"},
         {"a silence split so that its last rest has room for the gap", {{0, 100, C4}, {65650, 65750, E4}},
@@ -180,6 +180,37 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
     // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}))), c.words) << c.what;
+    }
+}
+
+// The line starts at the part's first note, however long the file waits for
+// it, unless the silence is asked for; the silences after it stay.
+TEST(MidiImport, TheSilenceBeforeTheFirstNoteIsLeftOutUnlessKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        bool keep;
+        const char* words;
+        int64_t droppedMs;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a minute of silence first", {{63000, 63180, G4}, {63200, 63400, A4}}, false, "G4=180 r=0 r=10 A4=200", 63000},
+        {"kept when asked for", {{63000, 63180, G4}, {63200, 63400, A4}}, true, "r=62990 G4=180 r=0 r=10 A4=200", 0},
+        {"a long rest inside the piece stays", {{100, 200, C4}, {40200, 40300, E4}}, false,
+         "C4=100 r=0 r=39990 E4=100", 100},
+        {"keys the speaker cannot sound are silence too", {{0, 500, 10}, {500, 700, C4}}, false, "C4=200", 500},
+        {"no silence, nothing dropped", {{0, 100, C4}}, false, "C4=100", 0},
+        {"a kept silence shorter than a rest's gap is a tone too low to sound", {{4, 100, C4}}, true, "D0=4 C4=96", 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Bytes file = midiFile({track(eventsOf(c.notes))});
+        mus::ImportedPart imported = mus::importMidi(std::string(file.begin(), file.end()), {},
+                                                     {.keepSilence = c.keep});
+        EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
+        EXPECT_EQ(imported.droppedMs, c.droppedMs) << c.what;
     }
 }
 
@@ -389,7 +420,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
 }
 
 // Real files, imported to the bytes libsmf's import made of them (see
-// fixtures/README.md): our own reader changed nothing.
+// fixtures/README.md), their leading silence kept: our own reader changed nothing.
 TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
 {
     struct Case {
@@ -405,34 +436,73 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
     };
     const std::string dir = MUS_FIXTURES "/";
     for (const Case& c : cases) {
-        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part).piece;
+        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part, {.keepSilence = true}).piece;
         EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
     }
 }
 
-// Unasked, the part most like a melody is taken: by its track's name, else
-// the highest and least chordal of the parts that are not too sparse.
+// A part as a listener hears it: keys with their lengths in eighth notes
+// (250 ms), played one after another from a time on, on a channel.
+std::vector<Note> phrase(const std::vector<std::pair<int, int>>& keysAndEighths, int channel, uint32_t fromMs = 0,
+                         int repeats = 1)
+{
+    std::vector<Note> notes;
+    uint32_t at = fromMs;
+    for (int r = 0; r < repeats; ++r)
+        for (auto [key, eighths] : keysAndEighths) {
+            notes.push_back({at, at + uint32_t(eighths) * 250 - 20, key, channel});
+            at += uint32_t(eighths) * 250;
+        }
+    return notes;
+}
+
+std::vector<Note> together(std::vector<Note> a, const std::vector<Note>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Unasked, the part a musician would call the melody is taken: a tune moves
+// mostly by steps in a rhythm of its own, where an ostinato or an arpeggio
+// repeats a small even figure, chords under a tune leave it the tune, drums
+// are never taken, and a track named as the melody is preferred.
 TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
 {
-    auto named = [](const char* name, const std::vector<Event>& events) {
+    auto named = [](const char* name, const std::vector<Note>& notes) {
         std::string text(name);
         std::vector<Event> all{{0, Bytes{0xFF, 0x03, uint8_t(text.size())}}};
         all[0].bytes.insert(all[0].bytes.end(), text.begin(), text.end());
+        std::vector<Event> events = eventsOf(notes);
         all.insert(all.end(), events.begin(), events.end());
         return track(all);
     };
-    std::vector<Note> chords, line, sparseHigh, drums;
-    for (uint32_t t = 0; t < 1600; t += 200)
-        for (int key : {C4, E4, G4})
-            chords.push_back({t, t + 200, key - 12, 2});
-    for (uint32_t t = 0; t < 1600; t += 200)
-        line.push_back({t, t + 200, D5, 3});  // 8 notes: a third of the chords' 24
-    sparseHigh.push_back({0, 100, 100, 4});
-    for (uint32_t t = 0; t < 1600; t += 100)
-        drums.push_back({t, t + 50, 38, 10});
-    std::vector<Note> both = chords;
-    both.insert(both.end(), line.begin(), line.end());
-    Bytes chordTrack = track(eventsOf(chords)), lineTrack = track(eventsOf(line));
+    auto plain = [](const std::vector<Note>& notes) { return track(eventsOf(notes)); };
+    // Eight bars of a tune: steps, a few small leaps, quarters, eighths and halves.
+    const std::vector<std::pair<int, int>> tune = {{E4, 2}, {D4, 1}, {C4, 1}, {D4, 2}, {E4, 2}, {E4, 2}, {E4, 4},
+                                                   {D4, 2}, {D4, 2}, {D4, 4}, {E4, 2}, {G4, 2}, {G4, 4}, {E4, 2},
+                                                   {D4, 1}, {C4, 1}, {D4, 2}, {E4, 2}, {E4, 2}, {E4, 2}, {E4, 2},
+                                                   {D4, 2}, {D4, 2}, {E4, 2}, {D4, 1}, {C4, 7}};
+    auto tuneAt = [&](int shift, int channel) {
+        std::vector<std::pair<int, int>> moved = tune;
+        for (auto& [key, eighths] : moved)
+            key += shift;
+        return phrase(moved, channel);
+    };
+    // Sixteen bars of eighths: a three-note ostinato high above, an arpeggio.
+    std::vector<Note> ostinato = phrase({{E5, 1}, {G5, 1}, {A5, 1}}, 2, 0, 22);
+    std::vector<Note> arpeggio = phrase({{C5, 1}, {E5, 1}, {G5, 1}, {C5 + 12, 1}}, 2, 0, 16);
+    std::vector<Note> chordedTune = tuneAt(12, 3);
+    for (const Note& n : tuneAt(12, 3)) {
+        chordedTune.push_back({n.start, n.end, n.key - 4, 3});
+        chordedTune.push_back({n.start, n.end, n.key - 7, 3});
+    }
+    std::vector<Note> strummed;
+    for (uint32_t t = 0; t < 16000; t += 500)
+        for (int key : {C4, E4, G4, C5})
+            strummed.push_back({t, t + 480, key, 4});
+    std::vector<Note> drums;
+    for (uint32_t t = 0; t < 16000; t += 125)
+        drums.push_back({t, t + 60, 38 + int(t / 125 % 3), 10});
     struct Case {
         const char* what;
         Bytes file;
@@ -441,21 +511,73 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     };
     // clang-format off
     const Case cases[] = {
-        {"a line of one voice over busier chords", midiFile({chordTrack, lineTrack}), {}, {2, 3}},
-        {"a track named as a melody, though lower",
-         midiFile({named("Solo-Right", eventsOf(chords)), lineTrack}), {}, {1, 2}},
+        {"a tune under an ostinato", midiFile({plain(tuneAt(12, 1)), plain(ostinato)}), {}, {1, 1}},
+        {"an ostinato first, the tune after it", midiFile({plain(ostinato), plain(tuneAt(12, 1))}), {}, {2, 1}},
+        {"a tune under an arpeggio", midiFile({plain(arpeggio), plain(tuneAt(0, 1))}), {}, {2, 1}},
+        {"a chorded tune over strummed chords", midiFile({plain(strummed), plain(chordedTune)}), {}, {2, 3}},
+        {"a chorded tune under an arpeggio", midiFile({plain(arpeggio), plain(chordedTune)}), {}, {2, 3}},
+        {"drums, however busy and named", midiFile({named("Lead", drums), plain(tuneAt(0, 1))}), {}, {2, 1}},
+        {"drums when asked for", midiFile({named("Lead", drums), plain(tuneAt(0, 1))}), {0, 10}, {1, 10}},
+        {"a track named as the melody among two lines",
+         midiFile({plain(tuneAt(12, 1)), named("Melody", tuneAt(0, 2))}), {}, {2, 2}},
         {"names that only hold a melody word inside do not count",
-         midiFile({chordTrack, named("Copyright", eventsOf(line))}), {}, {2, 3}},
-        {"a part too sparse to be the tune", midiFile({chordTrack, track(eventsOf(sparseHigh))}), {}, {1, 2}},
-        {"drums, however named and busy", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {}, {1, 2}},
-        {"drums when asked for", midiFile({chordTrack, named("Lead", eventsOf(drums))}), {0, 10}, {2, 10}},
-        {"within the track asked for", midiFile({track(eventsOf(both)), lineTrack}), {1, 0}, {1, 3}},
+         midiFile({plain(tuneAt(12, 1)), named("Copyright", tuneAt(0, 2))}), {}, {1, 1}},
+        {"the part asked for, however plain", midiFile({plain(tuneAt(12, 1)), plain(ostinato)}), {2, 0}, {2, 2}},
+        {"within the track asked for",
+         midiFile({plain(together(ostinato, tuneAt(0, 1))), plain(tuneAt(12, 3))}), {1, 0}, {1, 1}},
     };
     // clang-format on
     for (const Case& c : cases) {
-        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken;
+        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken.front();
         EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
         EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
+    }
+}
+
+// --skyline: the highest key sounding in any of the parts taken, as one line.
+TEST(MidiImport, TheSkylineFollowsATuneFromPartToPart)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Note>> tracks;
+        std::vector<int> tracksTaken, channelsTaken;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a tune handed from one part to another",
+         {{{0, 500, C5, 1}, {500, 1000, D5, 1}}, {{1000, 1500, E5, 2}, {1500, 2000, F5, 2}}}, {}, {},
+         "C5=500 D5=500 E5=500 F5=500"},
+        {"a held note is cut by a higher one and comes back after it",
+         {{{0, 1500, C4, 1}}, {{500, 1000, G4, 2}}}, {}, {}, "C4=500 G4=500 C4=500"},
+        {"the same key in two parts at once is one tone",
+         {{{0, 500, E4, 1}}, {{0, 500, E4, 2}, {500, 1000, G4, 2}}}, {}, {}, "E4=500 G4=500"},
+        {"drums are left out unless asked for",
+         {{{0, 500, C4, 1}, {500, 1000, D4, 1}}, {{0, 1000, 81, 10}}}, {}, {}, "C4=500 D4=500"},
+        {"drums when their channel is asked for",
+         {{{0, 500, C4, 1}, {500, 1000, D4, 1}}, {{0, 1000, 81, 10}}}, {}, {1, 10}, "A5=1000"},
+        {"only the tracks given",
+         {{{0, 500, C4, 1}}, {{0, 500, C5, 2}}, {{500, 1000, D4, 3}}}, {1, 3}, {}, "C4=500 D4=500"},
+        {"only the channels given, in any track",
+         {{{0, 500, C4, 1}, {0, 500, C5, 2}}, {{500, 1000, D4, 3}, {500, 1000, D5, 4}}}, {}, {1, 3},
+         "C4=500 D4=500"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<Bytes> tracks;
+        for (const auto& notes : c.tracks)
+            tracks.push_back(track(eventsOf(notes)));
+        Bytes file = midiFile(tracks);
+        mus::ImportedPart imported = mus::importSkyline(std::string(file.begin(), file.end()), c.tracksTaken,
+                                                        c.channelsTaken);
+        EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
+    }
+    Bytes drumsOnly = midiFile({track(eventsOf({{0, 100, 38, 10}}))});
+    try {
+        mus::importSkyline(std::string(drumsOnly.begin(), drumsOnly.end()), {}, {});
+        ADD_FAILURE() << "drums taken unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes on the parts asked for but drums (which --channel 10 takes)");
     }
 }
 
@@ -472,7 +594,8 @@ TEST(MidiImport, TheDefaultPartOfRealFilesIsTheirTune)
         {"frere-jacques.mid", "Solo-Right", 3, 4, 60},
     };
     for (const Case& c : cases) {
-        mus::PartSummary taken = mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken;
+        mus::PartSummary taken =
+            mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken.front();
         EXPECT_EQ(taken.name, c.name) << c.midi;
         EXPECT_EQ(taken.part.track, c.track) << c.midi;
         EXPECT_EQ(taken.part.channel, c.channel) << c.midi;
@@ -502,6 +625,36 @@ TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
     EXPECT_EQ(parts[1].notes, 1);
 }
 
+// Names are shown in UTF-8: one that is UTF-8 already as it stands, any
+// other read as Latin-1.
+TEST(MidiImport, TrackNamesThatAreNotUtf8AreReadAsLatin1)
+{
+    struct Case {
+        const char* what;
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "Lead", "Lead"},
+        {"UTF-8", "Sp\xC3\xA5r", "Sp\xC3\xA5r"},
+        {"Latin-1", "Sp\xE5r", "Sp\xC3\xA5r"},
+        {"a lone continuation byte", "\xA9 1998", "\xC2\xA9 1998"},
+        {"UTF-8 cut short at the end", "Caf\xC3", "Caf\xC3\x83"},
+        {"an overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"a four-byte character", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+    };
+    for (const Case& c : cases) {
+        Bytes name{0xFF, 0x03, uint8_t(c.bytes.size())};
+        name.insert(name.end(), c.bytes.begin(), c.bytes.end());
+        std::vector<Event> events{{0, name}};
+        std::vector<Event> notes = eventsOf({{0, 100, A4}});
+        events.insert(events.end(), notes.begin(), notes.end());
+        Bytes file = midiFile({track(events)});
+        std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+        ASSERT_EQ(parts.size(), 1u) << c.what;
+        EXPECT_EQ(parts[0].name, c.shown) << c.what;
+    }
+}
+
 // The imported records, loaded by the viewer's own loader and played as the
 // presentations play them, sound each tone and each silence at its time in
 // the MIDI file to within the millisecond.
@@ -516,7 +669,7 @@ protected:
     // file, from the loop's start.
     std::vector<host::OfflineHost::SpeakerChange> play(const Bytes& file)
     {
-        mus::Piece piece = importBytes(file);
+        mus::Piece piece = importBytes(file, {}, {.keepSilence = true});
         mus::writeWhole("out.MUS", mus::pieceBytes(piece));
         mus::LoadedPiece loaded = mus::loadPiece("out.MUS");
         lastfreq = 0;
@@ -594,3 +747,34 @@ TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 }
 
 }  // namespace
+
+// A part's traits are summed up as its keys are struck: keys at one moment
+// are one onset, of the highest, and past the runs and times it keeps, the
+// counter still counts each new one as distinct.
+TEST(MelodyCounter, OnsetsAndTheirVarietyAreCountedAsTheKeysCome)
+{
+    mus::MelodyCounter chord;
+    for (int key : {C4, E4, G4})
+        chord.strike(0, key);
+    chord.strike(500, C5);
+    mus::MelodyTraits two = chord.traits();
+    EXPECT_EQ(two.onsets, 2);
+    EXPECT_DOUBLE_EQ(two.meanKey, (G4 + C5) / 2.0);
+    EXPECT_DOUBLE_EQ(two.leaps, 1.0);  // G4 to C5, five keys
+
+    // Far more distinct runs of four moves than are kept: nearly all distinct.
+    mus::MelodyCounter varied;
+    uint32_t seed = 1;
+    int key = 60;
+    const int strikes = int(mus::MelodyCounter::MaxKept) * 5;
+    for (int i = 0; i < strikes; ++i) {
+        seed = seed * 1103515245 + 12345;
+        key = std::clamp(key + int(seed >> 16) % 25 - 12, 24, 108);
+        varied.strike(i * 100 + int(seed >> 8) % 7 * 10, key);
+    }
+    mus::MelodyTraits many = varied.traits();
+    EXPECT_EQ(many.onsets, strikes);
+    EXPECT_GT(many.patternVariety, 0.9);
+    EXPECT_LE(many.patternVariety, 1.0);
+    EXPECT_LT(many.evenness, 0.5);
+}

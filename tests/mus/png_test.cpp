@@ -169,3 +169,40 @@ TEST(StaffPageFiles, AnInputNamedLikeAPageIsRefused)
 }
 
 }  // namespace
+
+// Every picture reads back pixel for pixel, whichever form it is written in:
+// a palette of 4 bits (16 colours or fewer, as the pages), of 8 bits, RGB past
+// 256 colours, RGBA where a pixel is not opaque; odd widths fill the last byte.
+TEST(PngFiles, EveryPictureReadsBackPixelForPixel)
+{
+    constexpr int Palette = 3, Rgb = 2, Rgba = 6;  // the header's colour types
+    struct Case {
+        const char* what;
+        int width, height, colours;
+        uint32_t alpha;
+        int bitDepth, colourType;
+    };
+    const Case cases[] = {
+        {"one colour", 3, 2, 1, 0xFF, 4, Palette},   {"the text screen's 16, odd width", 641, 5, 16, 0xFF, 4, Palette},
+        {"17 colours", 40, 7, 17, 0xFF, 8, Palette}, {"256 colours", 64, 4, 256, 0xFF, 8, Palette},
+        {"257 colours", 257, 1, 257, 0xFF, 8, Rgb},  {"translucent", 9, 9, 5, 0x80, 8, Rgba},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        image::Picture picture{c.width, c.height, {}};
+        for (int i = 0; i < c.width * c.height; ++i) {
+            auto n = uint32_t(i * 7 % c.colours);
+            picture.pixels.push_back(c.alpha << 24 | (n * 0x10307) % 0x1000000);
+        }
+        std::FILE* out = std::fopen("picture.png", "wb");
+        ASSERT_TRUE(out);
+        image::writePng(out, picture);
+        ASSERT_EQ(std::fclose(out), 0);
+        EXPECT_TRUE(image::readPng("picture.png") == picture) << c.what;
+        std::string bytes = slurp("picture.png");
+        ASSERT_GT(bytes.size(), 26u) << c.what;
+        EXPECT_EQ(bytes.substr(12, 4), "IHDR") << c.what;
+        EXPECT_EQ(int(uint8_t(bytes[24])), c.bitDepth) << c.what;
+        EXPECT_EQ(int(uint8_t(bytes[25])), c.colourType) << c.what;
+    }
+}

@@ -30,7 +30,7 @@ for program in klangoscope mus; do
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || package_fail "$program --version is not $version"
 done
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
-for sample in "$build"/samples/*.MUS; do
+for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
         package_fail "the installed $(basename "$sample") differs from the build's"
 done
@@ -93,7 +93,7 @@ cases=(
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
-    "mus import song.mid --|--channel= --list --output= --track="
+    "mus import song.mid --|--channel= --keep-silence --list --output= --skyline --track="
     "mus midi |TUNE.MUS folder low.mus"
     "mus midi TUNE.MUS -o |folder song.mid"
     "mus build notes.txt -o |TUNE.MUS folder low.mus"

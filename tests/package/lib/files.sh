@@ -8,7 +8,8 @@ package_fail() {
 }
 
 # The files an install puts under its prefix, one a line, sorted; $1 is the
-# source tree, whose samples/*.txt the build turns into the sample pieces.
+# source tree, whose samples/*.txt the build turns into the sample pieces,
+# installed beside them.
 package_expected_files() {
     local size text stem shot
     {
@@ -30,6 +31,7 @@ package_expected_files() {
         for text in "$1"/samples/*.txt; do
             stem=$(basename "$text" .txt)
             echo "share/klangoscope/samples/${stem^^}.MUS"
+            echo "share/klangoscope/samples/$stem.txt"
         done
     } | LC_ALL=C sort
 }
