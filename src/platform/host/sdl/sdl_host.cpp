@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/host/sdl/clock.h"
 
@@ -36,6 +37,17 @@ bool showsAnything(const char* videoDriver)
 
 // A wait in SDL's whole milliseconds that does not end before `us`.
 int millisecondsUntil(int64_t us, int64_t nowUs) { return int(std::max<int64_t>(1, (us - nowUs + 999) / 1000)); }
+
+// The buttons the program knows; the side buttons are nobody's.
+std::optional<keyboard::PointerButton> buttonOf(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return keyboard::PointerButton::Primary;
+    case SDL_BUTTON_RIGHT: return keyboard::PointerButton::Secondary;
+    case SDL_BUTTON_MIDDLE: return keyboard::PointerButton::Middle;
+    default: return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -115,7 +127,7 @@ void SdlHost::sleepUntil(int64_t us)
     }
 }
 
-// Blocks in SDL's event wait until a keystroke or a request to quit arrived,
+// Blocks in SDL's event wait until a keystroke, a pointer event, a file or a request to quit arrived,
 // waking for frames due (the cursor's blink, or a picture not yet shown), to
 // close the audio device once the speaker has long been silent, and now and
 // then for a signal that SDL's wait may have missed.
@@ -123,7 +135,7 @@ void SdlHost::waitForInput()
 {
     for (;;) {
         handleEvents();
-        if (!keyboard.empty() || !drops.empty() || quit)
+        if (!keyboard.empty() || !pointers.empty() || !drops.empty() || quit)
             return;
         presenter.presentIfDue(nowUs());
         if (presenter.hasShown())
@@ -140,6 +152,17 @@ bool SdlHost::pollKey(Keystroke& key)
     if (keyboard.empty())
         handleEvents();
     return keyboard.take(key);
+}
+
+bool SdlHost::pollPointer(PointerEvent& event)
+{
+    if (pointers.empty())
+        handleEvents();
+    if (pointers.empty())
+        return false;
+    event = pointers.front();
+    pointers.pop_front();
+    return true;
 }
 
 bool SdlHost::pollDrop(std::string& path)
@@ -165,6 +188,16 @@ bool SdlHost::fullscreenKey(const SDL_KeyboardEvent& event)
     return true;
 }
 
+// A pointer event at a point of the window, kept when the point is on the picture.
+void SdlHost::pointerAt(int x, int y, PointerEvent event)
+{
+    if (auto point = presenter.screenPoint(x, y)) {
+        event.x = point->x;
+        event.y = point->y;
+        pointers.push_back(event);
+    }
+}
+
 // Takes every event SDL has gathered. SDL turns the window's close button,
 // SIGINT and SIGTERM into SDL_QUIT.
 void SdlHost::handleEvents()
@@ -182,6 +215,22 @@ void SdlHost::handleEvents()
             SDL_free(event.drop.file);
             break;
         case SDL_TEXTINPUT: keyboard.textInput(event.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (auto button = buttonOf(event.button.button))
+                pointerAt(event.button.x, event.button.y,
+                          {event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Press : PointerEvent::Release, *button, 0,
+                           0, 0});
+            break;
+        case SDL_MOUSEWHEEL: {
+            // SDL counts a turn away from the user as up; the machine counts down the list.
+            int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            if (steps != 0)
+                pointerAt(x, y, {PointerEvent::Wheel, keyboard::PointerButton::Primary, 0, 0, int16_t(steps)});
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 presenter.windowChanged();
