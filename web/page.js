@@ -61,8 +61,9 @@
     notice.hidden = !page.audio || page.audio.context.state === 'running';
   }
 
-  // The first key or click lets the audio context run.
-  for (const type of ['keydown', 'pointerdown'])
+  // The first key, click or tap lets the audio context run (a touch lets the
+  // page sound only once the finger is lifted).
+  for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend'])
     window.addEventListener(type, () => {
       if (page.audio && page.audio.context.state === 'suspended')
         page.audio.context.resume();
@@ -196,6 +197,12 @@
   });
   $('fullscreen').addEventListener('click', () => {
     page.setFullscreen(true);
+    screen.focus();
+  });
+  // Escape for those with no keyboard: every pop-up and list can be left by touch.
+  $('escape').addEventListener('click', () => {
+    if (page.module && page.module.pressKey)
+      page.module.pressKey('Escape', 'Escape');
     screen.focus();
   });
   $('restart').addEventListener('click', start);
