@@ -78,12 +78,6 @@ int findByLetter(const Menu& m, int bar, uint8_t ch)
     return -1;
 }
 
-// The pointer is over the menu's window, frame included.
-bool inWindow(const Menu& m, const PointerEvent& p)
-{
-    return p.y >= m.top && p.y <= m.bottom && p.x >= m.left && p.x <= m.right;
-}
-
 // The item whose line the pointer is on, or -1.
 int itemAt(const Menu& m, const PointerEvent& p)
 {
@@ -179,7 +173,7 @@ int wmenuget()
             continue;
         int chosen = -1;
         if (pointed) {
-            if (!inWindow(m, pointer))
+            if (!pointerWithin(pointer, m.top, m.left, m.bottom, m.right))
                 continue;
             if (pointer.kind == PointerEvent::Wheel)
                 moveBar(((bar + pointer.wheel) % count + count) % count);

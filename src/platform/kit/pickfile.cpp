@@ -196,8 +196,8 @@ int choose(List& l)
         if (key == PointerInput) {
             if (isPress(pointer, PointerButton::Secondary))
                 return -1;
-            bool over = pointer.y >= l.top - 1 && pointer.y <= l.top + l.height && pointer.x >= l.left - 1 &&
-                        pointer.x <= l.left + l.width;  // the window, frame included
+            // Over the window, its frame included.
+            bool over = pointerWithin(pointer, l.top - 1, l.left - 1, l.top + l.height, l.left + l.width);
             if (over && pointer.kind == PointerEvent::Wheel) {
                 for (int step = 0; step < std::abs(pointer.wheel); ++step)
                     moveByKey(l, pointer.wheel > 0 ? scan::Down : scan::Up);

@@ -23,3 +23,9 @@ inline bool isPress(const PointerEvent& event, PointerButton button)
 {
     return event.kind == PointerEvent::Press && event.button == button;
 }
+
+// The pointer is within the rows top to bottom and the columns left to right.
+inline bool pointerWithin(const PointerEvent& event, int16_t top, int16_t left, int16_t bottom, int16_t right)
+{
+    return event.y >= top && event.y <= bottom && event.x >= left && event.x <= right;
+}
