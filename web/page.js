@@ -205,7 +205,15 @@
       page.module.pressKey('Escape', 'Escape');
     screen.focus();
   });
-  $('restart').addEventListener('click', start);
+  // Start again only for a click that began on it: the finger whose long
+  // press ended the program may be lifted over it.
+  let restartPressed = false;
+  $('restart').addEventListener('pointerdown', () => { restartPressed = true; });
+  $('restart').addEventListener('click', event => {
+    if (restartPressed || event.detail === 0)
+      start();
+    restartPressed = false;
+  });
   stage.addEventListener('dragover', event => {
     event.preventDefault();
     stage.classList.add('dropping');

@@ -161,7 +161,21 @@ def main():
             status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
                                               "[window.klangoscope.ended]", what="the program to end")[0]
             check(status == 0, f"a long press on the menu quits, status {status}")
+            time.sleep(0.5)
+            check(driver.execute_script("return window.klangoscope.ended") == 0,
+                  "the finger lifted over Start again does not start the program again")
+            restart = driver.find_element(By.ID, "restart")
+            check(restart.size["width"] >= 44 and restart.size["height"] >= 44,
+                  f"the ended page's Start again is at least 44x44 too: {restart.size}")
             driver.save_screenshot(str(out / "touch-5-ended.png"))
+            box = restart.rect
+            x, y = box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+            touch(driver, "touchStart", [(x, y)])
+            touch(driver, "touchEnd", [])
+            browser.wait_for(driver, "return window.klangoscope.ended === null && "
+                                     "window.klangoscope.firstFrameMs !== null", what="the restart")
+            same, _ = wait_shows(driver, frames, "menu")
+            check(same, "a tap on Start again brings the title and menu back")
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")
     print(f"touch: {failures.passed} passed, {failures.count} failed", flush=True)
