@@ -1,11 +1,12 @@
-"""The browser build on a phone: headless Chromium at a 390x844 touch
-viewport, driven by touch alone (DevTools' Input.dispatchTouchEvent), against
-the frames the native program makes (web_reference). The page's layout (the
-screen the whole width at 4:3 above buttons a finger can hit), a tap on the
-menu, a swipe in the pick list, the Esc button, two taps on a piece, both
-presentations each stopped by a tap, and a long press that quits.
+"""The browser build driven by the pointer alone, against the frames the
+native program makes (web_reference). On a phone: headless Chromium at a
+390x844 touch viewport, by touch (DevTools' Input.dispatchTouchEvent): the
+page's layout (the screen the whole width at 4:3 above buttons a finger can
+hit), a tap on the menu, a swipe in the pick list, the Esc button, two taps on
+a piece, both presentations each stopped by a tap, and a long press that
+quits. On a desktop: the mouse's clicks, wheel and right button.
 
-    touch_test.py SITE WEB_REFERENCE OUTDIR
+    pointer_test.py SITE WEB_REFERENCE OUTDIR
 
 Screenshots of the page go to OUTDIR, to be looked at."""
 import pathlib
@@ -13,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
@@ -61,6 +64,53 @@ def bar_on(driver, row, column):
     width, _, pixels = browser.canvas(driver)
     at = ((row * 16 + 8) * width + column * 9 + 1) * 4
     return tuple(pixels[at:at + 3]) == (0, 0, 0)
+
+
+def mouse_at(driver, row, column):
+    """An action chain with the mouse moved to the middle of a text cell."""
+    canvas = driver.find_element(By.ID, "screen")
+    x, y = cell_point(driver, row, column)
+    box = canvas.rect
+    return ActionChains(driver).move_to_element_with_offset(canvas, int(x - box["x"] - box["width"] / 2),
+                                                            int(y - box["y"] - box["height"] / 2))
+
+
+def mouse_walk(check, address, frames):
+    """The page at a desktop's size, with the mouse: a click on the menu, the
+    wheel and a right click in the pick list, a double click on a piece, a
+    click that stops its presentation, and a right click that quits."""
+    with browser.chromium() as driver:
+        driver.get(address)
+        browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
+        wait_shows(driver, frames, "menu")
+        mouse_at(driver, 13, 40).click().perform()
+        time.sleep(0.3)
+        check(bar_on(driver, 6, 6), "mouse: a click on Load music file opens the pick list")
+        canvas = driver.find_element(By.ID, "screen")
+        ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(canvas), 0, 100).perform()
+        time.sleep(0.3)
+        check(bar_on(driver, 7, 6) and not bar_on(driver, 6, 6), "mouse: a notch of the wheel moves the bar a row down")
+        scroll = driver.execute_script("return [scrollX, scrollY]")
+        check(scroll == [0, 0], f"mouse: the page did not scroll: {scroll}")
+        mouse_at(driver, 10, 20).context_click().perform()
+        same, _ = wait_shows(driver, frames, "menu")
+        check(same, "mouse: a right click leaves the pick list, the native menu again")
+        mouse_at(driver, 13, 40).click().perform()
+        time.sleep(0.3)
+        mouse_at(driver, 7, 10).double_click().perform()  # ELISE.MUS
+        browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
+        check(True, "mouse: a double click on a piece loads it: " + driver.title)
+        mouse_at(driver, 15, 40).click().perform()
+        browser.wait_for(driver, f"return {Tones}.length >= 2", what="the colour presentation's tones")
+        mouse_at(driver, 1, 1).click().perform()
+        browser.wait_for(driver, f"return {Silent}", what="the colour presentation to stop")
+        time.sleep(0.5)
+        heard = len(driver.execute_script(f"return {Tones}"))
+        check(heard < 20, f"mouse: a click stops the colour presentation after {heard} tones")
+        mouse_at(driver, 13, 40).context_click().perform()
+        status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
+                                          "[window.klangoscope.ended]", what="the program to end")[0]
+        check(status == 0, f"mouse: a right click on the menu quits, status {status}")
 
 
 def main():
@@ -178,7 +228,8 @@ def main():
             check(same, "a tap on Start again brings the title and menu back")
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")
-    print(f"touch: {failures.passed} passed, {failures.count} failed", flush=True)
+            mouse_walk(check, address, frames)
+    print(f"pointer: {failures.passed} passed, {failures.count} failed", flush=True)
     return 1 if failures.count else 0
 
 
