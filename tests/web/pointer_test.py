@@ -66,6 +66,12 @@ def bar_on(driver, row, column):
     return tuple(pixels[at:at + 3]) == (0, 0, 0)
 
 
+def ended_status(driver):
+    """The program's exit status, once it has ended."""
+    return browser.wait_for(driver, "return window.klangoscope.ended !== null && [window.klangoscope.ended]",
+                            what="the program to end")[0]
+
+
 def mouse_at(driver, row, column):
     """An action chain with the mouse moved to the middle of a text cell."""
     canvas = driver.find_element(By.ID, "screen")
@@ -108,8 +114,7 @@ def mouse_walk(check, address, frames):
         heard = len(driver.execute_script(f"return {Tones}"))
         check(heard < 20, f"mouse: a click stops the colour presentation after {heard} tones")
         mouse_at(driver, 13, 40).context_click().perform()
-        status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
-                                          "[window.klangoscope.ended]", what="the program to end")[0]
+        status = ended_status(driver)
         check(status == 0, f"mouse: a right click on the menu quits, status {status}")
 
 
@@ -208,8 +213,7 @@ def main():
 
             # A long press is the secondary button, Escape in the menu: the end.
             tap(driver, 13, 40, hold_s=LongPressS)
-            status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
-                                              "[window.klangoscope.ended]", what="the program to end")[0]
+            status = ended_status(driver)
             check(status == 0, f"a long press on the menu quits, status {status}")
             time.sleep(0.5)
             check(driver.execute_script("return window.klangoscope.ended") == 0,
