@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real program driven by the pointer alone: a click on "Load music file",
-# the wheel in the pick list and a right click out of it, two clicks on a
-# piece to load it, a click on "Note presentation" and one that stops it, and
-# a right click in the menu to quit. Moving the pointer changes nothing.
+# The real program driven by the pointer alone: a click that closes an error
+# pop-up, a click on "Load music file", the wheel in the pick list and a right
+# click out of it, two clicks on a piece to load it, a click on "Note
+# presentation" and one that stops it, and a right click in the menu to quit.
+# Moving the pointer changes nothing.
 #   bash pointer.sh path/to/klangoscope [path/to/tone_probe]
 set -u
 program=$(realpath "$1")
@@ -33,6 +34,16 @@ sleep 0.3
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "moving the pointer changed $differ pixels"
+
+# With nothing loaded, a click on "Note presentation" shows the error pop-up
+# (red) below it; a click anywhere closes it, and the menu does not see it.
+under=$(e2e_cell_mean "$E2E_TMP/before.png" 17 27)
+e2e_point 14 40 1
+e2e_wait_cells "the error pop-up" AA0000 "17 27"
+sleep 0.8  # what comes during its beep is discarded, as keys are
+e2e_point 13 40 1
+e2e_wait_cells "the pop-up closed" "$under" "17 27"
+e2e_cells_are AAAAAA "14 50" || e2e_fail "the click that closed the pop-up reached the menu"
 
 # A click on "Load music file" opens the pick list, its bar on ../ (black).
 e2e_point 13 40 1
