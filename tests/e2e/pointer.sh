@@ -3,7 +3,7 @@
 # pop-up, a click on "Load music file", the wheel in the pick list and a right
 # click out of it, two clicks on a piece to load it, a click on "Note
 # presentation" and one that stops it, and a right click in the menu to quit.
-# Moving the pointer changes nothing.
+# Moving the pointer changes nothing, and the system's pointer is shown.
 #   bash pointer.sh path/to/klangoscope [path/to/tone_probe]
 set -u
 program=$(realpath "$1")
@@ -34,6 +34,18 @@ sleep 0.3
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "moving the pointer changed $differ pixels"
+
+# The system's own pointer is shown over the window: the cursor the X server
+# draws there has pixels that are not transparent.
+e2e_point 10 40
+/usr/bin/python3 - <<'EOF' || e2e_fail "no pointer is shown over the window"
+import sys
+from Xlib import display
+screen = display.Display()
+screen.xfixes_query_version()  # the extension answers nothing before it
+cursor = screen.xfixes_get_cursor_image(screen.screen().root)
+sys.exit(0 if any(pixel >> 24 for pixel in cursor.cursor_image) else 1)
+EOF
 
 # With nothing loaded, a click on "Note presentation" shows the error pop-up
 # (red) below it; a click anywhere closes it, and the menu does not see it.
