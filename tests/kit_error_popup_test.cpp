@@ -127,6 +127,30 @@ TEST_F(ErrorPopupTest, DiscardsWaitingKeysThenTakesOneWholeKeystroke)
     EXPECT_EQ(getch(), 'c');
 }
 
+// The release of the click that opened it and the wheel leave it up; a
+// press of any button closes it, and nothing of it is left for what is below.
+TEST_F(ErrorPopupTest, APressClosesItAndGoesNoFurther)
+{
+    using keyboard::PointerButton;
+    for (PointerButton button : {PointerButton::Primary, PointerButton::Secondary, PointerButton::Middle}) {
+        SCOPED_TRACE(int(button));
+        auto before = screen();
+        gotoxy_(13, 26);
+        machine.point({host::PointerEvent::Release, PointerButton::Primary, 30, 14, 0}, closeAtUs);
+        machine.point({host::PointerEvent::Wheel, PointerButton::Primary, 30, 15, 1}, closeAtUs);
+        machine.then([&] { shown = takeShot(); });
+        machine.point({host::PointerEvent::Press, button, 30, 15, 0}, closeAtUs + 1000);
+        machine.point({host::PointerEvent::Release, button, 30, 15, 0}, closeAtUs + 2000);
+        wperror("DOS error");
+        EXPECT_EQ(shown.ch(15, 26), 218) << "still shown after the release and the wheel";
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(machine.script.size(), 1u) << "the press's own release is not taken";
+        EXPECT_EQ(kbhit(), 0) << "and is nothing to the keys";
+        machine.script.clear();
+        closeAtUs += 3'000'000;
+    }
+}
+
 TEST_F(ErrorPopupTest, MessageTooLongShowsNothingAndWaitsForNothing)
 {
     auto before = screen();

@@ -253,4 +253,69 @@ TEST_F(MenuTest, EscapeClosesTheWindowAndItsShadow)
     EXPECT_EQ(activeWindow(), nullptr);
 }
 
+struct PointerCase {
+    const char* name;
+    std::vector<host::PointerEvent> events;
+    std::vector<int> chosen;  // identifiers of the select functions called, in order
+    int barAfter;
+    std::vector<host::Keystroke> keysAfter = {};
+};
+
+TEST_F(MenuTest, ThePointerMovesTheBarAndChooses)
+{
+    using keyboard::PointerButton;
+    const int16_t Last = FirstColumn + Width - 1;  // the line's last column
+    const PointerCase cases[] = {
+        {"a click on an item chooses it", {click(30, 15)}, {12}, 2},
+        {"on its first column", {click(FirstColumn, 14)}, {11}, 1},
+        {"on its last column", {click(Last, 17)}, {14}, 4},
+        {"and its release does nothing more", {click(30, 14), release(30, 14)}, {11}, 1},
+        {"a second click runs it again", {click(30, 14), click(30, 14)}, {11, 11}, 1},
+        {"a click on the frame does nothing", {click(Last + 1, 14), click(30, 12), click(30, 18)}, {}, 0},
+        {"nor one outside the window", {click(5, 5), click(79, 24), click(24, 14)}, {}, 0},
+        {"nor a release or the middle button", {release(30, 15), click(30, 15, PointerButton::Middle)}, {}, 0},
+        {"the wheel moves the bar down", {wheel(30, 14, 1)}, {}, 1},
+        {"by each step", {wheel(30, 14, 2), wheel(40, 16, 1)}, {}, 3},
+        {"and up, wrapping", {wheel(30, 14, -1)}, {}, 4},
+        {"wrapping down too", {wheel(30, 14, 4), wheel(30, 14, 1)}, {}, 0},
+        {"anywhere on the window", {wheel(25, 12, 1), wheel(55, 18, 1)}, {}, 2},
+        {"but not beside it", {wheel(56, 14, 1), wheel(10, 3, -1)}, {}, 0},
+        {"keys after the pointer go on from its bar", {click(30, 16)}, {13, 14}, 4, {Down, Enter}},
+    };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        watch.shots.clear();
+        for (const host::PointerEvent& e : c.events)
+            watch.pointer(e);
+        for (host::Keystroke k : c.keysAfter)
+            watch.press(k.ch, k.scan);
+        escape();
+        EXPECT_EQ(run(), -1);
+        std::vector<int> chosen;
+        for (const Call& call : calls)
+            chosen.push_back(call.id);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(barItem(watch.shots.back()), c.barAfter);
+    }
+}
+
+TEST_F(MenuTest, TheSecondaryButtonBacksOutAsEscape)
+{
+    for (host::PointerEvent e : {rightClick(30, 14), rightClick(2, 2)}) {
+        SCOPED_TRACE(e.x);
+        calls.clear();
+        printc(14, 56, 0x8E, 'k');
+        auto before = screen();
+        watch.pointer(wheel(30, 14, 1));
+        watch.pointer(e);
+        EXPECT_EQ(run(), -1);
+        EXPECT_EQ(werrno, W_ESCPRESS);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(activeWindow(), nullptr);
+        EXPECT_TRUE(watch.script.empty()) << "nothing left unread";
+    }
+}
+
 }  // namespace

@@ -353,4 +353,87 @@ TEST_F(PickFileTest, KeysMoveTheBarAndTheListFollows)
     }
 }
 
+// The list's interior is rows 6-19 from column 6; its 101 entries (../, ./,
+// f100.MUS to f198.MUS) are ten columns wide, three to a row, the last row
+// of two.
+TEST_F(PickFileTest, ThePointerMovesTheBarScrollsAndPicks)
+{
+    for (int i = 100; i < 199; ++i)
+        touch(dir / ("f" + std::to_string(i) + ".MUS"));
+    auto entry = [](int i) {
+        return i == 0 ? std::string("../") : i == 1 ? "./" : "f" + std::to_string(98 + i) + ".MUS";
+    };
+    const host::Keystroke Right{0, scan::Right}, Left{0, scan::Left}, PgDn{0, scan::PgDn}, End{0, scan::End};
+    struct Case {
+        const char* name;
+        std::vector<host::Keystroke> keysFirst;
+        std::vector<host::PointerEvent> events;
+        int bar;     // the entry under the bar after them
+        bool picks;  // and picked, rather than left by Escape
+        std::vector<host::Keystroke> keysThen = {};
+        std::vector<host::PointerEvent> eventsThen = {};
+    };
+    const Case cases[] = {
+        {"a click moves the bar", {}, {click(17, 7)}, 4, false},
+        {"on the entry's first and last cell", {}, {click(26, 6), click(35, 8)}, 8, false},
+        {"a second click on it picks it", {}, {click(17, 7), release(17, 7), click(18, 7)}, 4, true},
+        {"a click on the bar's entry from the keys does not", {Right}, {click(16, 6)}, 1, false},
+        {"a click elsewhere in between does", {}, {click(17, 7), click(26, 6), click(26, 6)}, 2, true},
+        {"keys in between make it a first click again", {}, {click(17, 7)}, 4, false, {Left, Right}, {click(17, 7)}},
+        {"beside the columns, nothing", {}, {click(36, 9), click(44, 9)}, 0, false},
+        {"on the frame or outside, nothing", {}, {click(5, 9), click(20, 5), click(20, 20), click(60, 9)}, 0, false},
+        {"the wheel moves the bar a row a step", {}, {wheel(20, 10, 2)}, 6, false},
+        {"and up", {}, {wheel(20, 10, 5), wheel(20, 10, -1)}, 12, false},
+        {"not past the first row", {Right}, {wheel(20, 10, -3)}, 1, false},
+        {"nor the last", {End}, {wheel(20, 10, 3)}, 100, false},
+        {"on the frame too, not beside it", {}, {wheel(45, 20, 1), wheel(46, 10, 1), wheel(20, 21, 1)}, 3, false},
+        {"a click after the wheel scrolled", {}, {wheel(20, 10, 20), click(6, 6)}, 21, false},
+        {"a click after a page down", {PgDn}, {click(16, 6), click(16, 6)}, 43, true},
+        {"a click on the last row past the end", {End}, {click(26, 19)}, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch.shots.clear();
+        for (host::Keystroke k : c.keysFirst)
+            press(k.ch, k.scan);
+        for (const host::PointerEvent& e : c.events)
+            watch.pointer(e);
+        for (host::Keystroke k : c.keysThen)
+            press(k.ch, k.scan);
+        for (const host::PointerEvent& e : c.eventsThen)
+            watch.pointer(e);
+        if (!c.picks)
+            escape();
+        char* path = pick();
+        if (c.picks) {
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(fs::path(path), dir / entry(c.bar));
+        } else {
+            EXPECT_EQ(path, nullptr);
+            EXPECT_EQ(underBar(watch.shots.back()), entry(c.bar));
+        }
+        EXPECT_TRUE(watch.script.empty());
+        watch.script.clear();
+    }
+}
+
+TEST_F(PickFileTest, TwoClicksEnterADirectoryAndTheSecondaryButtonLeaves)
+{
+    fs::create_directory(dir / "sub");
+    touch(dir / "a.MUS");
+    touch(dir / "sub" / "b.MUS");
+    auto before = screen();
+    // ../ ./ a.MUS sub/ in columns of seven, sub/ the fourth
+    watch.pointer(click(27, 6));
+    watch.pointer(click(33, 6));
+    watch.pointer(rightClick(7, 7));
+    EXPECT_EQ(pick(), nullptr);
+    EXPECT_EQ(werrno, W_ESCPRESS);
+    EXPECT_EQ(screen(), before);
+    ASSERT_EQ(watch.shots.size(), 3u);
+    EXPECT_EQ(underBar(watch.shots[1]), "sub/");
+    EXPECT_EQ(shown(watch.shots[2]), (std::vector<std::string>{"../", "./", "b.MUS"})) << "in the subdirectory";
+    EXPECT_EQ(fs::current_path(), dir);
+}
+
 }  // namespace

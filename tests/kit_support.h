@@ -50,7 +50,28 @@ public:
         nextKeyUs += 1000;
         key(ch, scanCode, nextKeyUs);
     }
+    // A pointer event a millisecond after the step before, as a key comes.
+    void pointer(host::PointerEvent event)
+    {
+        nextKeyUs += 1000;
+        point(event, nextKeyUs);
+    }
 };
+
+// Pointer events at a cell: column x, row y.
+inline host::PointerEvent click(int16_t x, int16_t y, keyboard::PointerButton button = keyboard::PointerButton::Primary)
+{
+    return {host::PointerEvent::Press, button, x, y, 0};
+}
+inline host::PointerEvent release(int16_t x, int16_t y)
+{
+    return {host::PointerEvent::Release, keyboard::PointerButton::Primary, x, y, 0};
+}
+inline host::PointerEvent wheel(int16_t x, int16_t y, int16_t steps)
+{
+    return {host::PointerEvent::Wheel, keyboard::PointerButton::Primary, x, y, steps};
+}
+inline host::PointerEvent rightClick(int16_t x, int16_t y) { return click(x, y, keyboard::PointerButton::Secondary); }
 
 // A MachineTest whose host is the watched one.
 class WatchedTest : public MachineTest {

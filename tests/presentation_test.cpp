@@ -141,6 +141,46 @@ TEST_F(PresentationTest, ColourRunWithAKeyWaitingPlaysNothing)
     expectTextScreenAsBefore();
 }
 
+// A click anywhere on the plane is a key to a run; the wheel and a lone
+// release are nothing to it, and nothing of any of them is left for the menu.
+TEST_F(PresentationTest, AClickStopsEitherRunAsAKeyDoes)
+{
+    using keyboard::PointerButton;
+    const host::PointerEvent press{host::PointerEvent::Press, PointerButton::Primary, 320, 240, 0},
+        secondary{host::PointerEvent::Press, PointerButton::Secondary, 0, 479, 0},
+        release{host::PointerEvent::Release, PointerButton::Primary, 320, 240, 0},
+        wheel{host::PointerEvent::Wheel, PointerButton::Primary, 639, 0, 3};
+    struct Case {
+        const char* name;
+        std::vector<host::PointerEvent> events;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a click", {press, release}, true},
+        {"the secondary button", {secondary}, true},
+        {"the wheel and a release", {wheel, release}, false},
+    };
+    for (void (*run)() : {processColorPresentation, processNotePresentation})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            notes.clear();
+            add(3, 11, 300);
+            add(4, 11, 300);
+            machine.speakerChanges.clear();
+            machine.clockUs = startUs = machine.clockUs + 1'000'000;
+            for (const host::PointerEvent& e : c.events)
+                machine.point(e, at(150));
+            lastfreq = 0;
+            run();
+            std::vector<Change> heard{{at(0), divisor(440)}, {at(300), divisor(880)}, {at(600), 0}};
+            if (c.stops)
+                heard = {{at(0), divisor(440)}, {at(300), 0}};
+            EXPECT_EQ(machine.speakerChanges, heard);
+            expectTextScreenAsBefore();
+            EXPECT_TRUE(machine.script.empty());
+        }
+}
+
 TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
 {
     setgraphmode(getgraphmode());

@@ -61,8 +61,9 @@
     notice.hidden = !page.audio || page.audio.context.state === 'running';
   }
 
-  // The first key or click lets the audio context run.
-  for (const type of ['keydown', 'pointerdown'])
+  // The first key, click or tap lets the audio context run (a touch lets the
+  // page sound only once the finger is lifted).
+  for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend'])
     window.addEventListener(type, () => {
       if (page.audio && page.audio.context.state === 'suspended')
         page.audio.context.resume();
@@ -198,7 +199,21 @@
     page.setFullscreen(true);
     screen.focus();
   });
-  $('restart').addEventListener('click', start);
+  // Escape for those with no keyboard: every pop-up and list can be left by touch.
+  $('escape').addEventListener('click', () => {
+    if (page.module && page.module.pressKey)
+      page.module.pressKey('Escape', 'Escape');
+    screen.focus();
+  });
+  // Start again only for a click that began on it: the finger whose long
+  // press ended the program may be lifted over it.
+  let restartPressed = false;
+  $('restart').addEventListener('pointerdown', () => { restartPressed = true; });
+  $('restart').addEventListener('click', event => {
+    if (restartPressed || event.detail === 0)
+      start();
+    restartPressed = false;
+  });
   stage.addEventListener('dragover', event => {
     event.preventDefault();
     stage.classList.add('dropping');

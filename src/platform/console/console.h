@@ -6,6 +6,7 @@
 
 #include "platform/console/runtime.h"  // the runtime's file routines come with it
 #include "platform/keyboard/keys.h"
+#include "platform/keyboard/pointer.h"
 
 // Keyboard. An extended key (arrows, Home, ...) reaches getch as 0, then its scan code.
 int kbhit();           // non-zero while a character is waiting
@@ -13,11 +14,22 @@ int getch();           // the next character, waiting for one; no echo
 int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | character);
                        // 1: the waiting keystroke, left in the buffer, or 0
 
-// Waits as bioskey(0) does, but a file dropped on the window ends the wait
-// too: then -1, with the file's path in `dropped`. Files dropped while nobody
-// waits this way are ignored.
+// The pointer shares the keyboard's buffer, in the order things happened. To
+// the functions above, a press of a button is a keystroke of its own, an
+// extended key with scan code PointerScan, which no key has: whatever waits
+// for a key or stops at one does so at a click too. Releases and wheel turns
+// reach only readinput; the functions above pass them by.
+using keyboard::PointerButton;
+using keyboard::PointerEvent;
+inline constexpr uint8_t PointerScan = 0xFF;
+
+// Waits for the next keystroke (then as bioskey(0) gives it) or pointer event
+// (then PointerInput, with the event in `pointer`). With `dropped` given, a
+// file dropped on the window ends the wait too: then DroppedFile, with the
+// file's path there. Files dropped while nobody waits for them are ignored.
 inline constexpr int DroppedFile = -1;
-int bioskeyordrop(std::string& dropped);
+inline constexpr int PointerInput = -2;
+int readinput(PointerEvent& pointer, std::string* dropped = nullptr);
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

@@ -8,30 +8,55 @@
 namespace {
 
 // The BIOS type-ahead buffer holds 15 keystrokes; further keys are dropped.
+// Pointer events wait in the same buffer, so that their order with the keys
+// holds.
 constexpr int BufferSize = 15;
-std::array<host::Keystroke, BufferSize> buffer;
+struct Input {
+    bool pointer;  // else a keystroke
+    host::Keystroke key;
+    PointerEvent event;
+};
+std::array<Input, BufferSize> buffer;
 int head = 0, count = 0;
 int pendingScan = -1;  // second byte of an extended key, owed to getch
 
-// A dropped file is kept only while bioskeyordrop waits for one.
+// A dropped file is kept only while readinput waits for one.
 bool takingDrops = false;
 std::string droppedFile;
 
-host::Keystroke take()
+void put(const Input& input)
 {
-    host::Keystroke key = buffer[head];
+    if (count < BufferSize) {
+        buffer[(head + count) % BufferSize] = input;
+        ++count;
+    }
+}
+
+Input take()
+{
+    Input input = buffer[head];
     head = (head + 1) % BufferSize;
     --count;
-    return key;
+    return input;
+}
+
+// What the key functions see of an entry: a press is a keystroke.
+host::Keystroke asKey(const Input& input) { return input.pointer ? host::Keystroke{0, PointerScan} : input.key; }
+
+// Passes by the releases and wheel turns before the next keystroke or press,
+// which are not for the key functions; true when one is waiting.
+bool keyWaiting()
+{
+    pumpHost();
+    while (count > 0 && buffer[head].pointer && buffer[head].event.kind != PointerEvent::Press)
+        take();
+    return count > 0;
 }
 
 void waitForKeystroke()
 {
-    pumpHost();
-    while (count == 0) {
+    while (!keyWaiting())
         host::current().waitForInput();
-        pumpHost();
-    }
 }
 
 }  // namespace
@@ -39,12 +64,11 @@ void waitForKeystroke()
 void pumpHost()
 {
     host::Host& h = host::current();
-    host::Keystroke key;
-    while (h.pollKey(key))
-        if (count < BufferSize) {
-            buffer[(head + count) % BufferSize] = key;
-            ++count;
-        }
+    Input input{};
+    while (h.pollKey(input.key))
+        put({false, input.key, {}});
+    while (h.pollPointer(input.event))
+        put({true, {}, input.event});
     for (std::string path; h.pollDrop(path);)
         if (takingDrops && droppedFile.empty())
             droppedFile = path;
@@ -54,8 +78,8 @@ void pumpHost()
 
 int kbhit()
 {
-    pumpHost();
-    return pendingScan >= 0 || count > 0;
+    bool waiting = keyWaiting();
+    return pendingScan >= 0 || waiting;
 }
 
 int getch()
@@ -66,7 +90,7 @@ int getch()
         return code;
     }
     waitForKeystroke();
-    host::Keystroke key = take();
+    host::Keystroke key = asKey(take());
     if (key.ch == 0)
         pendingScan = key.scan;
     return key.ch;
@@ -75,17 +99,19 @@ int getch()
 int bioskey(int cmd)
 {
     if (cmd == 1) {
-        pumpHost();
-        return count > 0 ? buffer[head].scan << 8 | buffer[head].ch : 0;
+        if (!keyWaiting())
+            return 0;
+        host::Keystroke key = asKey(buffer[head]);
+        return key.scan << 8 | key.ch;
     }
     waitForKeystroke();
-    host::Keystroke key = take();
+    host::Keystroke key = asKey(take());
     return key.scan << 8 | key.ch;
 }
 
-int bioskeyordrop(std::string& dropped)
+int readinput(PointerEvent& pointer, std::string* dropped)
 {
-    takingDrops = true;
+    takingDrops = dropped != nullptr;
     droppedFile.clear();
     pumpHost();
     while (count == 0 && droppedFile.empty()) {
@@ -93,11 +119,15 @@ int bioskeyordrop(std::string& dropped)
         pumpHost();
     }
     takingDrops = false;
-    if (count > 0) {
-        host::Keystroke key = take();
-        return key.scan << 8 | key.ch;
+    if (count == 0) {
+        *dropped = std::move(droppedFile);
+        droppedFile.clear();
+        return DroppedFile;
     }
-    dropped = std::move(droppedFile);
-    droppedFile.clear();
-    return DroppedFile;
+    Input input = take();
+    if (input.pointer) {
+        pointer = input.event;
+        return PointerInput;
+    }
+    return input.key.scan << 8 | input.key.ch;
 }

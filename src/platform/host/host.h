@@ -6,10 +6,12 @@
 #include <string>
 
 #include "platform/keyboard/keys.h"
+#include "platform/keyboard/pointer.h"
 
 namespace host {
 
 using keyboard::Keystroke;
+using keyboard::PointerEvent;
 
 class Host {
 public:
@@ -24,11 +26,17 @@ public:
     // Sleeps until the given real time, keeping the window alive meanwhile.
     virtual void sleepUntil(int64_t us) = 0;
 
-    // Blocks until input may have arrived (a key, a dropped file, or a request to quit).
+    // Blocks until input may have arrived (a key, a pointer event, a dropped
+    // file, or a request to quit).
     virtual void waitForInput() = 0;
 
     // Takes the next keystroke the user typed, if any.
     virtual bool pollKey(Keystroke& key) = 0;
+
+    // Takes the next press, release or wheel turn of the pointer over the
+    // screen, if any, placed in the screen's cells or plane pixels by the
+    // host's own scaling; points outside the picture are never reported.
+    virtual bool pollPointer(PointerEvent& event) = 0;
 
     // True once the user asked to end the program (close button, SIGINT, SIGTERM, SIGHUP).
     virtual bool quitRequested() = 0;

@@ -13,7 +13,7 @@ struct PointerEvent {
     Kind kind;
     PointerButton button;  // of a press or release
     int16_t x, y;          // column and row, or pixel
-    int16_t wheel;         // of a wheel turn: steps, positive towards the user (down the list)
+    int16_t wheel;         // of a wheel turn: steps, positive towards the user (down a list)
     bool operator==(const PointerEvent&) const = default;
 };
 

@@ -1,5 +1,5 @@
 // The error pop-up: a red box with the message just below the cursor (above it
-// near the bottom of the screen), a beep, and one key to close it.
+// near the bottom of the screen), a beep, and one key or click to close it.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -49,7 +49,10 @@ void wperror(const char* message)
     bell();
     while (kbhit())
         getch();
-    bioskey(0);
+    // A key or a press of any button closes it, and goes no further.
+    PointerEvent pointer;
+    while (readinput(pointer) == PointerInput && pointer.kind != PointerEvent::Press) {
+    }
     wclose();
     gotoxy_(row, column);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/windows.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -77,6 +78,18 @@ int findByLetter(const Menu& m, int bar, uint8_t ch)
     return -1;
 }
 
+// The item whose line the pointer is on, or -1.
+int itemAt(const Menu& m, const PointerEvent& p)
+{
+    for (size_t i = 0; i < m.items.size(); ++i) {
+        const MenuItem& item = m.items[i];
+        int16_t first = m.left + 1 + item.column;
+        if (p.y == m.top + 1 + item.row && p.x >= first && p.x < first + lineWidth(m, item))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 // Starts the definition of a new menu with its window.
@@ -113,6 +126,9 @@ void wmenudrop(void (*dropped)(const char* path)) { defining.dropped = dropped; 
 
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.
+// The pointer does what the keys do: a click on an item chooses it as its
+// letter does, the wheel moves the bar as Up and Down do, the secondary
+// button is Escape.
 int wmenuget()
 {
     Menu m = std::move(defining);
@@ -139,14 +155,16 @@ int wmenuget()
     };
     for (;;) {
         std::string path;
-        int key = m.dropped ? bioskeyordrop(path) : bioskey(0);
+        PointerEvent pointer;
+        int key = readinput(pointer, m.dropped ? &path : nullptr);
         if (key == DroppedFile) {
             m.dropped(path.c_str());
             continue;
         }
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
-        if (ch == 27) {
+        bool pointed = key == PointerInput;
+        if (pointed ? isPress(pointer, PointerButton::Secondary) : ch == 27) {
             wclose();
             werrno = W_ESCPRESS;
             return -1;
@@ -154,7 +172,14 @@ int wmenuget()
         if (count == 0)
             continue;
         int chosen = -1;
-        if (ch == 13) {
+        if (pointed) {
+            if (!pointerWithin(pointer, m.top, m.left, m.bottom, m.right))
+                continue;
+            if (pointer.kind == PointerEvent::Wheel)
+                moveBar(((bar + pointer.wheel) % count + count) % count);
+            else if (isPress(pointer, PointerButton::Primary))
+                chosen = itemAt(m, pointer);
+        } else if (ch == 13) {
             chosen = bar;
         } else if (ch == 0 || ch == 0xE0) {
             if (code == scan::Down)

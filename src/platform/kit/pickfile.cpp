@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/windows.h"
 #include "platform/text/cp437.h"
 #include "platform/text/text.h"
 
@@ -139,48 +141,87 @@ int findByLetter(const List& l, uint8_t ch)
     return l.bar;
 }
 
-// Runs the keys on a shown list: the chosen entry's index, or -1 for Escape.
-int choose(List& l)
+// The entry shown at a cell, or -1 where none is.
+int entryAt(const List& l, const PointerEvent& p)
+{
+    int row = p.y - l.top, column = p.x - l.left;
+    if (row < 0 || row >= l.height || column < 0 || column >= l.columns * l.cell)
+        return -1;
+    int i = (l.firstRow + row) * l.columns + column / l.cell;
+    return i < static_cast<int>(l.entries.size()) ? i : -1;
+}
+
+// Moves the bar as an arrow, Home, End or a page key does.
+void moveByKey(List& l, uint8_t code)
 {
     int last = static_cast<int>(l.entries.size()) - 1;
     int page = l.height * l.columns;
+    switch (code) {
+    case scan::Right: l.bar = std::min(l.bar + 1, last); break;
+    case scan::Left: l.bar = std::max(l.bar - 1, 0); break;
+    case scan::Down:
+        if (l.bar / l.columns < last / l.columns)
+            l.bar = std::min(l.bar + l.columns, last);
+        break;
+    case scan::Up:
+        if (l.bar >= l.columns)
+            l.bar -= l.columns;
+        break;
+    case scan::Home: l.bar = 0; break;
+    case scan::End: l.bar = last; break;
+    case scan::PgDn:
+        l.bar = std::min(l.bar + page, last);
+        l.firstRow += l.height;
+        break;
+    case scan::PgUp:
+        l.bar = std::max(l.bar - page, 0);
+        l.firstRow -= l.height;
+        break;
+    default: break;
+    }
+}
+
+// Runs the keys and the pointer on a shown list: the chosen entry's index, or
+// -1 for Escape. A click moves the bar to an entry and a second click on it
+// chooses it; the wheel is Up and Down, a row a step; the secondary button is
+// Escape.
+int choose(List& l)
+{
+    int clicked = -1;  // the entry clicked last, while nothing else moved the bar
     for (;;) {
         keepBarInView(l);
         draw(l);
-        int key = bioskey(0);
+        PointerEvent pointer;
+        int key = readinput(pointer);
+        if (key == PointerInput) {
+            if (isPress(pointer, PointerButton::Secondary))
+                return -1;
+            // Over the window, its frame included.
+            bool over = pointerWithin(pointer, l.top - 1, l.left - 1, l.top + l.height, l.left + l.width);
+            if (over && pointer.kind == PointerEvent::Wheel) {
+                for (int step = 0; step < std::abs(pointer.wheel); ++step)
+                    moveByKey(l, pointer.wheel > 0 ? scan::Down : scan::Up);
+                clicked = -1;
+            } else if (isPress(pointer, PointerButton::Primary)) {
+                int at = entryAt(l, pointer);
+                if (at >= 0 && at == clicked)
+                    return at;
+                if (at >= 0)
+                    l.bar = clicked = at;
+            }
+            continue;
+        }
+        clicked = -1;
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
         if (ch == 27)
             return -1;
         if (ch == 13)
             return l.bar;
-        if (ch != 0 && ch != 0xE0) {
+        if (ch != 0 && ch != 0xE0)
             l.bar = findByLetter(l, ch);
-            continue;
-        }
-        switch (code) {
-        case scan::Right: l.bar = std::min(l.bar + 1, last); break;
-        case scan::Left: l.bar = std::max(l.bar - 1, 0); break;
-        case scan::Down:
-            if (l.bar / l.columns < last / l.columns)
-                l.bar = std::min(l.bar + l.columns, last);
-            break;
-        case scan::Up:
-            if (l.bar >= l.columns)
-                l.bar -= l.columns;
-            break;
-        case scan::Home: l.bar = 0; break;
-        case scan::End: l.bar = last; break;
-        case scan::PgDn:
-            l.bar = std::min(l.bar + page, last);
-            l.firstRow += l.height;
-            break;
-        case scan::PgUp:
-            l.bar = std::max(l.bar - page, 0);
-            l.firstRow -= l.height;
-            break;
-        default: break;
-        }
+        else
+            moveByKey(l, code);
     }
 }
 

@@ -140,6 +140,25 @@ e2e_keys() {
     xdotool key --delay 30 "$@"
 }
 
+# The window's point at the middle of text cell (row $1, column $2), as "X Y".
+e2e_cell_point() {
+    local w=$((E2E_WIN_H * 4 / 3)) h
+    [ "$w" -le "$E2E_WIN_W" ] || w=$E2E_WIN_W
+    h=$((w * 3 / 4))
+    local x0=$(((E2E_WIN_W - w) / 2)) y0=$(((E2E_WIN_H - h) / 2))
+    echo "$((x0 + ($2 * 18 + 9) * w / 1440)) $((y0 + ($1 * 32 + 16) * h / 800))"
+}
+
+# Moves the pointer to the middle of text cell (row $1, column $2) and, with
+# a third argument, presses xdotool's button $3 there (1 primary, 3
+# secondary, 4 and 5 the wheel up and down).
+e2e_point() {
+    local x y
+    read -r x y <<<"$(e2e_cell_point "$1" "$2")"
+    xdotool mousemove --window "$E2E_WINDOW" --sync "$x" "$y" || e2e_fail "cannot move the pointer"
+    [ -z "${3:-}" ] || xdotool click "$3"
+}
+
 # Writes the window's content to the PNG file $1.
 e2e_screenshot() {
     timeout "$E2E_TIMEOUT" import -window "$E2E_WINDOW" "$1" || e2e_fail "no screenshot"

@@ -6,9 +6,11 @@
 
 namespace host {
 
-void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}}); }
+void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}, {}}); }
 
-void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path)}); }
+void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs, {}, {}, std::move(path), {}}); }
+
+void HeadlessHost::point(PointerEvent event, int64_t atUs) { script.push_back({atUs, {}, {}, {}, event}); }
 
 void HeadlessHost::type(std::string_view text, int64_t atUs)
 {
@@ -16,7 +18,7 @@ void HeadlessHost::type(std::string_view text, int64_t atUs)
         key(static_cast<uint8_t>(c), 0, atUs);
 }
 
-void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}}); }
+void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}, {}}); }
 
 void HeadlessHost::sleepUntil(int64_t us)
 {
@@ -39,9 +41,19 @@ void HeadlessHost::waitForInput()
 
 bool HeadlessHost::pollKey(Keystroke& key)
 {
-    if (script.empty() || script.front().action || !script.front().dropped.empty() || script.front().atUs > clockUs)
+    if (script.empty() || script.front().action || !script.front().dropped.empty() || script.front().pointer ||
+        script.front().atUs > clockUs)
         return false;
     key = script.front().key;
+    script.pop_front();
+    return true;
+}
+
+bool HeadlessHost::pollPointer(PointerEvent& event)
+{
+    if (script.empty() || !script.front().pointer || script.front().atUs > clockUs)
+        return false;
+    event = *script.front().pointer;
     script.pop_front();
     return true;
 }

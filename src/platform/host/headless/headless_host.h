@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ public:
         int64_t atUs;
         Keystroke key;
         std::function<void()> action;
-        std::string dropped;  // when set, a file dropped on the window instead of a key
+        std::string dropped;                  // when set, a file dropped on the window instead of a key
+        std::optional<PointerEvent> pointer;  // when set, a pointer event instead of a key
     };
 
     bool displayPresent = true;
@@ -35,11 +37,13 @@ public:
     void type(std::string_view text, int64_t atUs = 0);  // plain characters
     void then(std::function<void()> action);
     void drop(std::string path, int64_t atUs = 0);
+    void point(PointerEvent event, int64_t atUs = 0);
 
     bool startVideo() override { return displayPresent; }
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
+    bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return quit; }
     bool pollDrop(std::string& path) override;
     void setTitle(const std::string& text) override { title = text; }

@@ -25,6 +25,7 @@ public:
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke&) override { return false; }
+    bool pollPointer(PointerEvent&) override { return false; }
     bool quitRequested() override { return false; }
     bool pollDrop(std::string&) override { return false; }
     void setTitle(const std::string&) override {}

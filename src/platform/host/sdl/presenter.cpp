@@ -5,19 +5,11 @@
 
 #include "platform/host/sdl/clock.h"
 #include "platform/host/sdl/icon.h"
+#include "platform/host/sdl/window_point.h"
 
 namespace host::sdl {
 
 namespace {
-
-// Both planes are shown at 4:3: 640x480 with square pixels, 720x400 as the
-// monitor stretched it.
-SDL_Rect pictureRect(int width, int height)
-{
-    int w = std::min(width, height * 4 / 3);
-    int h = std::min(height, w * 3 / 4);
-    return {(width - w) / 2, (height - h) / 2, w, h};
-}
 
 // The window's first size: the largest whole multiple of 640x480 that fits
 // the display's usable area.
@@ -114,6 +106,15 @@ int64_t Presenter::nextFrameUs(int64_t nowUs) const
     if (!window)
         return INT64_MAX;
     return pacer.nextFrameUs(nowUs, pending(nowUs), composer.nextChangeUs(nowUs));
+}
+
+std::optional<video::ScreenPoint> Presenter::screenPoint(int x, int y) const
+{
+    if (!window || !drawnSurface)
+        return std::nullopt;
+    int width, height;
+    SDL_GetWindowSize(window, &width, &height);
+    return windowPoint(x, y, width, height, drawnWidth, drawnHeight, composer.width() == video::GraphWidth);
 }
 
 // Draws just the part of the picture that changed, or all of it when the

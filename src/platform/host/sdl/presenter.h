@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/sdl/picture_scaler.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
+#include "platform/video/screen_point.h"
 
 namespace host::sdl {
 
@@ -33,6 +35,10 @@ public:
 
     // The window was resized or uncovered: its picture must be drawn again.
     void windowChanged() { stale = true; }
+
+    // Where a point in the window's coordinates lies on the screen shown: a
+    // cell or a plane pixel; nothing in the black bars or before a frame.
+    std::optional<video::ScreenPoint> screenPoint(int x, int y) const;
 
     // Presents a frame if the picture changed and a frame is due.
     void presentIfDue(int64_t nowUs);

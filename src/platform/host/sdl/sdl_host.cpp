@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/host/sdl/clock.h"
@@ -57,6 +58,17 @@ int millisecondsUntil(int64_t us, int64_t nowUs)
     // Nothing due (INT64_MAX) is as long as a wait may be.
     int64_t ms = us - nowUs > int64_t{INT_MAX} * 1000 ? INT_MAX : (us - nowUs + 999) / 1000;
     return int(std::max<int64_t>(1, ms));
+}
+
+// The buttons the program knows; the side buttons are nobody's.
+std::optional<keyboard::PointerButton> buttonOf(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return keyboard::PointerButton::Primary;
+    case SDL_BUTTON_RIGHT: return keyboard::PointerButton::Secondary;
+    case SDL_BUTTON_MIDDLE: return keyboard::PointerButton::Middle;
+    default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -149,14 +161,14 @@ void SdlHost::sleepUntil(int64_t us)
     }
 }
 
-// Blocks in SDL's event wait until a keystroke or a request to quit arrived,
-// waking for frames due (the cursor's blink, or a picture not yet shown), to
-// and to close the audio device once the speaker has long been silent.
+// Blocks in SDL's event wait until a keystroke, a pointer event, a file or a
+// request to quit arrived, waking for frames due (the cursor's blink, or a
+// picture not yet shown) and to close the audio device once the speaker has long been silent.
 void SdlHost::waitForInput()
 {
     for (;;) {
         handleEvents();
-        if (!keyboard.empty() || !drops.empty() || quit)
+        if (!keyboard.empty() || !pointers.empty() || !drops.empty() || quit)
             return;
         presenter.presentIfDue(nowUs());
         if (presenter.hasShown())
@@ -173,6 +185,17 @@ bool SdlHost::pollKey(Keystroke& key)
     if (keyboard.empty())
         handleEvents();
     return keyboard.take(key);
+}
+
+bool SdlHost::pollPointer(PointerEvent& event)
+{
+    if (pointers.empty())
+        handleEvents();
+    if (pointers.empty())
+        return false;
+    event = pointers.front();
+    pointers.pop_front();
+    return true;
 }
 
 bool SdlHost::pollDrop(std::string& path)
@@ -198,6 +221,16 @@ bool SdlHost::fullscreenKey(const SDL_KeyboardEvent& event)
     return true;
 }
 
+// A pointer event at a point of the window, kept when the point is on the picture.
+void SdlHost::pointerAt(int x, int y, PointerEvent event)
+{
+    if (auto point = presenter.screenPoint(x, y)) {
+        event.x = point->x;
+        event.y = point->y;
+        pointers.push_back(event);
+    }
+}
+
 // Takes every event SDL has gathered. The window's close button and the
 // ending signals come as SDL_QUIT.
 void SdlHost::handleEvents()
@@ -215,6 +248,22 @@ void SdlHost::handleEvents()
             SDL_free(event.drop.file);
             break;
         case SDL_TEXTINPUT: keyboard.textInput(event.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (auto button = buttonOf(event.button.button))
+                pointerAt(event.button.x, event.button.y,
+                          {event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Press : PointerEvent::Release, *button, 0,
+                           0, 0});
+            break;
+        case SDL_MOUSEWHEEL: {
+            // SDL counts a turn away from the user as up; the machine counts down the list.
+            int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            if (steps != 0)
+                pointerAt(x, y, {PointerEvent::Wheel, keyboard::PointerButton::Primary, 0, 0, int16_t(steps)});
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 presenter.windowChanged();

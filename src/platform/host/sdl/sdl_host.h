@@ -19,6 +19,7 @@ public:
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
+    bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return quit; }
     bool pollDrop(std::string& path) override;
     void setTitle(const std::string& title) override { presenter.setTitle(title); }
@@ -33,11 +34,13 @@ private:
     void handleEvents();
     void openAudio();
     bool fullscreenKey(const SDL_KeyboardEvent& event);
+    void pointerAt(int x, int y, PointerEvent event);
 
     Presenter presenter;
     Keyboard keyboard;
     SpeakerOutput output;
     bool audioTold = false;  // the user knows there is no sound
+    std::deque<PointerEvent> pointers;
     std::deque<std::string> drops;
     bool quit = false;
 };

@@ -36,6 +36,7 @@ public:
     void sleepUntil(int64_t us) override;
     void waitForInput() override;  // nobody types: only a stop ends it
     bool pollKey(Keystroke&) override { return false; }
+    bool pollPointer(PointerEvent&) override { return false; }
     bool quitRequested() override { return false; }  // a stop is the player's to handle
     bool pollDrop(std::string&) override { return false; }
     void setTitle(const std::string&) override {}

@@ -10,15 +10,21 @@ extern "C" {
 double web_now_ms();
 
 // Yields to the browser until `ms` have passed (for ever when negative) or a
-// key or a file arrives, whichever comes first.
+// key, a pointer event or a file arrives, whichever comes first.
 void web_wait(double ms);
 
-// A key or a file is waiting to be taken.
+// A key, a pointer event or a file is waiting to be taken.
 int web_input_waiting();
 
 // Takes the oldest key event: its KeyboardEvent.code and .key as UTF-8 and its
 // modifiers (WebModifier bits); -1 when there is none.
 int web_take_key(char* code, int codeSize, char* key, int keySize);
+
+// Takes the oldest pointer event on the canvas: its kind (0 press, 1 release,
+// 2 wheel), button (0 primary, 1 secondary, 2 middle), wheel steps, and the
+// point in CSS pixels from the canvas's corner with the canvas's CSS size;
+// -1 when there is none.
+int web_take_pointer(int* button, int* wheel, double* x, double* y, double* width, double* height);
 
 // Takes the path of the oldest file added to the file system from outside;
 // its length, or -1 when there is none (or it does not fit).

@@ -1,4 +1,4 @@
-// The browser's half of the web host (browser.h): the key and file queues,
+// The browser's half of the web host (browser.h): the key, pointer and file queues,
 // yielding to the browser until a deadline or an event, the canvas, and the
 // page's audio context. The page (web/page.js) hands the module its canvas
 // and its `page` object, which owns the audio context and hears of every
@@ -7,7 +7,10 @@ mergeInto(LibraryManager.library, {
   $web__postset: 'web.attach();',
   $web: {
     keys: [],
+    pointers: [],
     files: [],
+    touch: null,    // the touch in progress: {id, x, y, swiped, steps, held, timer}
+    wheelPixels: 0, // a wheel's turn not yet a whole step
     resume: null,   // ends the wait in progress
     timer: 0,
     context2d: null,
@@ -40,6 +43,88 @@ mergeInto(LibraryManager.library, {
       web.nudge();
     },
 
+    // Pointer events on the canvas, at their point on its CSS box. The
+    // mouse's buttons and wheel go as they are. A touch is a tap (a click of
+    // the primary button when the finger is lifted), a vertical swipe (a
+    // wheel step for each row of the text screen it passes) or a long press
+    // (the secondary button).
+    point: function(kind, button, event, wheel) {
+      var box = Module['canvas'].getBoundingClientRect();
+      web.pointers.push({kind: kind, button: button, wheel: wheel || 0,
+                         x: event.clientX - box.left, y: event.clientY - box.top,
+                         width: box.width, height: box.height});
+      web.nudge();
+    },
+    buttonOf: {0: 0, 2: 1, 1: 2},
+    LongPressMs: 500,
+    SwipeStartPx: 10,
+    onPointerDown: function(event) {
+      if (event.pointerType === 'mouse') {
+        if (event.button in web.buttonOf)
+          web.point(0, web.buttonOf[event.button], event);
+        return;
+      }
+      event.preventDefault();
+      if (web.touch)
+        return;  // one finger at a time
+      var touch = {id: event.pointerId, x: event.clientX, y: event.clientY, start: event,
+                   swiped: false, steps: 0, held: false};
+      touch.timer = setTimeout(function() {
+        touch.held = true;
+        web.point(0, 1, touch.start);
+      }, web.LongPressMs);
+      web.touch = touch;
+    },
+    onPointerMove: function(event) {
+      var touch = web.touch;
+      if (!touch || event.pointerId !== touch.id || touch.held)
+        return;
+      var dy = event.clientY - touch.y;
+      if (!touch.swiped && Math.hypot(event.clientX - touch.x, dy) < web.SwipeStartPx)
+        return;
+      touch.swiped = true;
+      clearTimeout(touch.timer);
+      // The finger drags the list: up brings the entries below into view.
+      var row = Module['canvas'].getBoundingClientRect().height / 25;
+      var steps = Math.trunc(-dy / row);
+      if (steps !== touch.steps) {
+        web.point(2, 0, touch.start, steps - touch.steps);
+        touch.steps = steps;
+      }
+    },
+    onPointerUp: function(event) {
+      if (event.pointerType === 'mouse') {
+        if (event.button in web.buttonOf)
+          web.point(1, web.buttonOf[event.button], event);
+        return;
+      }
+      var touch = web.touch;
+      if (!touch || event.pointerId !== touch.id)
+        return;
+      clearTimeout(touch.timer);
+      web.touch = null;
+      if (event.type === 'pointercancel')
+        return;
+      if (touch.held) {
+        web.point(1, 1, touch.start);
+      } else if (!touch.swiped) {
+        web.point(0, 0, touch.start);
+        web.point(1, 0, touch.start);
+      }
+    },
+    // A step is a wheel's notch (100 CSS pixels, or 3 lines).
+    onWheel: function(event) {
+      event.preventDefault();
+      var perStep = event.deltaMode === 0 ? 100 : event.deltaMode === 1 ? 3 : 0.25;
+      web.wheelPixels += event.deltaY;
+      var steps = Math.trunc(web.wheelPixels / perStep);
+      if (steps !== 0) {
+        web.wheelPixels -= steps * perStep;
+        web.point(2, 0, event, steps);
+      }
+    },
+    onContextMenu: function(event) { event.preventDefault(); },
+
     // Ends the wait in progress from a task of its own, not from inside the
     // event that asked for it.
     nudge: function() {
@@ -49,9 +134,26 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    pointerEvents: function() {
+      return {pointerdown: web.onPointerDown, pointermove: web.onPointerMove, pointerup: web.onPointerUp,
+              pointercancel: web.onPointerUp, wheel: web.onWheel, contextmenu: web.onContextMenu};
+    },
+
     attach: function() {
+      var canvas = Module['canvas'], handlers = web.pointerEvents();
       document.addEventListener('keydown', web.onKey);
-      Module['detach'] = function() { document.removeEventListener('keydown', web.onKey); };
+      for (var type in handlers)
+        canvas.addEventListener(type, handlers[type], {passive: false});
+      Module['detach'] = function() {
+        document.removeEventListener('keydown', web.onKey);
+        for (var type in handlers)
+          canvas.removeEventListener(type, handlers[type]);
+      };
+      // A key from the page's own buttons (Esc).
+      Module['pressKey'] = function(code, key) {
+        web.keys.push({code: code, key: key, mods: 0});
+        web.nudge();
+      };
       Module['fileAdded'] = function(path) {
         web.files.push(path);
         web.nudge();
@@ -80,7 +182,21 @@ mergeInto(LibraryManager.library, {
   },
 
   web_input_waiting__deps: ['$web'],
-  web_input_waiting: function() { return web.keys.length > 0 || web.files.length > 0; },
+  web_input_waiting: function() { return web.keys.length > 0 || web.pointers.length > 0 || web.files.length > 0; },
+
+  web_take_pointer__deps: ['$web'],
+  web_take_pointer: function(button, wheel, x, y, width, height) {
+    var event = web.pointers.shift();
+    if (!event)
+      return -1;
+    HEAP32[button >> 2] = event.button;
+    HEAP32[wheel >> 2] = event.wheel;
+    HEAPF64[x >> 3] = event.x;
+    HEAPF64[y >> 3] = event.y;
+    HEAPF64[width >> 3] = event.width;
+    HEAPF64[height >> 3] = event.height;
+    return event.kind;
+  },
 
   web_take_key__deps: ['$web'],
   web_take_key: function(code, codeSize, key, keySize) {

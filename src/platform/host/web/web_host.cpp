@@ -4,6 +4,7 @@
 
 #include "platform/host/web/browser.h"
 #include "platform/host/web/keyboard.h"
+#include "platform/video/screen_point.h"
 
 namespace host::web {
 
@@ -75,6 +76,21 @@ bool WebHost::pollKey(Keystroke& key)
             key = *stroke;
             return true;
         }
+    }
+    return false;
+}
+
+// The page gives points on the canvas's CSS box, which is the picture at 4:3.
+bool WebHost::pollPointer(PointerEvent& event)
+{
+    int button, wheel;
+    double x, y, width, height;
+    for (int kind; (kind = web_take_pointer(&button, &wheel, &x, &y, &width, &height)) >= 0;) {
+        auto point = video::screenPoint(x, y, {0, 0, width, height}, presenter.showsGraphics());
+        if (!point || kind > PointerEvent::Wheel || button > int(keyboard::PointerButton::Middle))
+            continue;
+        event = {PointerEvent::Kind(kind), keyboard::PointerButton(button), point->x, point->y, int16_t(wheel)};
+        return true;
     }
     return false;
 }

@@ -17,6 +17,7 @@ public:
     void sleepUntil(int64_t us) override;
     void waitForInput() override;
     bool pollKey(Keystroke& key) override;
+    bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return false; }
     bool pollDrop(std::string& path) override;
     void setTitle(const std::string& title) override;
