@@ -47,6 +47,9 @@ double web_audio_clock_offset();
 // Plays `count` mono samples at `rateHz`, the first at context time `atSeconds`.
 void web_audio_play(const float* samples, int count, int rateHz, double atSeconds);
 
+// Stops every sound handed to web_audio_play that has not been heard yet.
+void web_audio_cancel();
+
 // Tells the page that the speaker changed at machine time atUs, and at what
 // context time the change is heard.
 void web_speaker_changed(double atUs, int divisor, double heardAtSeconds);

@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     resume: null,   // ends the wait in progress
     timer: 0,
     context2d: null,
+    sources: [],    // the sounds handed to the context, with their ends: [node, seconds]
 
     // Key events go to the program unless they are meant for the page's own
     // controls; browser shortcuts (with Ctrl, Alt or Meta) and the function
@@ -145,9 +146,11 @@ mergeInto(LibraryManager.library, {
     var now = context.currentTime + 128 / rate;
     if (at + count / rate <= now)
       return;
+    var source = context.createBufferSource();
+    web.sources = web.sources.filter(function(played) { return played[1] > context.currentTime; });
+    web.sources.push([source, at + count / rate]);
     var buffer = context.createBuffer(1, count, rate);
     buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
-    var source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.output);
     if (at >= now) {
@@ -156,6 +159,12 @@ mergeInto(LibraryManager.library, {
       source.start(now, now - at);
       Module['page'].soundLate(now - at);
     }
+  },
+
+  web_audio_cancel__deps: ['$web'],
+  web_audio_cancel: function() {
+    web.sources.forEach(function(played) { played[0].stop(); });
+    web.sources = [];
   },
 
   web_speaker_changed: function(atUs, divisor, heardAt) { Module['page'].speakerChanged(atUs, divisor, heardAt); },

@@ -47,18 +47,57 @@ double timeOfSample(int64_t sample) { return double(sample) / SampleRateHz; }
 
 void SpeakerOutput::open() { web_audio_open(SampleRateHz); }
 
-// At a start the synth ties its clocks anew (it has been idle longer than it
-// keeps a tie), placing the change LatencyUs after the samples rendered. While
-// the speaker is silent nothing is rendered; a change then first brings the
-// rendering up to the present, so the synth measures its lead from there.
+// A clock that moved this far from where the sound was laid out for it did
+// not drift: it stopped (a frozen page, a suspended context) or jumped.
+constexpr double JumpSeconds = 0.025;
+static_assert(JumpSeconds * 1'000'000 > MaxShiftUs);
+
+// While the context is held up and the speaker sounds, it is looked at again
+// this often, so that the tone goes on soon after the context does.
+constexpr int64_t RetryUs = 50'000;
+
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
-    bool silence = divisor < SpeakerSynth::LowestAudibleDivisor;
+    lastDivisor = divisor;
     double now = web_audio_time();
-    if (now < 0) {
-        playing = false;
+    if (!inStep(now))
         return;
+    double heardAt = sound(atUs, divisor, now);
+    if (heardAt >= 0)
+        web_speaker_changed(double(atUs), int(divisor), heardAt);
+}
+
+// What the context was given was laid out for its clock as it stood; once
+// that clock has stopped or jumped it would be heard late, over whatever the
+// machine does next (the menu after a presentation), so it is dropped, and
+// the sound starts afresh, tied to the present.
+bool SpeakerOutput::inStep(double now)
+{
+    if (playing && now >= 0) {
+        double offset = web_audio_clock_offset();
+        if (std::isnan(clockOffset))
+            clockOffset = offset;
+        if (std::isnan(offset) || std::isnan(clockOffset) || std::abs(offset - clockOffset) <= JumpSeconds)
+            return true;
     }
+    if (playing) {
+        web_audio_cancel();
+        synth = SpeakerSynth{};
+        playing = false;
+        shift = 0;
+    }
+    return now >= 0;
+}
+
+// At a start the synth ties its clocks anew (it has been idle longer than it
+// keeps a tie, or it is new), placing the change LatencyUs after the samples
+// rendered; a change the machine made before the present is placed as if made
+// now. While the speaker is silent nothing is rendered; a change then first
+// brings the rendering up to the present, so the synth measures its lead from
+// there.
+double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
+{
+    bool silence = divisor < SpeakerSynth::LowestAudibleDivisor;
     if (shift != 0) {  // a shift not yet reached gives way to this change
         clockOffset += double(shift) / SampleRateHz;
         shift = 0;
@@ -66,12 +105,13 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     if (playing && silent && atUs - lastChangeUs >= IdleUs)
         playing = false;
     if (!playing && silence)
-        return;
+        return -1;
     if (!playing) {
         firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
                       synth.renderedSamples();
         clockOffset = web_audio_clock_offset();
         playing = true;
+        atUs = std::max(atUs, pageClockUs());
     } else {
         renderTo(sampleAtTime(now) - firstSample);
     }
@@ -89,7 +129,7 @@ void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
     }
     lastChangeUs = atUs;
     silent = silence;
-    web_speaker_changed(double(atUs), int(divisor), timeOfSample(firstSample + shift + placed));
+    return timeOfSample(firstSample + shift + placed);
 }
 
 // The first sample the last change's step no longer reaches.
@@ -121,13 +161,14 @@ void SpeakerOutput::renderTo(int64_t sample)
 // until the next change.
 int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
 {
+    double now = web_audio_time();
+    bool audible = lastDivisor >= SpeakerSynth::LowestAudibleDivisor;
+    if (!inStep(now))
+        return audible ? nowUs + RetryUs : INT64_MAX;
+    if (!playing && audible)  // the speaker sounded while its sound was held up
+        sound(nowUs, lastDivisor, now);
     if (!playing)
         return INT64_MAX;
-    double now = web_audio_time();
-    if (now < 0) {
-        playing = false;
-        return INT64_MAX;
-    }
     int64_t present = sampleAtTime(now) - firstSample;
     // The synth keeps its tie for a change at least MinLeadUs ahead of the
     // first sample a step can still reach.
