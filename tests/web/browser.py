@@ -126,13 +126,14 @@ def tapped(driver):
     if not blocks:
         return rate, 0, []
     # The worklet hears every render quantum in turn, but now and then stamps
-    # one with the frame of the one before; so they are laid end to end, which
-    # the last one's stamp confirms.
+    # one with the frame of the one before; so they are laid end to end, and
+    # each stamp must be its place or that of the one before.
     first = blocks[0][0]
     samples = array.array("f")
-    for _, data in blocks:
+    for k, (frame, data) in enumerate(blocks):
+        assert frame in (first + k * Quantum, first + (k - 1) * Quantum), \
+            f"the tap lost sound: block {k} stamped {frame}, {frame - first - k * Quantum} frames off"
         samples.frombytes(base64.b64decode(data))
-    assert first + len(samples) == blocks[-1][0] + Quantum, "the tap lost sound"
     return rate, first, list(samples)
 
 
