@@ -269,6 +269,8 @@ TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
     mainMenu();
     ASSERT_NE(noteBuffer, nullptr);
     EXPECT_EQ(noteFileName, (dir / "b.mus").string()) << "no drop was kept for later";
+    EXPECT_EQ(machine.notTaken, (std::vector<std::string>{(dir / "a.MUS").string(), (dir / "empty.MUS").string()}))
+        << "the host hears of the drops left alone";
 }
 
 // Each file the loader refuses, dropped on the menu: the error pop-up gives

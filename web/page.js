@@ -35,6 +35,10 @@
     soundLate(seconds) {
       page.lateMs += seconds * 1000;
     },
+    fileNotTaken(path) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      say(`${name} was not opened while the viewer was busy; "Load music file" lists it.`);
+    },
     framePresented() {
       if (page.firstFrameMs === null)
         page.firstFrameMs = performance.now();
@@ -100,6 +104,8 @@
       return names.map((name, i) => [name, new Uint8Array(contents[i])]);
     },
     keep(name, bytes) { return store.run('readwrite', files => files.put(bytes, name)); },
+    remove(name) { return store.run('readwrite', files => files.delete(name)); },
+    clear() { return store.run('readwrite', files => files.clear()); },
   };
 
   async function fetchBytes(url) {
@@ -115,40 +121,100 @@
     return Promise.all(names.map(async name => [name, await fetchBytes(`samples/${name}`)]));
   }
 
-  const files = new Map();  // name -> bytes: the samples, then the user's files over them
+  const samples = new Map();  // name -> bytes
+  const own = new Map();      // name -> bytes: the user's files, kept in the store; over a sample of that name
 
   async function gatherFiles() {
     try {
       for (const [name, bytes] of await fetchSamples())
-        files.set(name, bytes);
+        samples.set(name, bytes);
     } catch (error) {
       say(`The sample pieces could not be loaded (${error.message}).`);
     }
     try {
       for (const [name, bytes] of await store.all())
-        files.set(name, bytes);
+        own.set(name, bytes);
     } catch (error) {
       say('Your own files could not be read back from this browser\'s storage.');
     }
+    showOwn();
   }
 
-  // Only note files are taken, by their own name in the working directory.
+  // The loader's reason for refusing these bytes, in its words; '' when they load.
+  function refusal(module, bytes) {
+    const at = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, at);
+    const reason = module.UTF8ToString(module._klangoscope_refusal(at, bytes.length));
+    module._free(at);
+    return reason;
+  }
+
+  // Only note files are taken, by their own name in the working directory; a
+  // file the loader refuses is neither kept nor handed to the program.
   async function addFiles(list) {
     for (const file of list) {
+      const module = page.module;
       if (!/^[^/\0]+\.mus$/i.test(file.name)) {
         say(`${file.name} is not a .MUS note file.`);
         continue;
       }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      files.set(file.name, bytes);
-      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
-      const module = page.module;
-      if (module && module.fileAdded) {
-        const path = `${Directory}/${file.name}`;
-        module.FS.writeFile(path, bytes);
-        module.fileAdded(path);
+      if (!module) {
+        say(`${file.name} was not opened: start Klangoscope again first.`);
+        continue;
       }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const reason = refusal(module, bytes);
+      if (reason) {
+        say(`${file.name} was not opened: ${reason}.`);
+        continue;
+      }
+      own.set(file.name, bytes);
+      showOwn();
+      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
+      const path = `${Directory}/${file.name}`;
+      module.FS.writeFile(path, bytes);
+      module.fileAdded(path);
     }
+  }
+
+  // The user's kept files, each with a button that removes it from the store
+  // and from the program's folder (where a sample of its name comes back).
+  function showOwn() {
+    const list = $('own-list');
+    list.replaceChildren(...[...own.keys()].sort().map(name => {
+      const item = document.createElement('li');
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Remove';
+      remove.setAttribute('aria-label', `Remove ${name}`);
+      remove.addEventListener('click', () => removeOwn([name]));
+      item.append(`${name} `, remove);
+      return item;
+    }));
+    $('own').hidden = own.size === 0;
+    $('own-count').textContent = String(own.size);
+  }
+
+  async function removeOwn(names) {
+    try {
+      await (names.length === own.size ? store.clear() : Promise.all(names.map(store.remove)));
+    } catch (error) {
+      say('Your files could not be removed from this browser\'s storage.');
+      return;
+    }
+    for (const name of names) {
+      own.delete(name);
+      const module = page.module;
+      if (!module)
+        continue;
+      const path = `${Directory}/${name}`;
+      if (samples.has(name))
+        module.FS.writeFile(path, samples.get(name));
+      else
+        module.FS.unlink(path);
+    }
+    showOwn();
+    screen.focus();
   }
 
   function finish(status, problem) {
@@ -174,7 +240,7 @@
       page,
       preRun: [m => {
         m.FS.mkdir(Directory);
-        for (const [name, bytes] of files)
+        for (const [name, bytes] of [...samples, ...own])
           m.FS.writeFile(`${Directory}/${name}`, bytes);
         m.FS.chdir(Directory);
       }],
@@ -199,6 +265,7 @@
     screen.focus();
   });
   $('restart').addEventListener('click', start);
+  $('own-clear').addEventListener('click', () => removeOwn([...own.keys()]));
   stage.addEventListener('dragover', event => {
     event.preventDefault();
     stage.classList.add('dropping');

@@ -7,7 +7,9 @@ across a reload), a drop on the menu, and Quit.
     browser_test.py SITE WEB_REFERENCE OUTDIR
 
 Screenshots of the page go to OUTDIR, to be looked at."""
+import base64
 import pathlib
+import random
 import shutil
 import subprocess
 import sys
@@ -197,6 +199,53 @@ def check_drift(check, address, work, timeline):
           + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
 
 
+def drop_file(driver, name, data):
+    """The file dropped on the page as a person drops one."""
+    driver.execute_script("""
+        const bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], arguments[0]));
+        const stage = document.getElementById('stage');
+        for (const type of ['dragover', 'drop'])
+          stage.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+        """, name, base64.b64encode(data).decode())
+
+
+# Files the loader refuses, how each is given to the page, and its reason.
+Refused = [
+    ("EMPTY.MUS", b"", "open", "not a note file: shorter than one 5-byte record"),
+    ("THREE.MUS", bytes([3, 11, 0]), "drop", "not a note file: shorter than one 5-byte record"),
+    ("LONG.MUS", bytes(10923 * 5), "open", "10923 records; the viewer loads at most 10922"),
+    ("X.MUS", random.Random(23).randbytes(1 << 20), "drop", "209715 records; the viewer loads at most 10922"),
+]
+
+
+def page_files(driver):
+    """The files in the program's folder, and those the page lists as kept."""
+    return driver.execute_script("""
+        return [window.klangoscope.module.FS.readdir('.'),
+                [...document.querySelectorAll('#own-list li')].map(li => li.firstChild.textContent.trim())];""")
+
+
+def check_refused(check, driver, work, loaded):
+    """Each refused file, opened or dropped: the page says why in the loader's
+    words, the piece loaded before stays, and the file is neither kept nor
+    handed to the program."""
+    for name, data, how, says in Refused:
+        driver.execute_script("document.getElementById('message').textContent = ''")
+        if how == "open":
+            (work / name).write_bytes(data)
+            driver.find_element(By.ID, "open-file").send_keys(str(work / name))
+        else:
+            drop_file(driver, name, data)
+        message = browser.wait_for(driver, "return document.getElementById('message').textContent",
+                                   what=f"a message on {name}")
+        folder, kept = page_files(driver)
+        check(says in message and name in message and driver.title.startswith(loaded)
+              and name not in folder and name not in kept,
+              f"{name} ({how}) is refused: {message!r}, {driver.title!r} still loaded, not kept")
+
+
 def page_minus_context_s(driver):
     """The page's clock less the audio context's, as the context pairs them."""
     return driver.execute_script("""
@@ -287,26 +336,24 @@ def main():
             driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(True, "a file opened with the Open button loads: " + driver.title)
-            driver.execute_script("""
-                const data = new DataTransfer();
-                data.items.add(new File([new Uint8Array(arguments[0])], 'DROP.MUS'));
-                const stage = document.getElementById('stage');
-                for (const type of ['dragover', 'drop'])
-                  stage.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
-                """, list((work / "DROP.MUS").read_bytes()))
+            drop_file(driver, "DROP.MUS", (work / "DROP.MUS").read_bytes())
             browser.wait_for(driver, "return document.title.startsWith('DROP.MUS')", what="DROP.MUS to load")
             check(True, "a file dropped on the menu loads: " + driver.title)
+            check_refused(check, driver, work, "DROP.MUS")
 
             driver.refresh()
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
             kept = browser.wait_for(driver, "return window.klangoscope.module.FS.readdir('.')")
-            check({"PROBE.MUS", "DROP.MUS"} <= set(kept), f"after a reload the added files are still there: {kept}")
+            check({"PROBE.MUS", "DROP.MUS"} <= set(kept) and not {name for name, *_ in Refused} & set(kept),
+                  f"after a reload the added files are still there, the refused ones not: {kept}")
             check(driver.title == "Klangoscope", f"a reload starts with nothing loaded: {driver.title!r}")
             same, _ = wait_shows(driver, frames, "menu")
             check(same, "after the reload the canvas shows the title and menu again")
 
             browser.install_tap(driver)
-            press(driver, "l", "p", Keys.ENTER)
+            # Home and Enter on the first entry: "./" at the top of the music
+            # folder (a "../" there would lead into the runtime's own files).
+            press(driver, "l", Keys.HOME, Keys.ENTER, "p", Keys.ENTER)
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(not driver.find_element(By.ID, "notice").is_displayed(), "the first key lets sound play")
             # The staff page is looked at in a first presentation and the sound
@@ -318,6 +365,13 @@ def main():
             check(same and size == (640, 480),
                   f"the staff page ({size[0]}x{size[1]}) equals the native frame at tone {StaffTone}")
             driver.save_screenshot(str(out / "2-staff.png"))
+            (work / "LATE.MUS").write_bytes(probe_piece())
+            driver.find_element(By.ID, "open-file").send_keys(str(work / "LATE.MUS"))
+            message = browser.wait_for(driver, "return document.getElementById('message').textContent",
+                                       what="a message on LATE.MUS")
+            check("LATE.MUS was not opened" in message and driver.title.startswith("PROBE.MUS"),
+                  f"a file opened during a presentation: {message!r}")
+            driver.find_element(By.ID, "screen").click()
             press(driver, Keys.ESCAPE)
             wait_silent(driver)
             same, _ = wait_shows(driver, frames, "back")
@@ -354,6 +408,20 @@ def main():
             press(driver, Keys.ESCAPE)
             time.sleep(0.5)
 
+            # The kept files: one removed, then all; the samples stay.
+            driver.find_element(By.CSS_SELECTOR, "#own summary").click()
+            driver.find_element(By.CSS_SELECTOR, "button[aria-label='Remove DROP.MUS']").click()
+            browser.wait_for(driver, "return !window.klangoscope.module.FS.readdir('.').includes('DROP.MUS')",
+                             what="DROP.MUS to go")
+            folder, kept = page_files(driver)
+            check("DROP.MUS" not in kept and {"PROBE.MUS", "LATE.MUS"} <= set(kept),
+                  f"Remove takes one kept file away: {kept}")
+            driver.find_element(By.ID, "own-clear").click()
+            browser.wait_for(driver, "return document.getElementById('own').hidden", what="the list to empty")
+            folder, kept = page_files(driver)
+            check(not kept and not {"PROBE.MUS", "STALL.MUS", "LATE.MUS"} & set(folder) and "ELISE.MUS" in folder,
+                  f"Remove all leaves the samples alone: {sorted(folder)}")
+
             press(driver, "q")
             status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
                                               "[window.klangoscope.ended]", what="the program to end")[0]
@@ -366,6 +434,11 @@ def main():
                                      "window.klangoscope.firstFrameMs !== null", what="the restart")
             same, _ = wait_shows(driver, frames, "menu")
             check(same, "Start again brings the title and menu back")
+            driver.refresh()
+            folder = browser.wait_for(driver, "return window.klangoscope.module && "
+                                              "window.klangoscope.firstFrameMs !== null && "
+                                              "window.klangoscope.module.FS.readdir('.')")
+            check("PROBE.MUS" not in folder, f"removed files stay removed after a reload: {sorted(folder)}")
 
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")

@@ -15,9 +15,13 @@ int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | characte
 
 // Waits as bioskey(0) does, but a file dropped on the window ends the wait
 // too: then -1, with the file's path in `dropped`. Files dropped while nobody
-// waits this way are ignored.
+// waits this way are ignored (the host hears of each).
 inline constexpr int DroppedFile = -1;
 int bioskeyordrop(std::string& dropped);
+
+// The top of the directories the user may browse, as the host says (the
+// page's music folder in the browser); empty where there is none.
+std::string filesroot();
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

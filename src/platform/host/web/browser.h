@@ -24,6 +24,9 @@ int web_take_key(char* code, int codeSize, char* key, int keySize);
 // its length, or -1 when there is none (or it does not fit).
 int web_take_file(char* path, int size);
 
+// Tells the page that the program left a file it was given alone.
+void web_file_not_taken(const char* path);
+
 // Shows the rows top to bottom - 1 and columns left to right - 1 of a
 // width x height picture of RGBA bytes on the canvas, sized to the picture.
 void web_show(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);

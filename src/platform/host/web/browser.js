@@ -102,6 +102,8 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(name);
   },
 
+  web_file_not_taken: function(path) { Module['page'].fileNotTaken(UTF8ToString(path)); },
+
   web_show__deps: ['$web'],
   web_show: function(rgba, width, height, left, top, right, bottom) {
     var canvas = Module['canvas'];

@@ -1,5 +1,7 @@
 #include "platform/host/web/web_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/host/web/browser.h"
@@ -87,6 +89,14 @@ bool WebHost::pollDrop(std::string& path)
         return false;
     path.assign(buffer, size_t(length));
     return true;
+}
+
+void WebHost::dropNotTaken(const std::string& path) { web_file_not_taken(path.c_str()); }
+
+std::string WebHost::startDirectory()
+{
+    char path[MaxPathBytes];
+    return getcwd(path, sizeof path) ? path : "";
 }
 
 void WebHost::setTitle(const std::string& title) { web_set_title(title.c_str()); }

@@ -1,0 +1,22 @@
+// What the browser page asks before it keeps a file the user gave it: the
+// loader's verdict on the bytes, in the loader's own words, so that the page
+// holds no copy of its rules.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "music/musiclib.h"
+
+// Empty when the bytes load as a note file, else the reason they do not.
+extern "C" const char* klangoscope_refusal(const uint8_t* bytes, size_t size)
+{
+    static std::string reason;
+    SOUNDREC* sounds;
+    NOTEREC* notes;
+    uint16_t count;
+    NoteFileLoad load = load_note_bytes(bytes, size, &sounds, &notes, &count);
+    std::free(sounds);
+    std::free(notes);
+    reason = load.refusal == LoadRefusal::None ? "" : refusal_text(load);
+    return reason.c_str();
+}
