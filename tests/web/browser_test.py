@@ -246,6 +246,24 @@ def check_refused(check, driver, work, loaded):
               f"{name} ({how}) is refused: {message!r}, {driver.title!r} still loaded, not kept")
 
 
+BusyMs = 200  # the main thread held up for this long in the first tone
+
+
+def check_busy_page(check, driver):
+    """The page's main thread held up in the first tone of a presentation, as a
+    slow first frame at a cold start holds it: no sound comes too late to play."""
+    late_before = driver.execute_script("return window.klangoscope.lateMs")
+    before = driver.execute_script("return window.klangoscope.speakerChanges.length")
+    press(driver, "n")
+    browser.wait_for(driver, f"return window.klangoscope.speakerChanges.length > {before}", what="the first tone")
+    driver.execute_script(f"const end = performance.now() + {BusyMs}; while (performance.now() < end);")
+    time.sleep(0.3)
+    press(driver, Keys.ESCAPE)
+    wait_silent(driver)
+    late = driver.execute_script("return window.klangoscope.lateMs") - late_before
+    check(late == 0, f"a page held up for {BusyMs} ms in a tone loses {late:.2f} ms of its sound")
+
+
 def page_minus_context_s(driver):
     """The page's clock less the audio context's, as the context pairs them."""
     return driver.execute_script("""
@@ -394,6 +412,7 @@ def main():
             check(bool(latencies) and max(latencies) <= LatencyLimitMs,
                   "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
 
+            check_busy_page(check, driver)
             driver.find_element(By.ID, "open-file").send_keys(str(work / "STALL.MUS"))
             browser.wait_for(driver, "return document.title.startsWith('STALL.MUS')", what="STALL.MUS to load")
             for what, (hold, release) in Stalls.items():

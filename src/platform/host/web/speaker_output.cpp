@@ -25,7 +25,12 @@ constexpr int64_t LateWakeUs = AheadUs - TopUpUs;
 static_assert(FirstChangeLeadUs <= SpeakerSynth::LatencyUs);
 static_assert(AheadUs + SpeakerSynth::MinLeadUs + LateWakeUs <= FirstChangeLeadUs);
 
-constexpr int64_t QuietAheadUs = 100'000;
+// How far ahead the sound goes out while the machine sleeps: far enough that
+// a page held up by its first graphics frame at a cold start (the code it runs
+// for the first time, the canvas made anew) still finds the tone handed over.
+// With 100 ms, such a start now and then left a short hole in the first tone
+// where the first batch of sound ended, 70 ms after the tone's start.
+constexpr int64_t QuietAheadUs = 500'000;
 
 // The page's clock and the audio context's drift apart, and with them the
 // context times of the machine's changes. A tone that comes out of a silence
