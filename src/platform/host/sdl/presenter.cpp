@@ -14,9 +14,8 @@ namespace {
 // monitor stretched it.
 SDL_Rect pictureRect(int width, int height)
 {
-    int w = std::min(width, height * 4 / 3);
-    int h = std::min(height, w * 3 / 4);
-    return {(width - w) / 2, (height - h) / 2, w, h};
+    video::PixelRect area = video::pictureArea(width, height);
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 // The window's first size: the largest whole multiple of 640x480 that fits
@@ -99,7 +98,7 @@ void Presenter::setFullscreen(bool on)
 // Lets go of the window and everything drawn with it.
 void Presenter::close()
 {
-    scaler = PictureScaler();
+    scaler = video::PictureScaler();
     staging.reset();
     if (window)
         SDL_DestroyWindow(window);

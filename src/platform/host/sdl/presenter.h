@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/sdl/picture_scaler.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
+#include "platform/video/picture_scaler.h"
 
 namespace host::sdl {
 
@@ -51,7 +51,7 @@ private:
     SDL_Surface* canvasFor(SDL_Surface* surface);
 
     SDL_Window* window = nullptr;
-    PictureScaler scaler;
+    video::PictureScaler scaler;
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
