@@ -9,7 +9,7 @@
   const KeptChanges = 4096;    // speaker changes the page remembers
 
   const $ = id => document.getElementById(id);
-  const screen = $('screen'), stage = $('stage'), ended = $('ended'), notice = $('notice'), message = $('message');
+  const screen = $('screen'), view = $('view'), stage = $('stage'), ended = $('ended'), notice = $('notice'), message = $('message');
 
   // What the program's host reports to, and what tests and measures read.
   const page = {
@@ -17,6 +17,8 @@
     module: null,          // the program while it runs
     ended: null,           // its exit status once it has ended ('aborted' after a fault)
     firstFrameMs: null,    // performance.now() of the first frame on the canvas
+    view,                  // the canvas the user sees...
+    viewSize: [0, 0],      // ...and its size in device pixels
     speakerChanges: [],    // {atUs, divisor, heardAt, heardMs}: machine time, timer count, context time
 
     openAudio(rateHz) {
@@ -60,6 +62,33 @@
     },
   };
   window.klangoscope = page;
+
+  // The view's backing store follows its size on the screen, pixel for
+  // pixel: the browser's own count of device pixels where it has one that
+  // agrees with the ratio (an emulated ratio leaves it at CSS pixels).
+  let viewBox = null;
+  function measureView() {
+    if (!viewBox)
+      return;
+    const ratio = devicePixelRatio, rect = viewBox.contentRect;
+    const sized = [rect.width, rect.height].map(v => Math.round(v * ratio));
+    const box = viewBox.devicePixelContentBoxSize && viewBox.devicePixelContentBoxSize[0];
+    const exact = box && Math.abs(box.inlineSize - sized[0]) <= 1 && Math.abs(box.blockSize - sized[1]) <= 1;
+    page.viewSize = exact ? [box.inlineSize, box.blockSize] : sized;
+    if (page.module && page.module.resized)
+      page.module.resized();
+  }
+  new ResizeObserver(([entry]) => {
+    viewBox = entry;
+    measureView();
+  }).observe(view, {box: 'device-pixel-content-box'});
+  // A new ratio (zoom, another display) need not change the CSS size.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+      measureView();
+      watchRatio();
+    }, {once: true});
+  })();
 
   function showSoundState() {
     notice.hidden = !page.audio || page.audio.context.state === 'running';
@@ -223,7 +252,7 @@
     page.ended = status;
     page.module.detach();
     page.module = null;
-    screen.hidden = true;
+    screen.hidden = view.hidden = true;
     ended.hidden = false;
     ended.querySelector('p').textContent =
         problem ? `Klangoscope stopped after a fault: ${problem}` : 'Klangoscope has ended.';
@@ -232,7 +261,7 @@
 
   function start() {
     ended.hidden = true;
-    screen.hidden = false;
+    screen.hidden = view.hidden = false;
     page.ended = null;
     page.firstFrameMs = null;
     const module = {

@@ -65,15 +65,16 @@ def wait_for(driver, script, timeout_s=10.0, what=None):
         time.sleep(0.02)
 
 
-def canvas(driver):
-    """The canvas's size and its pixels as RGBA bytes, read in one go."""
+def canvas(driver, which="screen"):
+    """A canvas's size and its pixels as RGBA bytes, read in one go: the
+    machine's frame, or the view the user sees."""
     width, height, data = driver.execute_script("""
-        const c = document.getElementById('screen');
+        const c = document.getElementById(arguments[0]);
         const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let text = '';
         for (let i = 0; i < bytes.length; i += 0x8000)
           text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        return [c.width, c.height, btoa(text)];""")
+        return [c.width, c.height, btoa(text)];""", which)
     return width, height, base64.b64decode(data)
 
 

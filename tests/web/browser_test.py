@@ -199,6 +199,35 @@ def check_drift(check, address, work, timeline):
           + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
 
 
+# Window sizes and device-pixel ratios the view is compared at.
+ViewSizes = [(1280, 800, 1), (1920, 1080, 1), (800, 600, 1), (1024, 768, 1.5), (900, 700, 2)]
+
+
+def check_view(check, driver, reference_binary, frames, out, work):
+    """At each window size and device-pixel ratio, the view holds, byte for
+    byte, the title and menu as the desktop's scaler puts them on a window of
+    the view's size in device pixels."""
+    for width, height, ratio in ViewSizes:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        end = time.monotonic() + 5
+        while True:
+            size = driver.execute_script("return window.klangoscope.viewSize")
+            wanted = work / "view.rgba"
+            subprocess.run([str(reference_binary), "scale", str(frames / "menu.rgba"), "720", "400",
+                            str(size[0]), str(size[1]), str(wanted)], check=True)
+            shown_width, shown_height, pixels = browser.canvas(driver, "view")
+            same = [shown_width, shown_height] == size and pixels == wanted.read_bytes()
+            if same or time.monotonic() > end:
+                break
+            time.sleep(0.1)
+        check(same, f"at {width}x{height}, {ratio} device pixels a pixel, the view ({shown_width}x{shown_height}) "
+                    "is the desktop's scaling of the menu byte for byte")
+        if ratio == 1:
+            driver.save_screenshot(str(out / f"view-{width}x{height}.png"))
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def drop_file(driver, name, data):
     """The file dropped on the page as a person drops one."""
     driver.execute_script("""
@@ -340,6 +369,7 @@ def main():
             check(driver.find_element(By.ID, "notice").is_displayed(),
                   "before a key or a click the page says: press a key or click for sound")
             driver.save_screenshot(str(out / "1-menu.png"))
+            check_view(check, driver, reference_binary, frames, out, work)
 
             ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
             full = browser.wait_for(driver, "return document.fullscreenElement && document.fullscreenElement.id",

@@ -31,6 +31,13 @@ void web_file_not_taken(const char* path);
 // width x height picture of RGBA bytes on the canvas, sized to the picture.
 void web_show(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
 
+// The view's size in device pixels as the page lays it out; 0x0 while it
+// is not shown.
+void web_view_size(int* width, int* height);
+
+// As web_show, on the view.
+void web_show_view(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
+
 // The page's title, and whether the screen fills the display (which the
 // browser may refuse outside a key or click of the user's).
 void web_set_title(const char* title);

@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     resume: null,   // ends the wait in progress
     timer: 0,
     context2d: null,
+    viewContext: null,
     sources: [],    // the sounds handed to the context, with their ends: [node, seconds]
 
     // Key events go to the program unless they are meant for the page's own
@@ -53,10 +54,25 @@ mergeInto(LibraryManager.library, {
     attach: function() {
       document.addEventListener('keydown', web.onKey);
       Module['detach'] = function() { document.removeEventListener('keydown', web.onKey); };
+      Module['resized'] = web.nudge;
       Module['fileAdded'] = function(path) {
         web.files.push(path);
         web.nudge();
       };
+    },
+
+    // Puts the part of a picture that changed on a canvas sized to it; the
+    // canvas's 2D context is made anew with its size.
+    put: function(canvas, context, rgba, width, height, left, top, right, bottom) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        context = null;
+      }
+      context = context || canvas.getContext('2d', {alpha: false});
+      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+      return context;
     },
 
     audio: function() {
@@ -104,19 +120,22 @@ mergeInto(LibraryManager.library, {
 
   web_file_not_taken: function(path) { Module['page'].fileNotTaken(UTF8ToString(path)); },
 
+
   web_show__deps: ['$web'],
   web_show: function(rgba, width, height, left, top, right, bottom) {
-    var canvas = Module['canvas'];
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      web.context2d = null;
-    }
-    if (!web.context2d)
-      web.context2d = canvas.getContext('2d', {alpha: false});
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    web.context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    web.context2d = web.put(Module['canvas'], web.context2d, rgba, width, height, left, top, right, bottom);
     Module['page'].framePresented();
+  },
+
+  web_view_size: function(width, height) {
+    var size = Module['page'].viewSize;
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+  },
+
+  web_show_view__deps: ['$web'],
+  web_show_view: function(rgba, width, height, left, top, right, bottom) {
+    web.viewContext = web.put(Module['page'].view, web.viewContext, rgba, width, height, left, top, right, bottom);
   },
 
   web_set_title: function(title) { document.title = UTF8ToString(title); },
