@@ -42,8 +42,10 @@
       say(`${name} was not opened while the viewer was busy; "Load music file" lists it.`);
     },
     framePresented() {
-      if (page.firstFrameMs === null)
+      if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();
+        setTimeout(() => running.splice(0).forEach(work => work(page.module)), 0);
+      }
     },
     setFullscreen(on) {
       if (on === (document.fullscreenElement === stage))
@@ -62,6 +64,16 @@
     },
   };
   window.klangoscope = page;
+
+  // Work for the program once it shows its first frame: its runtime is up
+  // and its menu waits.
+  const running = [];
+  const whenRunning = () => new Promise(resolve => {
+    if (page.firstFrameMs !== null && page.module)
+      resolve(page.module);
+    else
+      running.push(resolve);
+  });
 
   // The view's backing store follows its size on the screen, pixel for
   // pixel: the browser's own count of device pixels where it has one that
@@ -153,6 +165,13 @@
   const samples = new Map();  // name -> bytes
   const own = new Map();      // name -> bytes: the user's files, kept in the store; over a sample of that name
 
+  // The files into the program's folder, once there is one.
+  function writeFiles(module) {
+    for (const [name, bytes] of [...samples, ...own])
+      module.FS.writeFile(`${Directory}/${name}`, bytes);
+  }
+
+  // Gathered while the program starts: its first frame needs none of them.
   async function gatherFiles() {
     try {
       for (const [name, bytes] of await fetchSamples())
@@ -167,6 +186,59 @@
       say('Your own files could not be read back from this browser\'s storage.');
     }
     showOwn();
+    const module = page.module;
+    if (module && module.folderReady)
+      writeFiles(module);
+  }
+
+  // ?open=URL loads that file at start, as if it had been opened; a sample
+  // of this site is not kept again as the user's own.
+  async function openLinked() {
+    const target = new URLSearchParams(location.search).get('open');
+    if (!target)
+      return;
+    let url;
+    try {
+      url = new URL(target, location.href);
+    } catch (error) {
+      url = null;
+    }
+    if (!url || !/^https?:$/.test(url.protocol)) {
+      say(`${target} was not opened: only http and https links can be.`);
+      return;
+    }
+    const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    let bytes;
+    try {
+      bytes = await fetchBytes(url.href);
+    } catch (error) {
+      say(`${target} could not be fetched (${error.message}).`);
+      return;
+    }
+    const module = await whenRunning();
+    const sample = samples.get(name);
+    if (sample && url.href === new URL(`samples/${name}`, location.href).href && !own.has(name))
+      module.fileAdded(`${Directory}/${name}`);
+    else
+      await addFiles([new File([bytes], name)]);
+  }
+
+  // #notes or #colour: the first key or tap starts that presentation.
+  function startLinkedShow(linked) {
+    const show = {'#notes': ['KeyN', 'n'], '#colour': ['KeyC', 'c']}[location.hash];
+    if (!show)
+      return;
+    const first = event => {
+      window.removeEventListener('keydown', first, true);
+      window.removeEventListener('pointerdown', first, true);
+      if (event.type === 'keydown') {
+        event.stopPropagation();
+        event.preventDefault();
+      }
+      linked.then(() => whenRunning()).then(module => module.typeKey(...show));
+    };
+    window.addEventListener('keydown', first, true);
+    window.addEventListener('pointerdown', first, true);
   }
 
   // The loader's reason for refusing these bytes, in its words; '' when they load.
@@ -269,9 +341,9 @@
       page,
       preRun: [m => {
         m.FS.mkdir(Directory);
-        for (const [name, bytes] of [...samples, ...own])
-          m.FS.writeFile(`${Directory}/${name}`, bytes);
+        writeFiles(m);
         m.FS.chdir(Directory);
+        m.folderReady = true;
       }],
       print: text => console.log(text),
       printErr: text => console.warn(text),
@@ -306,8 +378,35 @@
     addFiles(event.dataTransfer.files);
   });
 
-  window.addEventListener('DOMContentLoaded', async () => {
-    await gatherFiles();
+  // The link of the loaded piece, when it is one of the samples.
+  $('link').addEventListener('click', async () => {
+    const loaded = /^(.*) — Klangoscope$/.exec(document.title);
+    const name = loaded && loaded[1];
+    screen.focus();
+    if (!name || !samples.has(name) || own.has(name)) {
+      say('Only a sample piece, once loaded, has a link.');
+      return;
+    }
+    const link = new URL(`?open=samples/${encodeURIComponent(name)}`, location.href).href;
+    try {
+      await navigator.clipboard.writeText(link);
+      say(`The link is copied: ${link}`);
+    } catch (error) {
+      say(`The link: ${link}`);
+    }
+  });
+
+  window.addEventListener('DOMContentLoaded', () => {
+    // From a file the browser refuses the program itself, so nothing runs.
+    if (location.protocol === 'file:') {
+      screen.hidden = view.hidden = true;
+      $('unserved').hidden = false;
+      return;
+    }
+    if ('serviceWorker' in navigator)
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    const gathered = gatherFiles();
     start();
+    startLinkedShow(gathered.then(openLinked));
   });
 })();

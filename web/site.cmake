@@ -1,6 +1,6 @@
 # The browser build: a plain static site in site/ (the page, the viewer as one
-# .js and one .wasm, the sample pieces and the icon) that any static file host
-# can serve as it is.
+# .js and one .wasm, the sample pieces, the icon and the service worker that
+# keeps them offline) that any static file host can serve as it is.
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/src/platform/host/web/browser.js)
 set(WEB_PAGE ${CMAKE_SOURCE_DIR}/web/page.js)
@@ -43,4 +43,8 @@ foreach(pair "${CMAKE_SOURCE_DIR}/web/index.html:index.html"
     DEPENDS ${from})
   list(APPEND SITE_FILES ${SITE}/${to})
 endforeach()
-add_custom_target(site ALL DEPENDS ${SITE_FILES})
+add_custom_command(OUTPUT ${SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DOUT=${SITE}/sw.js
+    -P ${CMAKE_SOURCE_DIR}/web/sw.cmake
+  DEPENDS klangoscope ${SITE_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/sw.cmake)
+add_custom_target(site ALL DEPENDS ${SITE_FILES} ${SITE}/sw.js)

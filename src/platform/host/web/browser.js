@@ -55,6 +55,11 @@ mergeInto(LibraryManager.library, {
       document.addEventListener('keydown', web.onKey);
       Module['detach'] = function() { document.removeEventListener('keydown', web.onKey); };
       Module['resized'] = web.nudge;
+      // A key the page types for the user (a link's presentation).
+      Module['typeKey'] = function(code, key) {
+        web.keys.push({code: code, key: key, mods: 0});
+        web.nudge();
+      };
       Module['fileAdded'] = function(path) {
         web.files.push(path);
         web.nudge();
