@@ -394,7 +394,7 @@ def main():
             # The kept files come into the folder as the program starts.
             kept = browser.wait_for(driver, "const names = window.klangoscope.module.FS.readdir('.');"
                                             "return names.includes('DROP.MUS') && names", timeout_s=5,
-                                    what="the kept files") or []
+                                    what="the kept files")
             check({"PROBE.MUS", "DROP.MUS"} <= set(kept) and not {name for name, *_ in Refused} & set(kept),
                   f"after a reload the added files are still there, the refused ones not: {kept}")
             check(driver.title == "Klangoscope", f"a reload starts with nothing loaded: {driver.title!r}")
