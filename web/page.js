@@ -7,8 +7,10 @@
 (() => {
   const Directory = '/music';  // the program's working directory
   const KeptChanges = 4096;    // speaker changes the page remembers
+  const KeptPhrases = 5;       // of what the screen said
 
   const $ = id => document.getElementById(id);
+  const spoken = $('spoken');
   const screen = $('screen'), view = $('view'), stage = $('stage'), ended = $('ended'), notice = $('notice'), message = $('message');
 
   // What the program's host reports to, and what tests and measures read.
@@ -36,6 +38,14 @@
     lateMs: 0,             // sound left out because it came too late to play
     soundLate(seconds) {
       page.lateMs += seconds * 1000;
+    },
+    // What the screen says, for a screen reader: the last few phrases.
+    speak(words) {
+      const line = document.createElement('p');
+      line.textContent = words;
+      spoken.append(line);
+      while (spoken.childElementCount > KeptPhrases)
+        spoken.firstElementChild.remove();
     },
     fileNotTaken(path) {
       const name = path.slice(path.lastIndexOf('/') + 1);

@@ -8,9 +8,11 @@ import pathlib
 import shutil
 import sys
 import tempfile
+import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import browser  # noqa: E402
@@ -28,6 +30,43 @@ def check_hint(check, driver):
                 [box('stage').top, box('stage').bottom]];""")
     check("Enter" in hint[2] and "Escape" in hint[2] and hint[0] >= stage[1] and hint[1] <= 800,
           f"the hint line lies below the picture ({hint[0]:.0f} >= {stage[1]:.0f}): {hint[2].split()[:6]}")
+
+
+Spoken = "return [...document.querySelectorAll('#spoken p')].map(p => p.textContent)"
+
+# Keys, and what the live region says last after each.
+SpokenSteps = [
+    ([], "Load music file"),
+    ([Keys.DOWN], "Note presentation"),
+    (["n"], "Error: No note file defined"),
+    ([" "], "Note presentation"),
+    (["l"], "./"),
+    (["e"], "ELISE.MUS"),
+    ([Keys.ENTER], "Load music file"),
+    (["c"], "Color presentation started"),
+    ([Keys.ESCAPE], "Color presentation ended. Color presentation"),
+]
+
+
+def check_spoken(check, driver, address):
+    """The canvas has a label, and a hidden live region says what the screen
+    says after each step; the loaded file is told by its title."""
+    driver.get(address)
+    browser.wait_for(driver, FirstFrame, what="the first frame")
+    label = driver.find_element(By.ID, "screen").get_attribute("aria-label")
+    check(bool(label) and "Klangoscope" in label, f"the canvas is labelled: {label!r}")
+    for keys, says in SpokenSteps:
+        time.sleep(0.5)  # a pop-up takes no key typed during its bell
+        for key in keys:
+            ActionChains(driver).send_keys(key).perform()
+        try:
+            said = browser.wait_for(driver, f"const said = {Spoken[7:]}; return said.at(-1) === {says!r} && said",
+                                    timeout_s=3, what=says)
+        except AssertionError:
+            said = driver.execute_script(Spoken)
+        check(said and said[-1] == says, f"after {keys or 'the start'} the region says {said[-2:]!r}")
+        if keys == [Keys.ENTER]:
+            check("ELISE.MUS \u2014 Klangoscope" in said, "the loaded file is told")
 
 
 def check_file_page(check, driver, site):
@@ -117,6 +156,7 @@ def main():
             driver.get(address)
             browser.wait_for(driver, FirstFrame, what="the first frame")
             check_hint(check, driver)
+            check_spoken(check, driver, address)
             check_links(check, driver, copy)
         with browser.chromium() as driver:
             check_file_page(check, driver, copy)

@@ -38,6 +38,9 @@ void web_view_size(int* width, int* height);
 // As web_show, on the view.
 void web_show_view(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
 
+// What the screen says now, for those who cannot see it.
+void web_say(const char* words);
+
 // The page's title, and whether the screen fills the display (which the
 // browser may refuse outside a key or click of the user's).
 void web_set_title(const char* title);

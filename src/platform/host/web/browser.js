@@ -143,7 +143,12 @@ mergeInto(LibraryManager.library, {
     web.viewContext = web.put(Module['page'].view, web.viewContext, rgba, width, height, left, top, right, bottom);
   },
 
-  web_set_title: function(title) { document.title = UTF8ToString(title); },
+  web_say: function(words) { Module['page'].speak(UTF8ToString(words)); },
+
+  web_set_title: function(title) {
+    document.title = UTF8ToString(title);
+    Module['page'].speak(document.title);
+  },
 
   web_set_fullscreen: function(on) { Module['page'].setFullscreen(!!on); },
 

@@ -45,6 +45,9 @@ void Presenter::presentIfDue(int64_t nowUs)
         web_show(reinterpret_cast<const uint8_t*>(rgba.data()), width, composer.height(), damage.left, damage.top,
                  damage.right, damage.bottom);
     drawView(damage);
+    std::string words = reader.next(video::memory);
+    if (!words.empty())
+        web_say(words.c_str());
     pacer.presented(nowUs, pageClockUs());
 }
 

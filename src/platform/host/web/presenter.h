@@ -2,11 +2,13 @@
 // frame itself, 720x400 in text mode, 640x480 in graphics mode; the second,
 // the view the user sees, is as large as the page shows it in device pixels,
 // and holds the picture as the desktop's scaler draws it at that size. Only
-// the part that changed is put, as the frame pacer says.
+// the part that changed is put, as the frame pacer says; what the screen
+// says in words goes to the page with it.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/web/screen_words.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
 #include "platform/video/picture_scaler.h"
@@ -33,6 +35,7 @@ private:
     video::FramePacer pacer;
     std::vector<uint32_t> rgba;  // the picture in the canvas's byte order
     video::PictureScaler scaler;
+    ScreenReader reader;         // tells the page what the screen says
     std::vector<uint32_t> view;  // the view's pixels, in the same order
     int viewWidth = 0, viewHeight = 0;
 };
