@@ -413,10 +413,14 @@
       $('unserved').hidden = false;
       return;
     }
-    if ('serviceWorker' in navigator)
-      navigator.serviceWorker.register('sw.js').catch(() => {});
-    const gathered = gatherFiles();
+    // Nothing is fetched before the first frame that it does not need: the
+    // samples, the user's files and the offline copy come after it.
     start();
+    const gathered = whenRunning().then(() => {
+      if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('sw.js').catch(() => {});
+      return gatherFiles();
+    });
     startLinkedShow(gathered.then(openLinked));
   });
 })();

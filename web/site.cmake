@@ -48,3 +48,15 @@ add_custom_command(OUTPUT ${SITE}/sw.js
     -P ${CMAKE_SOURCE_DIR}/web/sw.cmake
   DEPENDS klangoscope ${SITE_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/sw.cmake)
 add_custom_target(site ALL DEPENDS ${SITE_FILES} ${SITE}/sw.js)
+
+# The peer the first frame is measured against (bench/web_figures.py): a
+# minimal page of ours that shows one frame, in minimal/.
+set(MINIMAL ${CMAKE_BINARY_DIR}/minimal)
+add_executable(minimal_web bench/minimal_web.cc)
+target_link_options(minimal_web PRIVATE -sENVIRONMENT=web)
+target_compile_options(minimal_web PRIVATE -Wno-dollar-in-identifier-extension)  # EM_ASM's $0
+set_target_properties(minimal_web PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${MINIMAL})
+add_custom_command(OUTPUT ${MINIMAL}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/minimal_web.html ${MINIMAL}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/minimal_web.html)
+add_custom_target(minimal_page ALL DEPENDS ${MINIMAL}/index.html)
