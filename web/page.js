@@ -23,7 +23,13 @@
     viewSize: [0, 0],      // ...and its size in device pixels
     speakerChanges: [],    // {atUs, divisor, heardAt, heardMs}: machine time, timer count, context time
 
+    // Made once the first frame is up (its device takes a while to open);
+    // until then the program finds no audio and plays nothing, as before a
+    // key or click.
     openAudio(rateHz) {
+      whenRunning().then(() => page.makeAudio(rateHz));
+    },
+    makeAudio(rateHz) {
       if (page.audio || !window.AudioContext)
         return;
       // The smallest output latency the device allows: a key's tone is heard

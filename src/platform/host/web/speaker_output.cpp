@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/host/web/browser.h"
 
@@ -87,7 +88,7 @@ bool SpeakerOutput::inStep(double now)
     }
     if (playing) {
         web_audio_cancel();
-        synth = SpeakerSynth{};
+        synth.reset();
         playing = false;
         shift = 0;
     }
@@ -112,8 +113,10 @@ double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
     if (!playing && silence)
         return -1;
     if (!playing) {
+        if (!synth)
+            synth = std::make_unique<SpeakerSynth>();
         firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
-                      synth.renderedSamples();
+                      synth->renderedSamples();
         clockOffset = web_audio_clock_offset();
         playing = true;
         atUs = std::max(atUs, pageClockUs());
@@ -122,14 +125,14 @@ double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
     }
     int64_t quietFrom = pastLastStep();  // after a silence
     bool outOfSilence = silent && !silence;
-    synth.change(atUs, divisor);
-    int64_t placed = synth.sampleAt(atUs);
+    synth->change(atUs, divisor);
+    int64_t placed = synth->sampleAt(atUs);
     double offset = web_audio_clock_offset();
-    if (outOfSilence && placed - speaker::StepRenderer::Reach > std::max(quietFrom, synth.renderedSamples()) &&
+    if (outOfSilence && placed - speaker::StepRenderer::Reach > std::max(quietFrom, synth->renderedSamples()) &&
         !std::isnan(offset) && !std::isnan(clockOffset)) {
         auto drift = int64_t(std::lround((clockOffset - offset) * SampleRateHz));
         shift = std::clamp(drift, -samplesOf(MaxShiftUs), samplesOf(MaxShiftUs));
-        shiftFrom = std::max(quietFrom, synth.renderedSamples());
+        shiftFrom = std::max(quietFrom, synth->renderedSamples());
         clockOffset -= double(shift) / SampleRateHz;
     }
     lastChangeUs = atUs;
@@ -138,22 +141,22 @@ double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
 }
 
 // The first sample the last change's step no longer reaches.
-int64_t SpeakerOutput::pastLastStep() const { return synth.sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1; }
+int64_t SpeakerOutput::pastLastStep() const { return synth->sampleAt(lastChangeUs) + speaker::StepRenderer::Reach + 1; }
 
 // Blocks that are silence throughout are not sent: the context plays silence
 // where it has nothing.
 void SpeakerOutput::renderTo(int64_t sample)
 {
     float block[speaker::StepRenderer::MaxBlock];
-    while (synth.renderedSamples() < sample) {
-        int64_t start = synth.renderedSamples();
+    while (synth->renderedSamples() < sample) {
+        int64_t start = synth->renderedSamples();
         if (shift != 0 && start == shiftFrom) {
             firstSample += shift;
             shift = 0;
         }
         int64_t end = shift != 0 && start < shiftFrom ? std::min(sample, shiftFrom) : sample;
         auto count = size_t(std::min<int64_t>(end - start, speaker::StepRenderer::MaxBlock));
-        synth.render(block, count);
+        synth->render(block, count);
         if (std::any_of(block, block + count, [](float v) { return v != 0.0f; }))
             web_audio_play(block, int(count), SampleRateHz, timeOfSample(firstSample + start));
     }
@@ -177,15 +180,15 @@ int64_t SpeakerOutput::pump(int64_t nowUs, int64_t quietUntilUs)
     int64_t present = sampleAtTime(now) - firstSample;
     // The synth keeps its tie for a change at least MinLeadUs ahead of the
     // first sample a step can still reach.
-    int64_t quiet = synth.sampleAt(quietUntilUs) - samplesOf(SpeakerSynth::MinLeadUs) - speaker::StepRenderer::Reach -
+    int64_t quiet = synth->sampleAt(quietUntilUs) - samplesOf(SpeakerSynth::MinLeadUs) - speaker::StepRenderer::Reach -
                     1;
     int64_t target = std::max(present + samplesOf(AheadUs), std::min(quiet, present + samplesOf(QuietAheadUs)));
     if (silent)
         target = std::min(target, pastLastStep());
     renderTo(target);
-    if (silent && synth.renderedSamples() >= pastLastStep())
+    if (silent && synth->renderedSamples() >= pastLastStep())
         return INT64_MAX;
-    int64_t spare = synth.renderedSamples() - present - samplesOf(AheadUs);
+    int64_t spare = synth->renderedSamples() - present - samplesOf(AheadUs);
     return nowUs + std::max(TopUpUs, spare * 1'000'000 / SampleRateHz);
 }
 

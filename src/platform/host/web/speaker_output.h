@@ -6,6 +6,7 @@
 // sound comes back in step with the machine.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/speaker/speaker_synth.h"
 
@@ -41,7 +42,9 @@ private:
     // time the change is heard at, or -1 when nothing sounds.
     double sound(int64_t atUs, uint32_t divisor, double now);
 
-    speaker::SpeakerSynth synth;
+    // Made at the first tone, not before the first frame: its step table
+    // takes a while to build.
+    std::unique_ptr<speaker::SpeakerSynth> synth;
     uint32_t lastDivisor = 0;  // the speaker as the machine set it last
     bool playing = false;      // rendering is under way
     int64_t firstSample = 0;   // the context's sample (at the synth's rate) of synth sample 0
