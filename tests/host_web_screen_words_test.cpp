@@ -4,40 +4,17 @@
 #include "platform/console/console.h"
 #include "platform/host/web/screen_words.h"
 #include "platform/video/video.h"
-#include "shell/notemain.h"
-#include "support.h"
+#include "session_support.h"
 
 namespace {
 
 // The viewer on the headless host, driven by keys a second apart; after each
 // step the reader says what changed on the screen.
-class ScreenWordsTest : public MachineTest {
+class ScreenWordsTest : public ShellSession {
 protected:
-    ScratchDirectory scratch;
-    int64_t at = 0;
     host::web::ScreenReader reader;
     std::vector<std::string> heard;
 
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
-        noteFileName.clear();
-        setupScreen();
-        at = startUs;
-    }
-    void TearDown() override
-    {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        cleanUp();
-        MachineTest::TearDown();
-    }
-    void press(uint8_t ch, uint8_t scan) { machine.key(ch, scan, at += 1'000'000); }
     void listen()
     {
         machine.then([&] { heard.push_back(reader.next(video::memory)); });
@@ -46,7 +23,7 @@ protected:
 
 TEST_F(ScreenWordsTest, SaysTheBarThePopUpAndThePresentations)
 {
-    writeFile(scratch.path() / "a.MUS", {3, 11, 0, 100, 0});
+    writeFile(dir / "a.MUS", {3, 11, 0, 100, 0});
     struct Step {
         uint8_t ch, scan;
         const char* says;

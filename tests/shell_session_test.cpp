@@ -7,43 +7,16 @@
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
-#include "shell/notemain.h"
-#include "support.h"
+#include "session_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Whole sessions from the title screen, driven by keys, in a directory of their own.
-class SessionTest : public MachineTest {
+// Whole sessions from the title screen, driven by keys.
+class SessionTest : public ShellSession {
 protected:
-    ScratchDirectory scratch;
-    fs::path dir = scratch.path();
-
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
-        noteFileName.clear();
-        setupScreen();
-        typedAt = startUs;
-    }
-    void TearDown() override
-    {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        cleanUp();
-        MachineTest::TearDown();
-    }
     static void write(const fs::path& path, const std::vector<uint8_t>& bytes) { writeFile(path, bytes); }
-    // Keys come a second apart, as a person types: a pop-up discards what was
-    // typed before its bell ended.
-    int64_t typedAt = 0;
-    void press(uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += 1'000'000); }
     void type(const char* text)
     {
         for (; *text; ++text)
