@@ -27,14 +27,14 @@ int64_t Presenter::nextFrameUs(int64_t nowUs) const
                              composer.nextChangeUs(nowUs));
 }
 
-void Presenter::presentIfDue(int64_t nowUs)
+bool Presenter::presentIfDue(int64_t nowUs)
 {
     bool resized = viewResized();
     if (!pacer.due(nowUs) || (!composer.pending(video::memory, nowUs) && !resized))
-        return;
+        return false;
     video::PixelRect damage = composer.compose(video::memory, nowUs);
     if (damage.empty() && !resized)
-        return;
+        return false;
     int width = composer.width();
     rgba.resize(size_t(width) * composer.height());
     const uint32_t* image = composer.image();
@@ -49,6 +49,7 @@ void Presenter::presentIfDue(int64_t nowUs)
     if (!words.empty())
         web_say(words.c_str());
     pacer.presented(nowUs, pageClockUs());
+    return true;
 }
 
 void Presenter::drawView(video::PixelRect damage)

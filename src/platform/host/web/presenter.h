@@ -18,8 +18,8 @@ namespace host::web {
 class Presenter {
 public:
     // Puts a frame on the canvases if the picture or the view's size changed
-    // and a frame is due.
-    void presentIfDue(int64_t nowUs);
+    // and a frame is due; whether it did.
+    bool presentIfDue(int64_t nowUs);
 
     // When presentIfDue next has something to do; INT64_MAX while nothing
     // changes by itself and nothing is waiting to be shown.

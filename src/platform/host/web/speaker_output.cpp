@@ -53,6 +53,12 @@ double timeOfSample(int64_t sample) { return double(sample) / SampleRateHz; }
 
 void SpeakerOutput::open() { web_audio_open(SampleRateHz); }
 
+void SpeakerOutput::prepare()
+{
+    if (!synth)
+        synth = std::make_unique<SpeakerSynth>();
+}
+
 // A clock that moved this far from where the sound was laid out for it did
 // not drift: it stopped (a frozen page, a suspended context) or jumped.
 constexpr double JumpSeconds = 0.025;
@@ -65,6 +71,7 @@ constexpr int64_t RetryUs = 50'000;
 void SpeakerOutput::change(int64_t atUs, uint32_t divisor)
 {
     lastDivisor = divisor;
+    prepare();  // before the context's time is read: the first takes a while
     double now = web_audio_time();
     if (!inStep(now))
         return;
@@ -88,7 +95,7 @@ bool SpeakerOutput::inStep(double now)
     }
     if (playing) {
         web_audio_cancel();
-        synth.reset();
+        synth = std::make_unique<SpeakerSynth>();
         playing = false;
         shift = 0;
     }
@@ -97,8 +104,7 @@ bool SpeakerOutput::inStep(double now)
 
 // At a start the synth ties its clocks anew (it has been idle longer than it
 // keeps a tie, or it is new), placing the change LatencyUs after the samples
-// rendered; a change the machine made before the present is placed as if made
-// now. While the speaker is silent nothing is rendered; a change then first
+// rendered. While the speaker is silent nothing is rendered; a change then first
 // brings the rendering up to the present, so the synth measures its lead from
 // there.
 double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
@@ -113,13 +119,10 @@ double SpeakerOutput::sound(int64_t atUs, uint32_t divisor, double now)
     if (!playing && silence)
         return -1;
     if (!playing) {
-        if (!synth)
-            synth = std::make_unique<SpeakerSynth>();
         firstSample = sampleAtTime(now) + samplesOf(FirstChangeLeadUs - SpeakerSynth::LatencyUs) -
                       synth->renderedSamples();
         clockOffset = web_audio_clock_offset();
         playing = true;
-        atUs = std::max(atUs, pageClockUs());
     } else {
         renderTo(sampleAtTime(now) - firstSample);
     }

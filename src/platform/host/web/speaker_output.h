@@ -18,6 +18,10 @@ public:
     // is resampled.
     void open();
 
+    // Builds what the sound needs (the step table takes a while), if not yet
+    // done; the host does it once the first frame is up.
+    void prepare();
+
     // The speaker changes at machine time atUs. Until the context runs (the
     // browser holds sound back until the first key or click) nothing sounds.
     void change(int64_t atUs, uint32_t divisor);
@@ -38,12 +42,11 @@ private:
     // change or pump starts the sound afresh.
     bool inStep(double now);
     // The speaker changes at machine time atUs, the context's clock at `now`
-    // and in step; a start ties the clocks at the present. Returns the context
+    // and in step; a start ties the clocks anew. Returns the context
     // time the change is heard at, or -1 when nothing sounds.
     double sound(int64_t atUs, uint32_t divisor, double now);
 
-    // Made at the first tone, not before the first frame: its step table
-    // takes a while to build.
+    // Made by prepare().
     std::unique_ptr<speaker::SpeakerSynth> synth;
     uint32_t lastDivisor = 0;  // the speaker as the machine set it last
     bool playing = false;      // rendering is under way

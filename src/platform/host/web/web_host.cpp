@@ -38,8 +38,10 @@ int64_t WebHost::nowUs() { return pageClockUs(); }
 int64_t WebHost::keepUp(int64_t quietUntilUs)
 {
     int64_t now = nowUs();
+    if (framed)  // in a task after the first frame's, which the browser has shown by now
+        output.prepare();
     int64_t sound = output.pump(now, quietUntilUs);
-    presenter.presentIfDue(now);
+    framed = presenter.presentIfDue(now) || framed;
     return std::min(presenter.nextFrameUs(now), sound);
 }
 

@@ -32,6 +32,7 @@ private:
     static std::string startDirectory();
 
     Presenter presenter;
+    bool framed = false;  // a frame has been shown
     SpeakerOutput output;
 };
 
