@@ -23,13 +23,18 @@ Message = "return document.getElementById('message').textContent"
 
 
 def check_hint(check, driver):
-    """One line below the picture gives the keys, and covers none of it."""
-    hint, stage = driver.execute_script("""
-        const box = id => document.getElementById(id).getBoundingClientRect();
-        return [[box('hint').top, box('hint').bottom, document.getElementById('hint').textContent],
-                [box('stage').top, box('stage').bottom]];""")
-    check("Enter" in hint[2] and "Escape" in hint[2] and hint[0] >= stage[1] and hint[1] <= 800,
-          f"the hint line lies below the picture ({hint[0]:.0f} >= {stage[1]:.0f}): {hint[2].split()[:6]}")
+    """One line below the picture gives the keys, whole down to a window 800
+    pixels wide, and covers none of the picture."""
+    for width in (1280, 800):
+        driver.set_window_size(width, 800)
+        time.sleep(0.3)
+        hint, stage = driver.execute_script("""
+            const hint = document.getElementById('hint'), box = id => document.getElementById(id).getBoundingClientRect();
+            return [[box('hint').top, hint.scrollWidth <= hint.clientWidth, hint.textContent],
+                    [box('stage').top, box('stage').bottom]];""")
+        check("Enter" in hint[2] and "Escape" in hint[2] and hint[0] >= stage[1] and hint[1],
+              f"at {width} pixels the hint line lies whole below the picture ({hint[0]:.0f} >= {stage[1]:.0f})")
+    driver.set_window_size(1280, 800)
 
 
 Spoken = "return [...document.querySelectorAll('#spoken p')].map(p => p.textContent)"
