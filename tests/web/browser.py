@@ -127,13 +127,15 @@ def tapped(driver):
     if not blocks:
         return rate, 0, []
     # The worklet hears every render quantum in turn, but now and then stamps
-    # one with the frame of the one before; so they are laid end to end, and
-    # each stamp must be its place or that of the one before.
+    # one with the frame of the one before; so they are laid end to end. Around
+    # a suspension the context may render quanta without it: a block stamped
+    # further on starts at its stamp, after silence the tap did not hear.
     first = blocks[0][0]
     samples = array.array("f")
     for k, (frame, data) in enumerate(blocks):
-        assert frame in (first + k * Quantum, first + (k - 1) * Quantum), \
-            f"the tap lost sound: block {k} stamped {frame}, {frame - first - k * Quantum} frames off"
+        at = first + len(samples)
+        assert frame >= at - Quantum, f"the tap lost sound: block {k} stamped {frame}, {frame - at} frames off"
+        samples.extend([0.0] * max(0, frame - at))
         samples.frombytes(base64.b64decode(data))
     return rate, first, list(samples)
 
