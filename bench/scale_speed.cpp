@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/sdl/picture_scaler.h"
 #include "platform/video/composer.h"
+#include "platform/video/picture_scaler.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int main()
         }
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
 
-        host::sdl::PictureScaler scaler;
+        video::PictureScaler scaler;
         double viewer = medianMs([&] {
             scaler.draw(image.data(), c.width, c.height, {0, 0, c.width, c.height},
                         static_cast<uint32_t*>(window->pixels), window->pitch / 4,

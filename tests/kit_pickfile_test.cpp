@@ -203,6 +203,25 @@ TEST_F(PickFileTest, WalksIntoSubdirectoriesAndBack)
               std::string::npos);
 }
 
+// Where the host sets a top to what the user may browse, the list shows no
+// way above it; below it, ../ leads back up.
+TEST_F(PickFileTest, NoWayAboveTheTopTheHostSets)
+{
+    touch(dir / "top.MUS");
+    fs::create_directory(dir / "sub");
+    watch.filesTop = dir.string();
+    press('s');
+    enter();
+    press(13, scan::Enter);  // ../ : back to the top
+    escape();
+    EXPECT_EQ(pick(), nullptr);
+    ASSERT_EQ(watch.shots.size(), 4u);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(shown(watch.shots[0]), (Names{"./", "sub/", "top.MUS"}));
+    EXPECT_EQ(shown(watch.shots[2]), (Names{"../", "./"}));
+    EXPECT_EQ(shown(watch.shots[3]), (Names{"./", "sub/", "top.MUS"}));
+}
+
 TEST_F(PickFileTest, TitleAtTheRootAddsNoSlash)
 {
     touch(dir / "x.MUS");

@@ -7,43 +7,16 @@
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
-#include "shell/notemain.h"
-#include "support.h"
+#include "session_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Whole sessions from the title screen, driven by keys, in a directory of their own.
-class SessionTest : public MachineTest {
+// Whole sessions from the title screen, driven by keys.
+class SessionTest : public ShellSession {
 protected:
-    ScratchDirectory scratch;
-    fs::path dir = scratch.path();
-
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
-        noteFileName.clear();
-        setupScreen();
-        typedAt = startUs;
-    }
-    void TearDown() override
-    {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        cleanUp();
-        MachineTest::TearDown();
-    }
     static void write(const fs::path& path, const std::vector<uint8_t>& bytes) { writeFile(path, bytes); }
-    // Keys come a second apart, as a person types: a pop-up discards what was
-    // typed before its bell ended.
-    int64_t typedAt = 0;
-    void press(uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += 1'000'000); }
     void type(const char* text)
     {
         for (; *text; ++text)
@@ -53,6 +26,14 @@ protected:
     void enter() { press(13, scan::Enter); }
     void escape() { press(27, scan::Escape); }
     void anyKey() { press(' ', 0x39); }
+    // Whether a row of the screen shows `text`.
+    static bool shows(const std::string& text)
+    {
+        for (int16_t row = 0; row < 25; ++row)
+            if (rowText(row, 0, 80).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
     // The menu's bar lies on the item of this row.
     void expectBarOn(int16_t item)
     {
@@ -217,7 +198,8 @@ TEST_F(SessionTest, QuitItemEndsWithStatusZero)
 
 // A file dropped on the window while the menu waits loads as a pick would; a
 // drop while the pick list, a pop-up or a presentation has the keyboard is
-// ignored, and so is a file the pick list would not show.
+// ignored, and so is a file the pick list would not show. One the loader
+// refuses leaves the music loaded before.
 TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
 {
     write(dir / "a.MUS", {3, 11, 0, 100, 0});
@@ -236,10 +218,12 @@ TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
     dropFile(dir / "notes.txt");
     dropFile(dir / "sub.MUS");
     machine.then([&] {
-        EXPECT_EQ(noteFileName, (dir / "sub.MUS").string()) << "a directory named so is tried, and fails";
-        EXPECT_EQ(noteBuffer, nullptr);
-        EXPECT_EQ(machine.title, "Klangoscope");
+        EXPECT_TRUE(shows("cannot open: Is a directory")) << "a directory named so is tried, and refused";
+        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+        EXPECT_NE(noteBuffer, nullptr);
+        EXPECT_EQ(machine.title, "a.MUS \u2014 Klangoscope");
     });
+    anyKey();
     dropFile(dir / "b.mus");
     type("l");
     dropFile(dir / "a.MUS");  // the pick list is open
@@ -258,6 +242,41 @@ TEST_F(SessionTest, DroppedFilesLoadOnlyWhileTheMenuWaits)
     mainMenu();
     ASSERT_NE(noteBuffer, nullptr);
     EXPECT_EQ(noteFileName, (dir / "b.mus").string()) << "no drop was kept for later";
+    EXPECT_EQ(machine.notTaken, (std::vector<std::string>{(dir / "a.MUS").string(), (dir / "empty.MUS").string()}))
+        << "the host hears of the drops left alone";
+}
+
+// Each file the loader refuses, dropped on the menu: the error pop-up gives
+// the loader's reason, and the piece loaded before is still loaded and named.
+TEST_F(SessionTest, ARefusedDropSaysWhyAndKeepsTheLoadedPiece)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"EMPTY.MUS", {}, "not a note file: shorter than one 5-byte record"},
+        {"THREE.MUS", {3, 11, 0}, "not a note file: shorter than one 5-byte record"},
+        {"LONG.MUS", std::vector<uint8_t>(10923 * 5, 1), "10923 records; the viewer loads at most 10922"},
+    };
+    write(dir / "a.MUS", {3, 11, 0, 100, 0});
+    dropFile(dir / "a.MUS");
+    for (const Case& c : cases) {
+        write(dir / c.name, c.bytes);
+        dropFile(dir / c.name);
+        machine.then([&] {
+            EXPECT_TRUE(shows(c.says)) << c.name;
+            ASSERT_NE(noteBuffer, nullptr) << c.name;
+            EXPECT_EQ(noteCount, 1) << c.name;
+            EXPECT_EQ(noteFileName, (dir / "a.MUS").string()) << c.name;
+            EXPECT_EQ(machine.title, "a.MUS \u2014 Klangoscope") << c.name;
+        });
+        anyKey();
+    }
+    escape();
+    mainMenu();
+    EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
 }
 
 // A note file's name on another format's file: a mistake, told in a pop-up

@@ -7,9 +7,11 @@
 (() => {
   const Directory = '/music';  // the program's working directory
   const KeptChanges = 4096;    // speaker changes the page remembers
+  const KeptPhrases = 5;       // of what the screen said
 
   const $ = id => document.getElementById(id);
-  const screen = $('screen'), stage = $('stage'), ended = $('ended'), notice = $('notice'), message = $('message');
+  const spoken = $('spoken');
+  const screen = $('screen'), view = $('view'), stage = $('stage'), ended = $('ended'), notice = $('notice'), message = $('message');
 
   // What the program's host reports to, and what tests and measures read.
   const page = {
@@ -17,9 +19,17 @@
     module: null,          // the program while it runs
     ended: null,           // its exit status once it has ended ('aborted' after a fault)
     firstFrameMs: null,    // performance.now() of the first frame on the canvas
+    view,                  // the canvas the user sees...
+    viewSize: [0, 0],      // ...and its size in device pixels
     speakerChanges: [],    // {atUs, divisor, heardAt, heardMs}: machine time, timer count, context time
 
+    // Made once the first frame is up (its device takes a while to open);
+    // until then the program finds no audio and plays nothing, as before a
+    // key or click.
     openAudio(rateHz) {
+      whenRunning().then(() => page.makeAudio(rateHz));
+    },
+    makeAudio(rateHz) {
       if (page.audio || !window.AudioContext)
         return;
       // The smallest output latency the device allows: a key's tone is heard
@@ -35,9 +45,23 @@
     soundLate(seconds) {
       page.lateMs += seconds * 1000;
     },
+    // What the screen says, for a screen reader: the last few phrases.
+    speak(words) {
+      const line = document.createElement('p');
+      line.textContent = words;
+      spoken.append(line);
+      while (spoken.childElementCount > KeptPhrases)
+        spoken.firstElementChild.remove();
+    },
+    fileNotTaken(path) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      say(`${name} was not opened while the viewer was busy; "Load music file" lists it.`);
+    },
     framePresented() {
-      if (page.firstFrameMs === null)
+      if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();
+        setTimeout(() => running.splice(0).forEach(work => work(page.module)), 0);
+      }
     },
     setFullscreen(on) {
       if (on === (document.fullscreenElement === stage))
@@ -56,6 +80,43 @@
     },
   };
   window.klangoscope = page;
+
+  // Work for the program once it shows its first frame: its runtime is up
+  // and its menu waits.
+  const running = [];
+  const whenRunning = () => new Promise(resolve => {
+    if (page.firstFrameMs !== null && page.module)
+      resolve(page.module);
+    else
+      running.push(resolve);
+  });
+
+  // The view's backing store follows its size on the screen, pixel for
+  // pixel: the browser's own count of device pixels where it has one that
+  // agrees with the ratio (an emulated ratio leaves it at CSS pixels).
+  let viewBox = null;
+  function measureView() {
+    if (!viewBox)
+      return;
+    const ratio = devicePixelRatio, rect = viewBox.contentRect;
+    const sized = [rect.width, rect.height].map(v => Math.round(v * ratio));
+    const box = viewBox.devicePixelContentBoxSize && viewBox.devicePixelContentBoxSize[0];
+    const exact = box && Math.abs(box.inlineSize - sized[0]) <= 1 && Math.abs(box.blockSize - sized[1]) <= 1;
+    page.viewSize = exact ? [box.inlineSize, box.blockSize] : sized;
+    if (page.module && page.module.resized)
+      page.module.resized();
+  }
+  new ResizeObserver(([entry]) => {
+    viewBox = entry;
+    measureView();
+  }).observe(view, {box: 'device-pixel-content-box'});
+  // A new ratio (zoom, another display) need not change the CSS size.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+      measureView();
+      watchRatio();
+    }, {once: true});
+  })();
 
   function showSoundState() {
     notice.hidden = !page.audio || page.audio.context.state === 'running';
@@ -101,6 +162,8 @@
       return names.map((name, i) => [name, new Uint8Array(contents[i])]);
     },
     keep(name, bytes) { return store.run('readwrite', files => files.put(bytes, name)); },
+    remove(name) { return store.run('readwrite', files => files.delete(name)); },
+    clear() { return store.run('readwrite', files => files.clear()); },
   };
 
   async function fetchBytes(url) {
@@ -116,40 +179,160 @@
     return Promise.all(names.map(async name => [name, await fetchBytes(`samples/${name}`)]));
   }
 
-  const files = new Map();  // name -> bytes: the samples, then the user's files over them
+  const samples = new Map();  // name -> bytes
+  const own = new Map();      // name -> bytes: the user's files, kept in the store; over a sample of that name
 
+  // The files into the program's folder, once there is one.
+  function writeFiles(module) {
+    for (const [name, bytes] of [...samples, ...own])
+      module.FS.writeFile(`${Directory}/${name}`, bytes);
+  }
+
+  // Gathered while the program starts: its first frame needs none of them.
   async function gatherFiles() {
     try {
       for (const [name, bytes] of await fetchSamples())
-        files.set(name, bytes);
+        samples.set(name, bytes);
     } catch (error) {
       say(`The sample pieces could not be loaded (${error.message}).`);
     }
     try {
       for (const [name, bytes] of await store.all())
-        files.set(name, bytes);
+        own.set(name, bytes);
     } catch (error) {
       say('Your own files could not be read back from this browser\'s storage.');
     }
+    showOwn();
+    const module = page.module;
+    if (module && module.folderReady)
+      writeFiles(module);
   }
 
-  // Only note files are taken, by their own name in the working directory.
+  // ?open=URL loads that file at start, as if it had been opened; a sample
+  // of this site is not kept again as the user's own.
+  async function openLinked() {
+    const target = new URLSearchParams(location.search).get('open');
+    if (!target)
+      return;
+    let url;
+    try {
+      url = new URL(target, location.href);
+    } catch (error) {
+      url = null;
+    }
+    if (!url || !/^https?:$/.test(url.protocol)) {
+      say(`${target} was not opened: only http and https links can be.`);
+      return;
+    }
+    const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    let bytes;
+    try {
+      bytes = await fetchBytes(url.href);
+    } catch (error) {
+      say(`${target} could not be fetched (${error.message}).`);
+      return;
+    }
+    const module = await whenRunning();
+    const sample = samples.get(name);
+    if (sample && url.href === new URL(`samples/${name}`, location.href).href && !own.has(name))
+      module.fileAdded(`${Directory}/${name}`);
+    else
+      await addFiles([new File([bytes], name)]);
+  }
+
+  // #notes or #colour: the first key or tap starts that presentation.
+  function startLinkedShow(linked) {
+    const show = {'#notes': ['KeyN', 'n'], '#colour': ['KeyC', 'c']}[location.hash];
+    if (!show)
+      return;
+    const first = event => {
+      window.removeEventListener('keydown', first, true);
+      window.removeEventListener('pointerdown', first, true);
+      if (event.type === 'keydown') {
+        event.stopPropagation();
+        event.preventDefault();
+      }
+      linked.then(() => whenRunning()).then(module => module.pressKey(...show));
+    };
+    window.addEventListener('keydown', first, true);
+    window.addEventListener('pointerdown', first, true);
+  }
+
+  // The loader's reason for refusing these bytes, in its words; '' when they load.
+  function refusal(module, bytes) {
+    const at = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, at);
+    const reason = module.UTF8ToString(module._klangoscope_refusal(at, bytes.length));
+    module._free(at);
+    return reason;
+  }
+
+  // Only note files are taken, by their own name in the working directory; a
+  // file the loader refuses is neither kept nor handed to the program.
   async function addFiles(list) {
     for (const file of list) {
+      const module = page.module;
       if (!/^[^/\0]+\.mus$/i.test(file.name)) {
         say(`${file.name} is not a .MUS note file.`);
         continue;
       }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      files.set(file.name, bytes);
-      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
-      const module = page.module;
-      if (module && module.fileAdded) {
-        const path = `${Directory}/${file.name}`;
-        module.FS.writeFile(path, bytes);
-        module.fileAdded(path);
+      if (!module) {
+        say(`${file.name} was not opened: start Klangoscope again first.`);
+        continue;
       }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const reason = refusal(module, bytes);
+      if (reason) {
+        say(`${file.name} was not opened: ${reason}.`);
+        continue;
+      }
+      own.set(file.name, bytes);
+      showOwn();
+      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
+      const path = `${Directory}/${file.name}`;
+      module.FS.writeFile(path, bytes);
+      module.fileAdded(path);
     }
+  }
+
+  // The user's kept files, each with a button that removes it from the store
+  // and from the program's folder (where a sample of its name comes back).
+  function showOwn() {
+    const list = $('own-list');
+    list.replaceChildren(...[...own.keys()].sort().map(name => {
+      const item = document.createElement('li');
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Remove';
+      remove.setAttribute('aria-label', `Remove ${name}`);
+      remove.addEventListener('click', () => removeOwn([name]));
+      item.append(`${name} `, remove);
+      return item;
+    }));
+    $('own').hidden = own.size === 0;
+    $('own-count').textContent = String(own.size);
+  }
+
+  async function removeOwn(names) {
+    try {
+      await (names.length === own.size ? store.clear() : Promise.all(names.map(store.remove)));
+    } catch (error) {
+      say('Your files could not be removed from this browser\'s storage.');
+      return;
+    }
+    for (const name of names) {
+      own.delete(name);
+      const module = page.module;
+      if (!module)
+        continue;
+      const path = `${Directory}/${name}`;
+      if (samples.has(name))
+        module.FS.writeFile(path, samples.get(name));
+      else
+        module.FS.unlink(path);
+    }
+    showOwn();
+    screen.focus();
   }
 
   function finish(status, problem) {
@@ -158,7 +341,7 @@
     page.ended = status;
     page.module.detach();
     page.module = null;
-    screen.hidden = true;
+    screen.hidden = view.hidden = true;
     ended.hidden = false;
     ended.querySelector('p').textContent =
         problem ? `Klangoscope stopped after a fault: ${problem}` : 'Klangoscope has ended.';
@@ -167,7 +350,7 @@
 
   function start() {
     ended.hidden = true;
-    screen.hidden = false;
+    screen.hidden = view.hidden = false;
     page.ended = null;
     page.firstFrameMs = null;
     const module = {
@@ -175,9 +358,9 @@
       page,
       preRun: [m => {
         m.FS.mkdir(Directory);
-        for (const [name, bytes] of files)
-          m.FS.writeFile(`${Directory}/${name}`, bytes);
+        writeFiles(m);
         m.FS.chdir(Directory);
+        m.folderReady = true;
       }],
       print: text => console.log(text),
       printErr: text => console.warn(text),
@@ -214,6 +397,7 @@
       start();
     restartPressed = false;
   });
+  $('own-clear').addEventListener('click', () => removeOwn([...own.keys()]));
   stage.addEventListener('dragover', event => {
     event.preventDefault();
     stage.classList.add('dropping');
@@ -225,8 +409,39 @@
     addFiles(event.dataTransfer.files);
   });
 
-  window.addEventListener('DOMContentLoaded', async () => {
-    await gatherFiles();
+  // The link of the loaded piece, when it is one of the samples.
+  $('link').addEventListener('click', async () => {
+    const loaded = /^(.*) — Klangoscope$/.exec(document.title);
+    const name = loaded && loaded[1];
+    screen.focus();
+    if (!name || !samples.has(name) || own.has(name)) {
+      say('Only a sample piece, once loaded, has a link.');
+      return;
+    }
+    const link = new URL(`?open=samples/${encodeURIComponent(name)}`, location.href).href;
+    try {
+      await navigator.clipboard.writeText(link);
+      say(`The link is copied: ${link}`);
+    } catch (error) {
+      say(`The link: ${link}`);
+    }
+  });
+
+  window.addEventListener('DOMContentLoaded', () => {
+    // From a file the browser refuses the program itself, so nothing runs.
+    if (location.protocol === 'file:') {
+      screen.hidden = view.hidden = true;
+      $('unserved').hidden = false;
+      return;
+    }
+    // Nothing is fetched before the first frame that it does not need: the
+    // samples, the user's files and the offline copy come after it.
     start();
+    const gathered = whenRunning().then(() => {
+      if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('sw.js').catch(() => {});
+      return gatherFiles();
+    });
+    startLinkedShow(gathered.then(openLinked));
   });
 })();

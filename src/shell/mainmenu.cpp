@@ -42,10 +42,24 @@ void processLoadMusicFile()
     loadMusic(fname);
 }
 
-// A note file dropped on the window while the menu waits is loaded as if it
-// had been picked; anything else dropped there is left alone. One named as a
-// note file that begins as another format does is refused in a pop-up, and
-// the music loaded stays.
+namespace {
+
+void releaseMusic()
+{
+    if (noteBuffer)
+        free(noteBuffer);
+    if (noteRecBuf)
+        free(noteRecBuf);
+    noteBuffer = nullptr;
+    noteRecBuf = nullptr;
+}
+
+}  // namespace
+
+// A note file dropped on the window while the menu waits is loaded as a pick
+// would load it. One that begins as another format does, or that the loader
+// refuses, is not taken: the error pop-up says why, and the music loaded
+// before stays. Anything else dropped there is left alone.
 void processDroppedFile(const char* path)
 {
     const char* name = std::strrchr(path, '/');
@@ -56,18 +70,26 @@ void processDroppedFile(const char* path)
         wperror(refusal.c_str());
         return;
     }
-    loadMusic(path);
+    SOUNDREC* sounds;
+    NOTEREC* notes;
+    uint16_t count;
+    NoteFileLoad load = load_note_file(path, &sounds, &notes, &count);
+    if (load.refusal != LoadRefusal::None) {
+        wperror(refusal_text(load).c_str());
+        return;
+    }
+    releaseMusic();
+    noteFileName = path;
+    noteBuffer = sounds;
+    noteRecBuf = notes;
+    noteCount = count;
+    titlewindow(noteFileName.c_str());
 }
 
 NoteFileLoad loadMusic(const char* path)
 {
     noteFileName = path;
-    if (noteBuffer)
-        free(noteBuffer);
-    if (noteRecBuf)
-        free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
+    releaseMusic();
     NoteFileLoad load = load_note_file(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
     titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
     return load;

@@ -65,15 +65,16 @@ def wait_for(driver, script, timeout_s=10.0, what=None):
         time.sleep(0.02)
 
 
-def canvas(driver):
-    """The canvas's size and its pixels as RGBA bytes, read in one go."""
+def canvas(driver, which="screen"):
+    """A canvas's size and its pixels as RGBA bytes, read in one go: the
+    machine's frame, or the view the user sees."""
     width, height, data = driver.execute_script("""
-        const c = document.getElementById('screen');
+        const c = document.getElementById(arguments[0]);
         const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let text = '';
         for (let i = 0; i < bytes.length; i += 0x8000)
           text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        return [c.width, c.height, btoa(text)];""")
+        return [c.width, c.height, btoa(text)];""", which)
     return width, height, base64.b64decode(data)
 
 
@@ -126,13 +127,16 @@ def tapped(driver):
     if not blocks:
         return rate, 0, []
     # The worklet hears every render quantum in turn, but now and then stamps
-    # one with the frame of the one before; so they are laid end to end, which
-    # the last one's stamp confirms.
+    # one with the frame of the one before; so they are laid end to end. Around
+    # a suspension the context may render quanta without it: a block stamped
+    # further on starts at its stamp, after silence the tap did not hear.
     first = blocks[0][0]
     samples = array.array("f")
-    for _, data in blocks:
+    for k, (frame, data) in enumerate(blocks):
+        at = first + len(samples)
+        assert frame >= at - Quantum, f"the tap lost sound: block {k} stamped {frame}, {frame - at} frames off"
+        samples.extend([0.0] * max(0, frame - at))
         samples.frombytes(base64.b64decode(data))
-    assert first + len(samples) == blocks[-1][0] + Quantum, "the tap lost sound"
     return rate, first, list(samples)
 
 

@@ -7,7 +7,9 @@ across a reload), a drop on the menu, and Quit.
     browser_test.py SITE WEB_REFERENCE OUTDIR
 
 Screenshots of the page go to OUTDIR, to be looked at."""
+import base64
 import pathlib
+import random
 import shutil
 import subprocess
 import sys
@@ -32,6 +34,10 @@ StaffTone = 2           # the staff page is compared while this tone sounds
 StepLevel = 0.25        # the synth's output for a speaker at +1
 QuietMs = 5             # a stretch this long without sound ends a tone
 EdgeMarginMs = 5        # pitches are measured this far inside a tone
+StallS = 2.0            # how long the page or its sound is held up in the stall runs
+SettleMs = 1000         # after a stall, edges are back in step by then...
+InStepMs = 10.0         # ...this close to where the undisturbed lead puts them
+EndHeardMs = 30.0       # no sound of a stopped presentation is heard later than this
 
 
 def probe_piece():
@@ -43,6 +49,14 @@ def probe_piece():
 
 
 ProbeTones = len(probe_piece()) // 5
+
+
+def stall_piece():
+    """Short tones, each pitch twice, so that every other onset comes out of
+    silence and can be placed: long enough to outlast a stall."""
+    pitches = [(3, 11), (3, 3), (3, 7), (4, 1)] * 8
+    return b"".join(bytes([octave, note, 0]) + (150).to_bytes(2, "little")
+                    for octave, note in pitches for _ in range(2))
 
 
 class Failures:
@@ -185,6 +199,156 @@ def check_drift(check, address, work, timeline):
           + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
 
 
+# Window sizes and device-pixel ratios the view is compared at.
+ViewSizes = [(1280, 800, 1), (1920, 1080, 1), (800, 600, 1), (1024, 768, 1.5), (900, 700, 2)]
+
+
+def check_view(check, driver, reference_binary, frames, out, work):
+    """At each window size and device-pixel ratio, the view holds, byte for
+    byte, the title and menu as the desktop's scaler puts them on a window of
+    the view's size in device pixels."""
+    for width, height, ratio in ViewSizes:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        end = time.monotonic() + 5
+        while True:
+            size = driver.execute_script("return window.klangoscope.viewSize")
+            wanted = work / "view.rgba"
+            subprocess.run([str(reference_binary), "scale", str(frames / "menu.rgba"), "720", "400",
+                            str(size[0]), str(size[1]), str(wanted)], check=True)
+            shown_width, shown_height, pixels = browser.canvas(driver, "view")
+            same = [shown_width, shown_height] == size and pixels == wanted.read_bytes()
+            if same or time.monotonic() > end:
+                break
+            time.sleep(0.1)
+        check(same, f"at {width}x{height}, {ratio} device pixels a pixel, the view ({shown_width}x{shown_height}) "
+                    "is the desktop's scaling of the menu byte for byte")
+        if ratio == 1:
+            driver.save_screenshot(str(out / f"view-{width}x{height}.png"))
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def drop_file(driver, name, data):
+    """The file dropped on the page as a person drops one."""
+    driver.execute_script("""
+        const bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], arguments[0]));
+        const stage = document.getElementById('stage');
+        for (const type of ['dragover', 'drop'])
+          stage.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+        """, name, base64.b64encode(data).decode())
+
+
+# Files the loader refuses, how each is given to the page, and its reason.
+Refused = [
+    ("EMPTY.MUS", b"", "open", "not a note file: shorter than one 5-byte record"),
+    ("THREE.MUS", bytes([3, 11, 0]), "drop", "not a note file: shorter than one 5-byte record"),
+    ("LONG.MUS", bytes(10923 * 5), "open", "10923 records; the viewer loads at most 10922"),
+    ("X.MUS", random.Random(23).randbytes(1 << 20), "drop", "209715 records; the viewer loads at most 10922"),
+]
+
+
+def page_files(driver):
+    """The files in the program's folder, and those the page lists as kept."""
+    return driver.execute_script("""
+        return [window.klangoscope.module.FS.readdir('.'),
+                [...document.querySelectorAll('#own-list li')].map(li => li.firstChild.textContent.trim())];""")
+
+
+def check_refused(check, driver, work, loaded):
+    """Each refused file, opened or dropped: the page says why in the loader's
+    words, the piece loaded before stays, and the file is neither kept nor
+    handed to the program."""
+    for name, data, how, says in Refused:
+        driver.execute_script("document.getElementById('message').textContent = ''")
+        if how == "open":
+            (work / name).write_bytes(data)
+            driver.find_element(By.ID, "open-file").send_keys(str(work / name))
+        else:
+            drop_file(driver, name, data)
+        message = browser.wait_for(driver, "return document.getElementById('message').textContent",
+                                   what=f"a message on {name}")
+        folder, kept = page_files(driver)
+        check(says in message and name in message and driver.title.startswith(loaded)
+              and name not in folder and name not in kept,
+              f"{name} ({how}) is refused: {message!r}, {driver.title!r} still loaded, not kept")
+
+
+BusyMs = 200  # the main thread held up for this long in the first tone
+
+
+def check_busy_page(check, driver):
+    """The page's main thread held up in the first tone of a presentation, as a
+    slow first frame at a cold start holds it: no sound comes too late to play."""
+    late_before = driver.execute_script("return window.klangoscope.lateMs")
+    before = driver.execute_script("return window.klangoscope.speakerChanges.length")
+    press(driver, "n")
+    browser.wait_for(driver, f"return window.klangoscope.speakerChanges.length > {before}", what="the first tone")
+    driver.execute_script(f"const end = performance.now() + {BusyMs}; while (performance.now() < end);")
+    time.sleep(0.3)
+    press(driver, Keys.ESCAPE)
+    wait_silent(driver)
+    late = driver.execute_script("return window.klangoscope.lateMs") - late_before
+    check(late == 0, f"a page held up for {BusyMs} ms in a tone loses {late:.2f} ms of its sound")
+
+
+def page_minus_context_s(driver):
+    """The page's clock less the audio context's, as the context pairs them."""
+    return driver.execute_script("""
+        const stamp = window.klangoscope.audio.context.getOutputTimestamp();
+        return stamp.performanceTime / 1000 - stamp.contextTime;""")
+
+
+# Two ways the sound is held up while the program runs on: the page frozen
+# (its audio clock stops with it), and the audio context suspended.
+Stalls = {
+    "a frozen page": (lambda d: d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"}),
+                      lambda d: d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})),
+    "a suspended audio context": (lambda d: d.execute_script("window.klangoscope.audio.context.suspend()"),
+                                  lambda d: d.execute_script("window.klangoscope.audio.context.resume()")),
+}
+
+
+def check_stall(check, driver, what, hold, release):
+    """A note presentation held up for StallS: a second after it is let go,
+    every tone out of silence is heard where the undisturbed lead puts it, and
+    once a key has stopped it, nothing of it is heard past EndHeardMs."""
+    driver.execute_script("window.tapBlocks = []")
+    before = driver.execute_script("return window.klangoscope.speakerChanges.length")
+    press(driver, "n")
+    browser.wait_for(driver, f"return window.klangoscope.speakerChanges.slice({before}).length >= 4",
+                     what="the first tones")
+    offset_before = page_minus_context_s(driver)
+    hold(driver)
+    time.sleep(StallS)
+    release(driver)
+    released_ms = driver.execute_script("return performance.now()")
+    time.sleep(SettleMs / 1000 + 1.0)
+    press(driver, Keys.ESCAPE)
+    wait_silent(driver)
+    time.sleep(1.0)  # what would still be heard of it comes within this
+    offset_after = page_minus_context_s(driver)
+    changes = driver.execute_script("return window.klangoscope.speakerChanges")[before:]
+    rate, first, samples = browser.tapped(driver)
+    # Onsets on the page's clock, by the pairing of the clocks before and after.
+    heard = [(first + k) / rate for k in onsets(rate, samples)]
+    tones = [c for c in changes if c["divisor"] > 0]
+    lead_ms = (heard[0] + offset_before) * 1000 - tones[0]["atUs"] / 1000 if heard else float("nan")
+    late = [c for k, c in enumerate(tones) if k > 0 and tones[k - 1]["divisor"] == c["divisor"]
+            and c["atUs"] / 1000 >= released_ms + SettleMs]
+    offs = [min((abs((h + offset_after) * 1000 - (c["atUs"] / 1000 + lead_ms)) for h in heard), default=1e9)
+            for c in late]
+    check(bool(late) and max(offs) <= InStepMs,
+          f"after {what}, tones out of silence are heard " + ", ".join(f"{v:.1f}" for v in offs)
+          + f" ms from their place (lead {lead_ms:.1f} ms)")
+    end_ms = changes[-1]["atUs"] / 1000 + lead_ms
+    loud = [k for k, v in enumerate(samples) if v != 0]
+    last_ms = ((first + loud[-1]) / rate + offset_after) * 1000 if loud else float("nan")
+    check(loud and last_ms - end_ms <= EndHeardMs,
+          f"after {what}, the stopped presentation is last heard {last_ms - end_ms:.1f} ms after its end")
+
+
 def main():
     site, reference_binary, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
     out.mkdir(parents=True, exist_ok=True)
@@ -196,6 +360,7 @@ def main():
         check(len(timeline) == ProbeTones, f"the native run plays the probe's {ProbeTones} tones: {timeline}")
         (work / "PROBE.MUS").write_bytes(probe_piece())
         (work / "DROP.MUS").write_bytes(probe_piece()[:5])
+        (work / "STALL.MUS").write_bytes(stall_piece())
         with browser.served(site) as address, browser.chromium() as driver:
             driver.get(address)
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
@@ -204,6 +369,7 @@ def main():
             check(driver.find_element(By.ID, "notice").is_displayed(),
                   "before a key or a click the page says: press a key or click for sound")
             driver.save_screenshot(str(out / "1-menu.png"))
+            check_view(check, driver, reference_binary, frames, out, work)
 
             ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
             full = browser.wait_for(driver, "return document.fullscreenElement && document.fullscreenElement.id",
@@ -218,26 +384,27 @@ def main():
             driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(True, "a file opened with the Open button loads: " + driver.title)
-            driver.execute_script("""
-                const data = new DataTransfer();
-                data.items.add(new File([new Uint8Array(arguments[0])], 'DROP.MUS'));
-                const stage = document.getElementById('stage');
-                for (const type of ['dragover', 'drop'])
-                  stage.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
-                """, list((work / "DROP.MUS").read_bytes()))
+            drop_file(driver, "DROP.MUS", (work / "DROP.MUS").read_bytes())
             browser.wait_for(driver, "return document.title.startsWith('DROP.MUS')", what="DROP.MUS to load")
             check(True, "a file dropped on the menu loads: " + driver.title)
+            check_refused(check, driver, work, "DROP.MUS")
 
             driver.refresh()
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
-            kept = browser.wait_for(driver, "return window.klangoscope.module.FS.readdir('.')")
-            check({"PROBE.MUS", "DROP.MUS"} <= set(kept), f"after a reload the added files are still there: {kept}")
+            # The kept files come into the folder as the program starts.
+            kept = browser.wait_for(driver, "const names = window.klangoscope.module.FS.readdir('.');"
+                                            "return names.includes('DROP.MUS') && names", timeout_s=5,
+                                    what="the kept files")
+            check({"PROBE.MUS", "DROP.MUS"} <= set(kept) and not {name for name, *_ in Refused} & set(kept),
+                  f"after a reload the added files are still there, the refused ones not: {kept}")
             check(driver.title == "Klangoscope", f"a reload starts with nothing loaded: {driver.title!r}")
             same, _ = wait_shows(driver, frames, "menu")
             check(same, "after the reload the canvas shows the title and menu again")
 
             browser.install_tap(driver)
-            press(driver, "l", "p", Keys.ENTER)
+            # Home and Enter on the first entry: "./" at the top of the music
+            # folder (a "../" there would lead into the runtime's own files).
+            press(driver, "l", Keys.HOME, Keys.ENTER, "p", Keys.ENTER)
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(not driver.find_element(By.ID, "notice").is_displayed(), "the first key lets sound play")
             # The staff page is looked at in a first presentation and the sound
@@ -249,6 +416,13 @@ def main():
             check(same and size == (640, 480),
                   f"the staff page ({size[0]}x{size[1]}) equals the native frame at tone {StaffTone}")
             driver.save_screenshot(str(out / "2-staff.png"))
+            (work / "LATE.MUS").write_bytes(probe_piece())
+            driver.find_element(By.ID, "open-file").send_keys(str(work / "LATE.MUS"))
+            message = browser.wait_for(driver, "return document.getElementById('message').textContent",
+                                       what="a message on LATE.MUS")
+            check("LATE.MUS was not opened" in message and driver.title.startswith("PROBE.MUS"),
+                  f"a file opened during a presentation: {message!r}")
+            driver.find_element(By.ID, "screen").click()
             press(driver, Keys.ESCAPE)
             wait_silent(driver)
             same, _ = wait_shows(driver, frames, "back")
@@ -271,6 +445,12 @@ def main():
             check(bool(latencies) and max(latencies) <= LatencyLimitMs,
                   "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
 
+            check_busy_page(check, driver)
+            driver.find_element(By.ID, "open-file").send_keys(str(work / "STALL.MUS"))
+            browser.wait_for(driver, "return document.title.startsWith('STALL.MUS')", what="STALL.MUS to load")
+            for what, (hold, release) in Stalls.items():
+                check_stall(check, driver, what, hold, release)
+
             before = len(tones_heard(driver))
             press(driver, "c")
             wait_tones(driver, before + 1, "the colour presentation's tone")
@@ -279,6 +459,20 @@ def main():
             driver.save_screenshot(str(out / "4-square.png"))
             press(driver, Keys.ESCAPE)
             time.sleep(0.5)
+
+            # The kept files: one removed, then all; the samples stay.
+            driver.find_element(By.CSS_SELECTOR, "#own summary").click()
+            driver.find_element(By.CSS_SELECTOR, "button[aria-label='Remove DROP.MUS']").click()
+            browser.wait_for(driver, "return !window.klangoscope.module.FS.readdir('.').includes('DROP.MUS')",
+                             what="DROP.MUS to go")
+            folder, kept = page_files(driver)
+            check("DROP.MUS" not in kept and {"PROBE.MUS", "LATE.MUS"} <= set(kept),
+                  f"Remove takes one kept file away: {kept}")
+            driver.find_element(By.ID, "own-clear").click()
+            browser.wait_for(driver, "return document.getElementById('own').hidden", what="the list to empty")
+            folder, kept = page_files(driver)
+            check(not kept and not {"PROBE.MUS", "STALL.MUS", "LATE.MUS"} & set(folder) and "ELISE.MUS" in folder,
+                  f"Remove all leaves the samples alone: {sorted(folder)}")
 
             press(driver, "q")
             status = browser.wait_for(driver, "return window.klangoscope.ended !== null && "
@@ -292,6 +486,11 @@ def main():
                                      "window.klangoscope.firstFrameMs !== null", what="the restart")
             same, _ = wait_shows(driver, frames, "menu")
             check(same, "Start again brings the title and menu back")
+            driver.refresh()
+            folder = browser.wait_for(driver, "return window.klangoscope.module && "
+                                              "window.klangoscope.firstFrameMs !== null && "
+                                              "window.klangoscope.module.FS.readdir('.')")
+            check("PROBE.MUS" not in folder, f"removed files stay removed after a reload: {sorted(folder)}")
 
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")

@@ -6,16 +6,22 @@
 // tone starts sounding), back.rgba (the menu after the note presentation); and
 // tones.txt, one line per tone of the note presentation: its machine time from
 // the first tone in microseconds and its timer divisor.
+//
+// With `scale FRAME.rgba WIDTH HEIGHT VIEW_WIDTH VIEW_HEIGHT OUT.rgba` it
+// writes instead the frame as the desktop's scaler puts it on a window of
+// that size, which is what the page's view must show.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/video/composer.h"
+#include "platform/video/picture_scaler.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
 
@@ -51,8 +57,26 @@ struct ReferenceHost : host::HeadlessHost {
 
 }  // namespace
 
+// The scaler takes the canvas's byte order as it is: it mixes byte by byte.
+int scale(char** argv)
+{
+    int width = std::stoi(argv[3]), height = std::stoi(argv[4]);
+    int viewWidth = std::stoi(argv[5]), viewHeight = std::stoi(argv[6]);
+    std::vector<uint32_t> frame(size_t(width) * size_t(height));
+    std::ifstream(argv[2], std::ios::binary)
+        .read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 4));
+    std::vector<uint32_t> view(size_t(viewWidth) * size_t(viewHeight), 0xFF000000);
+    video::PictureScaler().draw(frame.data(), width, height, {0, 0, width, height}, view.data(), viewWidth,
+                                video::pictureArea(viewWidth, viewHeight));
+    std::ofstream(argv[7], std::ios::binary)
+        .write(reinterpret_cast<const char*>(view.data()), std::streamsize(view.size() * 4));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 8 && std::string(argv[1]) == "scale")
+        return scale(argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s DIRECTORY OUTDIR\n", argv[0]);
         return 2;

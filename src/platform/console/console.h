@@ -26,10 +26,15 @@ inline constexpr uint8_t PointerScan = 0xFF;
 // Waits for the next keystroke (then as bioskey(0) gives it) or pointer event
 // (then PointerInput, with the event in `pointer`). With `dropped` given, a
 // file dropped on the window ends the wait too: then DroppedFile, with the
-// file's path there. Files dropped while nobody waits for them are ignored.
+// file's path there. Files dropped while nobody waits for them are ignored (the host
+// hears of each).
 inline constexpr int DroppedFile = -1;
 inline constexpr int PointerInput = -2;
 int readinput(PointerEvent& pointer, std::string* dropped = nullptr);
+
+// The top of the directories the user may browse, as the host says (the
+// page's music folder in the browser); empty where there is none.
+std::string filesroot();
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;

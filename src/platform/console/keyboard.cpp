@@ -72,6 +72,8 @@ void pumpHost()
     for (std::string path; h.pollDrop(path);)
         if (takingDrops && droppedFile.empty())
             droppedFile = path;
+        else
+            h.dropNotTaken(path);
     if (h.quitRequested())
         quitProgram();
 }

@@ -44,6 +44,14 @@ public:
     // Takes the path of the next file the user dropped on the window, if any.
     virtual bool pollDrop(std::string& path) = 0;
 
+    // A dropped file that the program left alone, as nothing waited for one;
+    // the host may tell the user so.
+    virtual void dropNotTaken(const std::string& /*path*/) {}
+
+    // The top of the directories the user may browse, if there is one: the
+    // pick list offers no way above it.
+    virtual std::string filesRoot() { return {}; }
+
     // The window's title, and whether it fills the screen; either may be set
     // before the display is brought up.
     virtual void setTitle(const std::string& title) = 0;

@@ -55,13 +55,18 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
     if (!dir)
         return false;
+    // The top of what the user may browse has no parent, as DOS's root has none.
+    std::string root = filesroot();
+    struct stat here, top;
+    bool atTop = !root.empty() && fstat(dirfd(dir.get()), &here) == 0 && stat(root.c_str(), &top) == 0 &&
+                 here.st_dev == top.st_dev && here.st_ino == top.st_ino;
     std::vector<Entry> directories, files;
     matchingFiles = 0;
     // cppcheck-suppress readdirCalled ; readdir is safe on a stream of one's own, readdir_r is deprecated
     while (const dirent* d = readdir(dir.get())) {
         std::string name = d->d_name;
         bool dots = name == "." || name == "..";
-        if (name[0] == '.' && !dots)
+        if ((name[0] == '.' && !dots) || (name == ".." && atTop))
             continue;  // a dot-file is what DOS calls hidden
         struct stat st;
         if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0)

@@ -97,4 +97,23 @@ std::string utf8ToCp437(std::string_view utf8)
     return out;
 }
 
+std::string cp437ToUtf8(std::string_view codes)
+{
+    std::string out;
+    for (char code : codes) {
+        char32_t u = code ? cp437ToUnicode(uint8_t(code)) : U' ';
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | u >> 6);
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | u >> 12);
+            out += char(0x80 | (u >> 6 & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
 }  // namespace text

@@ -10,6 +10,9 @@ namespace text {
 // The Unicode character that code c shows as (0 for code 0, which is blank).
 char32_t cp437ToUnicode(uint8_t c);
 
+// Codes as the UTF-8 text of the characters they show (code 0 as a blank).
+std::string cp437ToUtf8(std::string_view codes);
+
 // The code that shows the character u, or -1 when code page 437 has none.
 int unicodeToCp437(char32_t u);
 

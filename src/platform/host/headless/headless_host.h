@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/offline/offline_host.h"
 
@@ -31,6 +32,8 @@ public:
     bool quit = false;
     std::string title;  // as the program last set it
     bool fullscreen = false;
+    std::string filesTop;               // what filesRoot() gives
+    std::vector<std::string> notTaken;  // the dropped files the program left alone
 
     // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
     void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
@@ -46,6 +49,8 @@ public:
     bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return quit; }
     bool pollDrop(std::string& path) override;
+    void dropNotTaken(const std::string& path) override { notTaken.push_back(path); }
+    std::string filesRoot() override { return filesTop; }
     void setTitle(const std::string& text) override { title = text; }
     void setFullscreen(bool on) override { fullscreen = on; }
     void speaker(int64_t atUs, uint32_t divisor) override;

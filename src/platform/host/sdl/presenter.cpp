@@ -91,7 +91,7 @@ void Presenter::setFullscreen(bool on)
 // Lets go of the window and everything drawn with it.
 void Presenter::close()
 {
-    scaler = PictureScaler();
+    scaler = video::PictureScaler();
     staging.reset();
     if (window)
         SDL_DestroyWindow(window);

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/sdl/picture_scaler.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
+#include "platform/video/picture_scaler.h"
 #include "platform/video/screen_point.h"
 
 namespace host::sdl {
@@ -57,7 +57,7 @@ private:
     SDL_Surface* canvasFor(SDL_Surface* surface);
 
     SDL_Window* window = nullptr;
-    PictureScaler scaler;
+    video::PictureScaler scaler;
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };

@@ -1,14 +1,13 @@
 #include "platform/host/sdl/window_point.h"
 
-#include <algorithm>
+#include "platform/video/picture_scaler.h"
 
 namespace host::sdl {
 
 SDL_Rect pictureRect(int width, int height)
 {
-    int w = std::min(width, height * 4 / 3);
-    int h = std::min(height, w * 3 / 4);
-    return {(width - w) / 2, (height - h) / 2, w, h};
+    video::PixelRect area = video::pictureArea(width, height);
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 std::optional<video::ScreenPoint> windowPoint(int x, int y, int windowWidth, int windowHeight, int pixelWidth,

@@ -30,9 +30,22 @@ int web_take_pointer(int* button, int* wheel, double* x, double* y, double* widt
 // its length, or -1 when there is none (or it does not fit).
 int web_take_file(char* path, int size);
 
+// Tells the page that the program left a file it was given alone.
+void web_file_not_taken(const char* path);
+
 // Shows the rows top to bottom - 1 and columns left to right - 1 of a
 // width x height picture of RGBA bytes on the canvas, sized to the picture.
 void web_show(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
+
+// The view's size in device pixels as the page lays it out; 0x0 while it
+// is not shown.
+void web_view_size(int* width, int* height);
+
+// As web_show, on the view.
+void web_show_view(const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom);
+
+// What the screen says now, for those who cannot see it.
+void web_say(const char* words);
 
 // The page's title, and whether the screen fills the display (which the
 // browser may refuse outside a key or click of the user's).
@@ -52,6 +65,9 @@ double web_audio_clock_offset();
 
 // Plays `count` mono samples at `rateHz`, the first at context time `atSeconds`.
 void web_audio_play(const float* samples, int count, int rateHz, double atSeconds);
+
+// Stops every sound handed to web_audio_play that has not been heard yet.
+void web_audio_cancel();
 
 // Tells the page that the speaker changed at machine time atUs, and at what
 // context time the change is heard.

@@ -14,6 +14,8 @@ mergeInto(LibraryManager.library, {
     resume: null,   // ends the wait in progress
     timer: 0,
     context2d: null,
+    viewContext: null,
+    sources: [],    // the sounds handed to the context, with their ends: [node, seconds]
 
     // Key events go to the program unless they are meant for the page's own
     // controls; browser shortcuts (with Ctrl, Alt or Meta) and the function
@@ -149,7 +151,8 @@ mergeInto(LibraryManager.library, {
         for (var type in handlers)
           canvas.removeEventListener(type, handlers[type]);
       };
-      // A key from the page's own buttons (Esc).
+      Module['resized'] = web.nudge;
+      // A key from the page's own buttons (Esc), or one a link types for the user.
       Module['pressKey'] = function(code, key) {
         web.keys.push({code: code, key: key, mods: 0});
         web.nudge();
@@ -158,6 +161,20 @@ mergeInto(LibraryManager.library, {
         web.files.push(path);
         web.nudge();
       };
+    },
+
+    // Puts the part of a picture that changed on a canvas sized to it; the
+    // canvas's 2D context is made anew with its size.
+    put: function(canvas, context, rgba, width, height, left, top, right, bottom) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        context = null;
+      }
+      context = context || canvas.getContext('2d', {alpha: false});
+      var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+      return context;
     },
 
     audio: function() {
@@ -217,22 +234,32 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(name);
   },
 
+  web_file_not_taken: function(path) { Module['page'].fileNotTaken(UTF8ToString(path)); },
+
+
   web_show__deps: ['$web'],
   web_show: function(rgba, width, height, left, top, right, bottom) {
-    var canvas = Module['canvas'];
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      web.context2d = null;
-    }
-    if (!web.context2d)
-      web.context2d = canvas.getContext('2d', {alpha: false});
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    web.context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    web.context2d = web.put(Module['canvas'], web.context2d, rgba, width, height, left, top, right, bottom);
     Module['page'].framePresented();
   },
 
-  web_set_title: function(title) { document.title = UTF8ToString(title); },
+  web_view_size: function(width, height) {
+    var size = Module['page'].viewSize;
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+  },
+
+  web_show_view__deps: ['$web'],
+  web_show_view: function(rgba, width, height, left, top, right, bottom) {
+    web.viewContext = web.put(Module['page'].view, web.viewContext, rgba, width, height, left, top, right, bottom);
+  },
+
+  web_say: function(words) { Module['page'].speak(UTF8ToString(words)); },
+
+  web_set_title: function(title) {
+    document.title = UTF8ToString(title);
+    Module['page'].speak(document.title);
+  },
 
   web_set_fullscreen: function(on) { Module['page'].setFullscreen(!!on); },
 
@@ -261,9 +288,11 @@ mergeInto(LibraryManager.library, {
     var now = context.currentTime + 128 / rate;
     if (at + count / rate <= now)
       return;
+    var source = context.createBufferSource();
+    web.sources = web.sources.filter(function(played) { return played[1] > context.currentTime; });
+    web.sources.push([source, at + count / rate]);
     var buffer = context.createBuffer(1, count, rate);
     buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
-    var source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.output);
     if (at >= now) {
@@ -272,6 +301,12 @@ mergeInto(LibraryManager.library, {
       source.start(now, now - at);
       Module['page'].soundLate(now - at);
     }
+  },
+
+  web_audio_cancel__deps: ['$web'],
+  web_audio_cancel: function() {
+    web.sources.forEach(function(played) { played[0].stop(); });
+    web.sources = [];
   },
 
   web_speaker_changed: function(atUs, divisor, heardAt) { Module['page'].speakerChanged(atUs, divisor, heardAt); },

@@ -1,5 +1,7 @@
 #include "platform/host/web/web_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/host/web/browser.h"
@@ -37,8 +39,10 @@ int64_t WebHost::nowUs() { return pageClockUs(); }
 int64_t WebHost::keepUp(int64_t quietUntilUs)
 {
     int64_t now = nowUs();
+    if (framed)  // in a task after the first frame's, which the browser has shown by now
+        output.prepare();
     int64_t sound = output.pump(now, quietUntilUs);
-    presenter.presentIfDue(now);
+    framed = presenter.presentIfDue(now) || framed;
     return std::min(presenter.nextFrameUs(now), sound);
 }
 
@@ -103,6 +107,14 @@ bool WebHost::pollDrop(std::string& path)
         return false;
     path.assign(buffer, size_t(length));
     return true;
+}
+
+void WebHost::dropNotTaken(const std::string& path) { web_file_not_taken(path.c_str()); }
+
+std::string WebHost::startDirectory()
+{
+    char path[MaxPathBytes];
+    return getcwd(path, sizeof path) ? path : "";
 }
 
 void WebHost::setTitle(const std::string& title) { web_set_title(title.c_str()); }

@@ -20,6 +20,8 @@ public:
     bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return false; }
     bool pollDrop(std::string& path) override;
+    void dropNotTaken(const std::string& path) override;
+    std::string filesRoot() override { return root; }
     void setTitle(const std::string& title) override;
     void setFullscreen(bool on) override;
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
@@ -27,7 +29,11 @@ public:
 private:
     int64_t keepUp(int64_t quietUntilUs);
 
+    std::string root = startDirectory();  // the page's music folder, where it starts the program
+    static std::string startDirectory();
+
     Presenter presenter;
+    bool framed = false;  // a frame has been shown
     SpeakerOutput output;
 };
 

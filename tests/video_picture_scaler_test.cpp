@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/sdl/picture_scaler.h"
+#include "platform/video/picture_scaler.h"
 
 namespace {
 
-using host::sdl::PictureScaler;
+using video::PictureScaler;
 
 struct ScaleCase {
     int width, height;  // the plane
@@ -83,8 +83,8 @@ TEST(PictureScaler, RedrawingTheChangedPartGivesThePictureScaledWhole)
 
 // The filter as defined, one window pixel at a time: two plane pixels mixed
 // across for each of two plane rows, then those two mixed down.
-uint32_t filtered(const std::vector<uint32_t>& image, int width, const host::sdl::ScaleAxis& columns,
-                  const host::sdl::ScaleAxis& rows, int x, int y)
+uint32_t filtered(const std::vector<uint32_t>& image, int width, const video::ScaleAxis& columns,
+                  const video::ScaleAxis& rows, int x, int y)
 {
     auto mix = [](uint32_t a, uint32_t b, uint32_t share) {
         uint32_t out = 0;
@@ -130,7 +130,7 @@ TEST(PictureScaler, RepeatedRowsComeOutAsTheFilterDefinesThem)
             image[size_t(y) * c.width + 150] = patterns[0][150] ^ 0xFF;
         scaler.draw(image.data(), c.width, c.height, part, drawn.data(), c.placedWidth, placed);
 
-        host::sdl::ScaleAxis columns, rows;
+        video::ScaleAxis columns, rows;
         columns.prepare(c.width, c.placedWidth);
         rows.prepare(c.height, c.placedHeight);
         int mismatches = 0;

@@ -1,9 +1,9 @@
-#include "platform/host/sdl/picture_scaler.h"
+#include "platform/video/picture_scaler.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace host::sdl {
+namespace video {
 
 namespace {
 
@@ -53,6 +53,14 @@ void mixPixels(const uint32_t* a, const uint32_t* b, Share share, uint32_t* out,
 }
 
 }  // namespace
+
+PixelRect pictureArea(int width, int height)
+{
+    int w = std::min(width, height * 4 / 3);
+    int h = std::min(height, w * 3 / 4);
+    int left = (width - w) / 2, top = (height - h) / 2;
+    return {left, top, left + w, top + h};
+}
 
 // The plane is enlarged by the whole factor k that fits, to n * k pixels; a
 // placed pixel's centre falls at (p + 1/2) * n * k / placed - 1/2 of those,
@@ -127,8 +135,8 @@ const uint32_t* PictureScaler::across(const uint32_t* image, int width, int row,
     return out;
 }
 
-video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int height, video::PixelRect damage,
-                                     uint32_t* target, int pitch, const video::PixelRect& picture)
+PixelRect PictureScaler::draw(const uint32_t* image, int width, int height, PixelRect damage, uint32_t* target,
+                              int pitch, const PixelRect& picture)
 {
     damage = {std::max(0, damage.left), std::max(0, damage.top), std::min(width, damage.right),
               std::min(height, damage.bottom)};
@@ -161,4 +169,4 @@ video::PixelRect PictureScaler::draw(const uint32_t* image, int width, int heigh
     return {picture.left + fromX, picture.top + fromY, picture.left + toX, picture.top + toY};
 }
 
-}  // namespace host::sdl
+}  // namespace video

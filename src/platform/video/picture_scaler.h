@@ -1,4 +1,5 @@
-// Sharp bilinear scaling of a plane's picture onto the window's pixels: the
+// Sharp bilinear scaling of a plane's picture onto a window's pixels, the
+// desktop's and the page's alike: the
 // plane as if enlarged by whole factors with nearest neighbour, then taken the
 // last fraction to its place by a bilinear filter. Each placed pixel depends
 // on at most two plane pixels across and two down, so a change is scaled
@@ -10,7 +11,11 @@
 
 #include "platform/video/text_painter.h"
 
-namespace host::sdl {
+namespace video {
+
+// Where a window of width x height pixels shows the picture: at 4:3, as large
+// as fits, centred (black around it).
+PixelRect pictureArea(int width, int height);
 
 // Along one axis: for each placed pixel, the two plane pixels it is drawn
 // from and the second one's share, in 256ths.
@@ -47,8 +52,8 @@ public:
     // Brings `picture` on `target` (pixels of 0x..RRGGBB, `pitch` pixels
     // apart) up to date with the part `damage` of `image` (width x height
     // pixels of 0xFFRRGGBB); returns the part of target that changed.
-    video::PixelRect draw(const uint32_t* image, int width, int height, video::PixelRect damage, uint32_t* target,
-                          int pitch, const video::PixelRect& picture);
+    PixelRect draw(const uint32_t* image, int width, int height, PixelRect damage, uint32_t* target, int pitch,
+                   const PixelRect& picture);
 
 private:
     // Plane row `row` filtered across into the placed columns [from, to) of
@@ -62,4 +67,4 @@ private:
     int next = 0;  // the one to fill next
 };
 
-}  // namespace host::sdl
+}  // namespace video

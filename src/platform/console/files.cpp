@@ -1,0 +1,4 @@
+#include "platform/console/console.h"
+#include "platform/host/host.h"
+
+std::string filesroot() { return host::current().filesRoot(); }

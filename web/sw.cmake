@@ -1,0 +1,15 @@
+# Writes the service worker OUT from its TEMPLATE for the site in SITE: the
+# files it keeps, and a version that changes whenever one of them does.
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digests "")
+set(SITE_FILES "")
+foreach(name ${files})
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+  string(APPEND SITE_FILES "'${name}', ")
+endforeach()
+string(SHA256 SITE_VERSION "${digests}")
+string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)
+configure_file(${TEMPLATE} ${OUT} @ONLY)
