@@ -103,7 +103,7 @@ def mouse_walk(check, address, frames):
         check(same, "mouse: a right click leaves the pick list, the native menu again")
         mouse_at(driver, 13, 40).click().perform()
         time.sleep(0.3)
-        mouse_at(driver, 7, 10).double_click().perform()  # ELISE.MUS
+        mouse_at(driver, 6, 24).double_click().perform()  # ELISE.MUS, beside ./
         browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
         check(True, "mouse: a double click on a piece loads it: " + driver.title)
         mouse_at(driver, 15, 40).click().perform()
@@ -159,11 +159,12 @@ def main():
             check(layout["action"] == "none", f"touch on the screen neither zooms nor scrolls: {layout['action']}")
             driver.save_screenshot(str(out / "touch-1-menu.png"))
 
-            # A tap on "Load music file": the pick list, its bar on ../
+            # A tap on "Load music file": the pick list, its bar on ./ (the music
+            # folder is the top, so no ../ stands above it)
             tap(driver, 13, 40)
             check(not driver.find_element(By.ID, "notice").is_displayed(), "the first tap lets sound play")
             time.sleep(0.3)
-            check(bar_on(driver, 6, 6), "a tap on Load music file opens the pick list, the bar on ../")
+            check(bar_on(driver, 6, 6), "a tap on Load music file opens the pick list, the bar on ./")
             # Two columns of names: a swipe up by two rows takes the bar two rows down.
             swipe(driver, 10, 20, 2)
             check(bar_on(driver, 8, 6) and not bar_on(driver, 6, 6),
@@ -177,12 +178,12 @@ def main():
             same, _ = wait_shows(driver, frames, "menu")
             check(same, "the Esc button leaves the pick list: the native menu again")
 
-            # Two taps on PROBE.MUS (the fifth row) load it.
+            # Two taps on PROBE.MUS (the fourth row, second column) load it.
             tap(driver, 13, 40)
             time.sleep(0.3)
-            tap(driver, 10, 10)
-            check(bar_on(driver, 10, 6) and driver.title == "Klangoscope", "the first tap moves the bar to PROBE.MUS")
-            tap(driver, 10, 10)
+            tap(driver, 9, 24)
+            check(bar_on(driver, 9, 20) and driver.title == "Klangoscope", "the first tap moves the bar to PROBE.MUS")
+            tap(driver, 9, 24)
             browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
             check(True, "a second tap on it loads it: " + driver.title)
 
