@@ -92,10 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
+        releaseMusic();
         noteCount = 0;
         notesteps = whitenotenum;
         fs::current_path(scratch.path());

@@ -162,7 +162,8 @@ TEST_F(NoteFileTest, OnlyRegularFilesAreOpened)
                           {"/dev/zero", "cannot open: not a regular file"},
                           {dir.string(), "cannot open: Is a directory"}};
     for (const Case& c : cases) {
-        NoteFileLoad load = load_note_file(c.path.c_str(), &sounds, &notes, &count);
+        NoteFileLoad load;
+        read_note_file_2(c.path.c_str(), &sounds, &notes, &count, &load);
         EXPECT_EQ(refusal_text(load), c.text) << c.path;
         EXPECT_EQ(sounds, nullptr) << c.path;
     }

@@ -14,11 +14,10 @@ namespace {
 using Change = host::HeadlessHost::SpeakerChange;
 uint32_t divisor(uint16_t hz) { return timerCount(hz); }
 
-// A run over music set straight into the shell's globals, from the menu's screen.
+// A run over music loaded as the Load command loads it, from the menu's screen.
 class PresentationTest : public MachineTest {
 protected:
     std::vector<NOTEREC> notes;
-    std::vector<SOUNDREC> sounds;
     TextScreen before;
 
     void SetUp() override
@@ -30,8 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
+        releaseMusic();
         noteCount = 0;
         cleanUp();
         MachineTest::TearDown();
@@ -39,7 +37,7 @@ protected:
     void add(int8_t octave, int8_t note, uint16_t length)
     {
         notes.push_back({octave, note, 0, length});
-        setLoadedMusic(notes, sounds);
+        loadMusicOf(notes);
     }
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
     void expectTextScreenAsBefore()

@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
+        releaseMusic();
         noteCount = 0;
         noteFileName.clear();
         setupScreen();
@@ -32,10 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
+        releaseMusic();
         cleanUp();
         MachineTest::TearDown();
     }

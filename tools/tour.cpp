@@ -45,7 +45,7 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     auto press = [&](uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += KeySpacingUs); };
 
     lastfreq = 0;
-    noteBuffer = nullptr;
+    releaseMusic();
     setupScreen();
     typedAt = machine.clockUs;
     thenShoot("menu");
@@ -65,10 +65,7 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     shootAtTone(machine, shots, "square", walk.tone);
     processColorPresentation();
     machine.onSpeaker = nullptr;
-    std::free(noteBuffer);
-    std::free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
+    releaseMusic();
     noteCount = 0;
     cleanUp();
     fs::current_path(home);

@@ -388,7 +388,7 @@ int64_t gapBefore(const Playback& play, uint16_t freq) { return freq == play.las
 // first, and a frequency of 18 Hz or less leaves the speaker as it is.
 void append(Playback& play, NOTEREC record, int64_t length)
 {
-    if (play.records.size() == MaxRecords)
+    if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
     record.length = static_cast<uint16_t>(length);
     uint16_t freq = frequencyOf(record);

@@ -59,16 +59,22 @@ void processDroppedFile(const char* path)
     loadMusic(path);
 }
 
-NoteFileLoad loadMusic(const char* path)
+void releaseMusic()
 {
-    noteFileName = path;
     if (noteBuffer)
         free(noteBuffer);
     if (noteRecBuf)
         free(noteRecBuf);
     noteBuffer = nullptr;
     noteRecBuf = nullptr;
-    NoteFileLoad load = load_note_file(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
+}
+
+NoteFileLoad loadMusic(const char* path)
+{
+    noteFileName = path;
+    releaseMusic();
+    NoteFileLoad load;
+    read_note_file_2(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount, &load);
     titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
     return load;
 }

@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         present(processColorPresentation, menu);
     }
-    std::free(noteBuffer);
-    std::free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
+    releaseMusic();
     noteCount = 0;
     return 0;
 }
