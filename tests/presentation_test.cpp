@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        lastfreq = 0;
         setupScreen();
         before = textScreen();
     }

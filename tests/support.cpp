@@ -70,6 +70,7 @@ void MachineTest::SetUp()
     host::install(&machine);
     startUs = machineTimeUs();
     machine.clockUs = startUs;
+    music::resetLastfreq();
     nosound();
     while (kbhit())
         getch();

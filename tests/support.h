@@ -1,5 +1,5 @@
 // What every test starts from: a fresh headless host, an empty keyboard, no
-// windows and the text screen in its start-up mode.
+// windows, the text screen in its start-up mode and mbeep's memory as at start-up.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -44,7 +44,7 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     int64_t typedAt = 0;
     auto press = [&](uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += KeySpacingUs); };
 
-    lastfreq = 0;
+    music::resetLastfreq();
     releaseMusic();
     setupScreen();
     typedAt = machine.clockUs;

@@ -73,6 +73,12 @@ void mbeep(uint16_t freq, uint16_t length);
 inline constexpr uint16_t RepeatGapMs = 10;
 extern int16_t lastfreq;
 
+namespace music {
+// mbeep's memory as at start-up, for a run that must sound as the first one
+// after start-up does (mus's runs, the tests); the viewer never resets it.
+void resetLastfreq();
+}  // namespace music
+
 // A record's tone as the presentations play it: mbeep(frequency, time), then
 // its end_delay with the speaker left as mbeep left it.
 void playrecord(const SOUNDREC& sound);

@@ -55,7 +55,6 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
         if (!c.divisor)
             atEnd = std::make_unique<video::Memory>(video::memory);
     };
-    lastfreq = 0;
     processNotePresentation();
     graph::watchClears({});
     machine.onSpeaker = nullptr;
