@@ -93,7 +93,6 @@ protected:
     void TearDown() override
     {
         releaseMusic();
-        noteCount = 0;
         notesteps = whitenotenum;
         fs::current_path(scratch.path());
         MachineTest::TearDown();

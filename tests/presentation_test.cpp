@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         releaseMusic();
-        noteCount = 0;
         cleanUp();
         MachineTest::TearDown();
     }

@@ -24,7 +24,6 @@ protected:
     {
         MachineTest::SetUp();
         releaseMusic();
-        noteCount = 0;
         noteFileName.clear();
         setupScreen();
         typedAt = startUs;
@@ -222,6 +221,7 @@ TEST_F(SessionTest, ReleasingTheMusicLeavesNoneLoaded)
     releaseMusic();
     EXPECT_EQ(noteBuffer, nullptr);
     EXPECT_EQ(noteRecBuf, nullptr);
+    EXPECT_EQ(noteCount, 0);
     releaseMusic();
     EXPECT_EQ(noteBuffer, nullptr);
 }

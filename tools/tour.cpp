@@ -66,7 +66,6 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     processColorPresentation();
     machine.onSpeaker = nullptr;
     releaseMusic();
-    noteCount = 0;
     cleanUp();
     fs::current_path(home);
     fs::remove_all(walk.folder);

@@ -67,6 +67,7 @@ void releaseMusic()
         free(noteRecBuf);
     noteBuffer = nullptr;
     noteRecBuf = nullptr;
+    noteCount = 0;
 }
 
 NoteFileLoad loadMusic(const char* path)

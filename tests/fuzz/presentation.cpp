@@ -49,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         present(processColorPresentation, menu);
     }
     releaseMusic();
-    noteCount = 0;
     return 0;
 }

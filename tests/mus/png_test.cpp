@@ -59,7 +59,6 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
     graph::watchClears({});
     machine.onSpeaker = nullptr;
     releaseMusic();
-    noteCount = 0;
 
     ASSERT_EQ(clearings.size(), 1u);
     ASSERT_TRUE(lastToneOfPage && atEnd);
