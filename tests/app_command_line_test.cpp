@@ -92,11 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
+        releaseMusic();
         notesteps = whitenotenum;
         fs::current_path(scratch.path());
         MachineTest::TearDown();

@@ -162,7 +162,8 @@ TEST_F(NoteFileTest, OnlyRegularFilesAreOpened)
                           {"/dev/zero", "cannot open: not a regular file"},
                           {dir.string(), "cannot open: Is a directory"}};
     for (const Case& c : cases) {
-        NoteFileLoad load = load_note_file(c.path.c_str(), &sounds, &notes, &count);
+        NoteFileLoad load;
+        read_note_file_2(c.path.c_str(), &sounds, &notes, &count, &load);
         EXPECT_EQ(refusal_text(load), c.text) << c.path;
         EXPECT_EQ(sounds, nullptr) << c.path;
     }
@@ -179,3 +180,48 @@ TEST_F(NoteFileTest, LargestPieceLoads)
 }
 
 }  // namespace
+
+// The record count is judged by one rule, whether the bytes come from a file
+// or from memory: no whole record, or more than MaxRecords, is refused.
+TEST(NoteFileSize, FileAndBytesAreJudgedAlike)
+{
+    ScratchDirectory scratch;
+    struct Case {
+        size_t bytes;
+        LoadRefusal refusal;
+        long records;
+    };
+    const size_t longest = (MaxRecords + 1) * sizeof(NOTEREC) - 1;
+    const Case cases[] = {{0, LoadRefusal::Empty, 0},
+                          {4, LoadRefusal::ShorterThanRecord, 0},
+                          {5, LoadRefusal::None, 1},
+                          {9, LoadRefusal::None, 1},
+                          {longest, LoadRefusal::None, MaxRecords},
+                          {longest + 1, LoadRefusal::TooManyRecords, MaxRecords + 1},
+                          {7 * longest, LoadRefusal::TooManyRecords, 7 * longest / 5}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(c.bytes, 1);
+        NoteFileLoad sized = note_file_size_check(c.bytes);
+        EXPECT_EQ(sized.refusal, c.refusal) << c.bytes;
+        EXPECT_EQ(sized.records, c.records) << c.bytes;
+
+        SOUNDREC* sounds = nullptr;
+        NOTEREC* notes = nullptr;
+        uint16_t count = 0;
+        NoteFileLoad fromBytes = load_note_bytes(bytes.data(), bytes.size(), &sounds, &notes, &count);
+        EXPECT_EQ(fromBytes.refusal, c.refusal) << c.bytes;
+        EXPECT_EQ(fromBytes.records, c.records) << c.bytes;
+        EXPECT_EQ(sounds != nullptr, c.refusal == LoadRefusal::None) << c.bytes;
+        std::free(sounds);
+        std::free(notes);
+
+        writeFile("f.MUS", bytes);
+        NoteFileLoad fromFile;
+        read_note_file_2("f.MUS", &sounds, &notes, &count, &fromFile);
+        EXPECT_EQ(fromFile.refusal, c.refusal) << c.bytes;
+        EXPECT_EQ(fromFile.records, c.records) << c.bytes;
+        EXPECT_EQ(sounds != nullptr, c.refusal == LoadRefusal::None) << c.bytes;
+        std::free(sounds);
+        std::free(notes);
+    }
+}

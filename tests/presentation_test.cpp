@@ -14,32 +14,28 @@ namespace {
 using Change = host::HeadlessHost::SpeakerChange;
 uint32_t divisor(uint16_t hz) { return timerCount(hz); }
 
-// A run over music set straight into the shell's globals, from the menu's screen.
+// A run over music loaded as the Load command loads it, from the menu's screen.
 class PresentationTest : public MachineTest {
 protected:
     std::vector<NOTEREC> notes;
-    std::vector<SOUNDREC> sounds;
     TextScreen before;
 
     void SetUp() override
     {
         MachineTest::SetUp();
-        lastfreq = 0;
         setupScreen();
         before = textScreen();
     }
     void TearDown() override
     {
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
+        releaseMusic();
         cleanUp();
         MachineTest::TearDown();
     }
     void add(int8_t octave, int8_t note, uint16_t length)
     {
         notes.push_back({octave, note, 0, length});
-        setLoadedMusic(notes, sounds);
+        loadMusicOf(notes);
     }
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
     void expectTextScreenAsBefore()

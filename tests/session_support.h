@@ -4,7 +4,6 @@
 // discards what was typed before its bell ended.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 
 #include "shell/notemain.h"
@@ -19,19 +18,14 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
-        noteCount = 0;
+        releaseMusic();
         noteFileName.clear();
         setupScreen();
         typedAt = startUs;
     }
     void TearDown() override
     {
-        free(noteBuffer);
-        free(noteRecBuf);
-        noteBuffer = nullptr;
-        noteRecBuf = nullptr;
+        releaseMusic();
         cleanUp();
         MachineTest::TearDown();
     }

@@ -31,7 +31,6 @@ void reportConsole()
 class QuitTest : public MachineTest {
 protected:
     std::vector<NOTEREC> notes = {{3, 11, 0, 500}, {3, 9, 0, 500}, {3, 7, 0, 500}, {3, 5, 0, 500}};
-    std::vector<SOUNDREC> sounds;
 
     // The program as main runs it, from a console with the cursor at row 5,
     // column 7 in the shape of lines 2 to 7.
@@ -45,7 +44,6 @@ protected:
         mainMenu();
         processQuit();
     }
-    void loadMusic() { setLoadedMusic(notes, sounds); }
 };
 
 const char* const Restored = "console: mode 3, cursor 5 7, shape 2 7, blank";
@@ -62,16 +60,16 @@ TEST_F(QuitTest, EveryWayOutRestoresTheConsoleAndEndsWithStatusZero)
         {"the close button in the menu", [this] { machine.then([this] { machine.quit = true; }); }},
         {"a signal during a note presentation",
          [this] {
-             loadMusic();
+             loadMusicOf(notes);
              machine.key('n', 0x31, 1000);
              machine.onSpeaker = [this](const host::OfflineHost::SpeakerChange& c) {
-                 if (c.divisor == timerCount(sounds[2].frequency))
+                 if (c.divisor == timerCount(noteBuffer[2].frequency))
                      machine.quit = true;
              };
          }},
         {"a signal during a colour presentation",
          [this] {
-             loadMusic();
+             loadMusicOf(notes);
              machine.key('c', 0x2E, 1000);
              machine.then([this] { machine.quit = true; });
          }},

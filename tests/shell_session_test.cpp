@@ -194,6 +194,24 @@ TEST_F(SessionTest, QuitItemEndsWithStatusZero)
     EXPECT_EXIT(mainMenu(), ::testing::ExitedWithCode(0), "");
 }
 
+// Music loaded as the Load command loads it is given back whole: both tables
+// null after, and a second release with nothing held is harmless.
+TEST_F(SessionTest, ReleasingTheMusicLeavesNoneLoaded)
+{
+    loadMusicOf({{3, 11, 0, 100}, {3, 13, 15, 250}});
+    ASSERT_NE(noteBuffer, nullptr);
+    ASSERT_EQ(noteCount, 2);
+    EXPECT_EQ(noteBuffer[0].frequency, 440);
+    EXPECT_EQ(noteBuffer[1].end_delay, 250);
+    EXPECT_EQ(noteRecBuf[1].staccato, 15);
+    releaseMusic();
+    EXPECT_EQ(noteBuffer, nullptr);
+    EXPECT_EQ(noteRecBuf, nullptr);
+    EXPECT_EQ(noteCount, 0);
+    releaseMusic();
+    EXPECT_EQ(noteBuffer, nullptr);
+}
+
 }  // namespace
 
 // A file dropped on the window while the menu waits loads as a pick would; a

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -29,14 +30,20 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void setLoadedMusic(const std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds)
+void loadMusicOf(const std::vector<NOTEREC>& notes)
 {
-    sounds.clear();
+    std::vector<uint8_t> bytes;
     for (const NOTEREC& n : notes)
-        sounds.push_back(sound_of(n));
-    noteRecBuf = const_cast<NOTEREC*>(notes.data());
-    noteBuffer = sounds.data();
-    noteCount = static_cast<uint16_t>(notes.size());
+        bytes.insert(bytes.end(), {uint8_t(n.octave), uint8_t(n.note), uint8_t(n.staccato), uint8_t(n.length),
+                                   uint8_t(n.length >> 8)});
+    char path[] = "/tmp/kt-music-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0) << "no temporary note file";
+    close(fd);
+    writeFile(path, bytes);
+    NoteFileLoad load = loadMusic(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(load.refusal, LoadRefusal::None) << refusal_text(load);
 }
 
 TextScreen textScreen()
@@ -63,6 +70,7 @@ void MachineTest::SetUp()
     host::install(&machine);
     startUs = machineTimeUs();
     machine.clockUs = startUs;
+    music::resetLastfreq();
     nosound();
     while (kbhit())
         getch();

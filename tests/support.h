@@ -1,5 +1,5 @@
 // What every test starts from: a fresh headless host, an empty keyboard, no
-// windows and the text screen in its start-up mode.
+// windows, the text screen in its start-up mode and mbeep's memory as at start-up.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ private:
 // Writes a file of exactly these bytes.
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// Makes the records the shell's loaded music, with the tones the loader
-// derives from them in `sounds`; both must outlive the music's use.
-void setLoadedMusic(const std::vector<NOTEREC>& notes, std::vector<SOUNDREC>& sounds);
+// Loads the records as the shell's music the way the Load command does: as a
+// note file of their bytes, through loadMusic. releaseMusic gives them back.
+void loadMusicOf(const std::vector<NOTEREC>& notes);
 
 // Every cell of the text screen, row by row, each as readcell gives it.
 using TextScreen = std::array<uint16_t, ScreenRows * ScreenColumns>;

@@ -44,8 +44,8 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     int64_t typedAt = 0;
     auto press = [&](uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += KeySpacingUs); };
 
-    lastfreq = 0;
-    noteBuffer = nullptr;
+    music::resetLastfreq();
+    releaseMusic();
     setupScreen();
     typedAt = machine.clockUs;
     thenShoot("menu");
@@ -65,11 +65,7 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     shootAtTone(machine, shots, "square", walk.tone);
     processColorPresentation();
     machine.onSpeaker = nullptr;
-    std::free(noteBuffer);
-    std::free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
-    noteCount = 0;
+    releaseMusic();
     cleanUp();
     fs::current_path(home);
     fs::remove_all(walk.folder);

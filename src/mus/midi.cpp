@@ -15,6 +15,7 @@
 #include "mus/melody.h"
 #include "mus/pitch.h"
 #include "mus/smf.h"
+#include "music/timeline.h"
 #include "platform/console/console.h"
 
 namespace mus {
@@ -52,13 +53,14 @@ struct Segment {
     int key;  // Silence when nothing sounds
 };
 
-// The speaker as the records emitted so far leave it under mbeep's rules,
-// and the time the next record starts.
+// The records emitted so far, and the speaker's timeline as they leave it
+// when played from the line's start.
 struct Playback {
     std::vector<NOTEREC> records;
-    uint16_t lastfreq = 0;
-    uint16_t sounding = 0;  // 0: silent
-    int64_t atMs = 0;
+    int64_t startMs = 0;
+    music::ToneTimeline timeline;
+
+    int64_t atMs() const { return startMs + timeline.atMs(); }
 };
 
 // A tempo change or a time signature, in whichever track it stands.
@@ -381,24 +383,13 @@ std::vector<Segment> skyline(const std::vector<NoteEvent>& notes, int64_t endMs)
     return line;
 }
 
-// mbeep's 10 ms of silence before a frequency that repeats the last one.
-int64_t gapBefore(const Playback& play, uint16_t freq) { return freq == play.lastfreq ? RepeatGapMs : 0; }
-
-// Appends a record and plays it as mbeep does: a repeated frequency silences
-// first, and a frequency of 18 Hz or less leaves the speaker as it is.
+// Appends a record and plays it on the timeline as the viewer will.
 void append(Playback& play, NOTEREC record, int64_t length)
 {
-    if (play.records.size() == MaxRecords)
+    if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
     record.length = static_cast<uint16_t>(length);
-    uint16_t freq = frequencyOf(record);
-    int64_t gap = gapBefore(play, freq);
-    if (gap)
-        play.sounding = 0;
-    if (freq >= LowestFrequencyHz)
-        play.sounding = freq;
-    play.atMs += gap + length;
-    play.lastfreq = freq;
+    play.timeline.play(sound_of(record));
     play.records.push_back(record);
 }
 
@@ -408,7 +399,7 @@ void append(Playback& play, NOTEREC record, int64_t length)
 // lastfreq is 0, so it goes on with no gap.
 void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 {
-    int64_t left = std::max<int64_t>(untilMs - play.atMs - gapBefore(play, frequencyOf(note)), 0);
+    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequencyOf(note)), 0);
     NOTEREC next = note;
     do {
         int64_t length = std::min(left, LongestRecord);
@@ -428,17 +419,18 @@ void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 // no gap: the speaker stays as it is, silent or ringing on.
 void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 {
-    if (play.sounding && play.lastfreq) {
-        int64_t left = untilMs - play.atMs;
+    const music::ToneTimeline& speaker = play.timeline;
+    if (speaker.sounding() && speaker.lastFrequency()) {
+        int64_t left = untilMs - play.atMs();
         if (left < RepeatGapMs) {
-            if (left > 0 && play.sounding != nextFreq)
+            if (left > 0 && speaker.sounding() != nextFreq)
                 append(play, Rest, left);
             return;
         }
         append(play, Rest, 0);
     }
-    for (int64_t left; (left = untilMs - play.atMs) > 0;) {
-        int64_t gap = gapBefore(play, 0);
+    for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
+        int64_t gap = speaker.gapBefore(0);
         if (left < gap) {
             append(play, recordOf(UnheardKey), left);
             break;
@@ -455,7 +447,7 @@ void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
 std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
-    playback.atMs = line.front().startMs;
+    playback.startMs = line.front().startMs;
     for (size_t i = 0; i < line.size(); ++i) {
         const Segment& s = line[i];
         if (s.key != Silence)

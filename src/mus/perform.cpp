@@ -10,7 +10,7 @@ namespace mus {
 // so a first tone has no gap before it.
 void playRecords(const std::vector<SOUNDREC>& sounds, const std::function<bool(size_t)>& next)
 {
-    lastfreq = 0;
+    music::resetLastfreq();
     for (size_t i = 0; i < sounds.size() && next(i); ++i)
         playrecord(sounds[i]);
     nosound();

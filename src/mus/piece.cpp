@@ -43,17 +43,18 @@ LoadedPiece loadPiece(const std::string& path)
         if (std::string refusal = noteFileFormatRefusal(head); !refusal.empty())
             throw Failure(refusal);
     });
-    if (bytes.size() > LongestFile)
-        throw tooManyRecords();
+    if (note_file_size_check(bytes.size()).refusal == LoadRefusal::TooManyRecords)
+        throw tooManyRecords();  // read only so far, so not counted
     return readPiece(bytes);
 }
 
 void checkLoadable(const Piece& piece)
 {
-    if (piece.records.empty())
-        throw Failure("no notes");
-    if (piece.records.size() > MaxRecords)
+    NoteFileLoad check = note_file_size_check(piece.records.size() * sizeof(NOTEREC));
+    if (check.refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords(piece.records.size());
+    if (check.refusal != LoadRefusal::None)
+        throw Failure("no notes");
 }
 
 std::string pieceBytes(const Piece& piece)

@@ -40,10 +40,6 @@ void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
 // The tone the loader makes of a record: its frequency and the duration rule.
 SOUNDREC sound_of(const NOTEREC& note);
 
-// Loads a note file into a sound table and a note-record table; on failure both
-// are null. The result is the sound table.
-SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
-
 // Why a note file did not load, for those who tell the user more than the
 // pick list does.
 // NotRegular: a FIFO, device or socket, which the loader does not open.
@@ -54,12 +50,19 @@ struct NoteFileLoad {
     long records;  // the whole records the file holds; with TooManyRecords 0 when the input was not read to its end
 };
 
-// The loader itself: read_note_file_2, with the reason of a refusal as its value.
-NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size);
+// Loads a note file into a sound table and a note-record table; on failure both
+// are null. The result is the sound table; the reason of a refusal goes to
+// `load` when one is given.
+SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size,
+                           NoteFileLoad* load = nullptr);
 
 // The loader's rules over a note file's bytes, wherever they came from.
 NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf, NOTEREC** noterecbuf,
                              uint16_t* buf_size);
+
+// The loader's verdict on a note file of `bytes` bytes from its size alone:
+// Empty, ShorterThanRecord or TooManyRecords, else None; with the whole records.
+NoteFileLoad note_file_size_check(size_t bytes);
 
 // The reason in words, e.g. "not a note file: shorter than one 5-byte record".
 std::string refusal_text(const NoteFileLoad& load);
@@ -69,6 +72,12 @@ std::string refusal_text(const NoteFileLoad& load);
 void mbeep(uint16_t freq, uint16_t length);
 inline constexpr uint16_t RepeatGapMs = 10;
 extern int16_t lastfreq;
+
+namespace music {
+// mbeep's memory as at start-up, for a run that must sound as the first one
+// after start-up does (mus's runs, the tests); the viewer never resets it.
+void resetLastfreq();
+}  // namespace music
 
 // A record's tone as the presentations play it: mbeep(frequency, time), then
 // its end_delay with the speaker left as mbeep left it.

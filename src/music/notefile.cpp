@@ -66,10 +66,14 @@ static FILE* open_regular_file(const char* fname, bool* notRegular)
     return fp;
 }
 
-SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size)
+NoteFileLoad note_file_size_check(size_t bytes)
 {
-    load_note_file(fname, notebuf, noterecbuf, buf_size);
-    return *notebuf;
+    size_t records = bytes / sizeof(NOTEREC);
+    if (records > MaxRecords)
+        return {LoadRefusal::TooManyRecords, 0, static_cast<long>(records)};
+    if (records == 0)
+        return {bytes == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
+    return {LoadRefusal::None, 0, static_cast<long>(records)};
 }
 
 NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf, NOTEREC** noterecbuf,
@@ -78,20 +82,18 @@ NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf,
     *notebuf = nullptr;
     *noterecbuf = nullptr;
     *buf_size = 0;
-    size_t records = size / sizeof(NOTEREC);
-    if (records > MaxRecords) {
-        *buf_size = static_cast<uint16_t>(records);
-        return {LoadRefusal::TooManyRecords, 0, static_cast<long>(records)};
-    }
-    if (records == 0)
-        return {size == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
-    auto count = static_cast<uint16_t>(records);
+    NoteFileLoad check = note_file_size_check(size);
+    if (check.refusal == LoadRefusal::TooManyRecords)
+        *buf_size = static_cast<uint16_t>(check.records);
+    if (check.refusal != LoadRefusal::None)
+        return check;
+    auto count = static_cast<uint16_t>(check.records);
     auto* sounds = static_cast<SOUNDREC*>(std::calloc(count, sizeof(SOUNDREC)));
     auto* notes = static_cast<NOTEREC*>(std::calloc(count, sizeof(NOTEREC)));
     if (!sounds || !notes) {
         std::free(sounds);
         std::free(notes);
-        return {LoadRefusal::Unreadable, ENOMEM, static_cast<long>(records)};
+        return {LoadRefusal::Unreadable, ENOMEM, check.records};
     }
     std::memcpy(notes, bytes, count * sizeof(NOTEREC));
     for (uint16_t i = 0; i < count; ++i)
@@ -99,9 +101,13 @@ NoteFileLoad load_note_bytes(const void* bytes, size_t size, SOUNDREC** notebuf,
     *notebuf = sounds;
     *noterecbuf = notes;
     *buf_size = count;
-    return {LoadRefusal::None, 0, count};
+    return check;
 }
 
+namespace {
+
+// The file's whole records, as load_note_bytes takes them. A file too large
+// is refused by its length, before it is read.
 NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size)
 {
     *notebuf = nullptr;
@@ -117,23 +123,35 @@ NoteFileLoad load_note_file(const char* fname, SOUNDREC** notebuf, NOTEREC** not
         std::fclose(fp);
         return {LoadRefusal::Unreadable, error, 0};
     }
-    long records = bytes / static_cast<long>(sizeof(NOTEREC));
-    if (records > MaxRecords) {
+    NoteFileLoad check = note_file_size_check(static_cast<size_t>(bytes));
+    if (check.refusal != LoadRefusal::None) {
         std::fclose(fp);
-        *buf_size = static_cast<uint16_t>(records);
-        return {LoadRefusal::TooManyRecords, 0, records};
+        if (check.refusal == LoadRefusal::TooManyRecords)
+            *buf_size = static_cast<uint16_t>(check.records);
+        return check;
     }
     // A file that shrinks while it is read gives fewer records: the count is what
     // actually arrived, so no zero records pass for music.
-    std::vector<NOTEREC> buffer(static_cast<size_t>(records));
+    std::vector<NOTEREC> buffer(static_cast<size_t>(check.records));
     size_t got = std::fread(buffer.data(), sizeof(NOTEREC), buffer.size(), fp);
     int error = std::ferror(fp) ? errno : 0;
     std::fclose(fp);
     if (error)
         return {LoadRefusal::Unreadable, error, 0};
     if (got == 0)
-        return {bytes == 0 ? LoadRefusal::Empty : LoadRefusal::ShorterThanRecord, 0, 0};
+        return {LoadRefusal::ShorterThanRecord, 0, 0};
     return load_note_bytes(buffer.data(), got * sizeof(NOTEREC), notebuf, noterecbuf, buf_size);
+}
+
+}  // namespace
+
+SOUNDREC* read_note_file_2(const char* fname, SOUNDREC** notebuf, NOTEREC** noterecbuf, uint16_t* buf_size,
+                           NoteFileLoad* load)
+{
+    NoteFileLoad result = load_note_file(fname, notebuf, noterecbuf, buf_size);
+    if (load)
+        *load = result;
+    return *notebuf;
 }
 
 std::string refusal_text(const NoteFileLoad& load)

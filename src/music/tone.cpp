@@ -1,23 +1,31 @@
-// Tone output: each tone runs straight into the next; only a repeated
-// frequency is set apart, by 10 ms of silence.
+// Tone output on the speaker itself: mbeep's steps (music/timeline.h) with
+// the console's sound, nosound and delay.
 #include "music/musiclib.h"
+#include "music/timeline.h"
 #include "platform/console/console.h"
 
 int16_t lastfreq = 0;
 
+namespace {
+
+struct Console {
+    static void nosound() { ::nosound(); }
+    static void sound(uint16_t freq) { ::sound(freq); }
+    static void delay(uint16_t ms) { ::delay(ms); }
+};
+
+}  // namespace
+
 void mbeep(uint16_t freq, uint16_t length)
 {
-    if (static_cast<uint16_t>(lastfreq) == freq) {
-        nosound();
-        delay(RepeatGapMs);
-    }
-    sound(freq);
-    delay(length);
-    lastfreq = static_cast<int16_t>(freq);
+    Console speaker;
+    music::beep(speaker, lastfreq, freq, length);
 }
 
 void playrecord(const SOUNDREC& sound)
 {
-    mbeep(sound.frequency, sound.time);
-    delay(sound.end_delay);
+    Console speaker;
+    music::playRecord(speaker, lastfreq, sound);
 }
+
+void music::resetLastfreq() { lastfreq = 0; }

@@ -42,20 +42,6 @@ void processLoadMusicFile()
     loadMusic(fname);
 }
 
-namespace {
-
-void releaseMusic()
-{
-    if (noteBuffer)
-        free(noteBuffer);
-    if (noteRecBuf)
-        free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
-}
-
-}  // namespace
-
 // A note file dropped on the window while the menu waits is loaded as a pick
 // would load it. One that begins as another format does, or that the loader
 // refuses, is not taken: the error pop-up says why, and the music loaded
@@ -73,7 +59,8 @@ void processDroppedFile(const char* path)
     SOUNDREC* sounds;
     NOTEREC* notes;
     uint16_t count;
-    NoteFileLoad load = load_note_file(path, &sounds, &notes, &count);
+    NoteFileLoad load;
+    read_note_file_2(path, &sounds, &notes, &count, &load);
     if (load.refusal != LoadRefusal::None) {
         wperror(refusal_text(load).c_str());
         return;
@@ -86,11 +73,23 @@ void processDroppedFile(const char* path)
     titlewindow(noteFileName.c_str());
 }
 
+void releaseMusic()
+{
+    if (noteBuffer)
+        free(noteBuffer);
+    if (noteRecBuf)
+        free(noteRecBuf);
+    noteBuffer = nullptr;
+    noteRecBuf = nullptr;
+    noteCount = 0;
+}
+
 NoteFileLoad loadMusic(const char* path)
 {
     noteFileName = path;
     releaseMusic();
-    NoteFileLoad load = load_note_file(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
+    NoteFileLoad load;
+    read_note_file_2(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount, &load);
     titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
     return load;
 }

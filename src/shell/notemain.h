@@ -37,5 +37,7 @@ void processDroppedFile(const char* path);
 // Releases the music held so far and loads the file through the loader, as
 // the Load command does; the window's title names the file once it loaded.
 NoteFileLoad loadMusic(const char* path);
+// Releases the loaded music, leaving both tables null and the count 0.
+void releaseMusic();
 void processNotePresentation();
 void processColorPresentation();

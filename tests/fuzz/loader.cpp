@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SOUNDREC* sounds = nullptr;
     NOTEREC* notes = nullptr;
     uint16_t count = 0;
-    NoteFileLoad load = load_note_file(fuzz::asFile(data, size), &sounds, &notes, &count);
+    NoteFileLoad load;
+    read_note_file_2(fuzz::asFile(data, size), &sounds, &notes, &count, &load);
     size_t records = size / sizeof(NOTEREC);
     fuzz::expect(!refusal_text(load).empty(), "a load without a reason in words");
     if (records == 0 || records > MaxRecords) {

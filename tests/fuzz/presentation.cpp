@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)started;
-    lastfreq = 0;
+    music::resetLastfreq();
     NoteFileLoad load = loadMusic(fuzz::asFile(data, size));
     fuzz::expect((load.refusal == LoadRefusal::None) == (noteBuffer && noteRecBuf && noteCount == load.records),
                  "the loaded music is not what the loader said");
@@ -48,10 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         present(processColorPresentation, menu);
     }
-    std::free(noteBuffer);
-    std::free(noteRecBuf);
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
-    noteCount = 0;
+    releaseMusic();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "mus/files.h"
 #include "mus/midi.h"
+#include "mus/perform.h"
 #include "mus/pitch.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
@@ -672,12 +673,7 @@ protected:
         mus::Piece piece = importBytes(file, {}, {.keepSilence = true});
         mus::writeWhole("out.MUS", mus::pieceBytes(piece));
         mus::LoadedPiece loaded = mus::loadPiece("out.MUS");
-        lastfreq = 0;
-        for (const SOUNDREC& s : loaded.sounds) {
-            mbeep(s.frequency, s.time);
-            delay(s.end_delay);
-        }
-        nosound();
+        mus::playRecords(loaded.sounds, [](size_t) { return true; });
         std::vector<host::OfflineHost::SpeakerChange> heard;
         uint32_t divisor = 0;
         for (const auto& change : machine.speakerChanges)

@@ -40,16 +40,8 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
     // The viewer plays the same piece on the test host: its plane is kept
     // when the page is cleared after a tone has sounded, when the last tone
     // of the first page starts, and at the final silence.
-    SOUNDREC* loadedSounds = nullptr;
-    NOTEREC* loadedNotes = nullptr;
-    uint16_t count = 0;
-    ASSERT_TRUE(read_note_file_2(longpage.c_str(), &loadedSounds, &loadedNotes, &count));
-    ASSERT_EQ(count, 327);
-    std::vector<NOTEREC> notes(loadedNotes, loadedNotes + count);
-    std::free(loadedSounds);
-    std::free(loadedNotes);
-    std::vector<SOUNDREC> sounds;
-    setLoadedMusic(notes, sounds);
+    ASSERT_EQ(loadMusic(longpage.c_str()).refusal, LoadRefusal::None);
+    ASSERT_EQ(noteCount, 327);
     std::vector<std::unique_ptr<video::Memory>> clearings;
     std::unique_ptr<video::Memory> lastToneOfPage, atEnd;
     int tones = 0;
@@ -63,13 +55,10 @@ TEST_F(StaffPages, LongPageGivesTwoPagesAsTheViewerDrawsThem)
         if (!c.divisor)
             atEnd = std::make_unique<video::Memory>(video::memory);
     };
-    lastfreq = 0;
     processNotePresentation();
     graph::watchClears({});
     machine.onSpeaker = nullptr;
-    noteBuffer = nullptr;
-    noteRecBuf = nullptr;
-    noteCount = 0;
+    releaseMusic();
 
     ASSERT_EQ(clearings.size(), 1u);
     ASSERT_TRUE(lastToneOfPage && atEnd);
