@@ -29,6 +29,10 @@ for program in klangoscope mus; do
     [ "$(stat -c %a "$prefix/bin/$program")" = 755 ] || package_fail "bin/$program is not mode 755"
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || package_fail "$program --version is not $version"
 done
+# mus plays through its audio module from where it is installed, and loads
+# the audio libraries for that alone.
+! ldd "$prefix/bin/mus" | grep -q libSDL2 || package_fail "bin/mus links SDL, which only mus play needs"
+mus_plays "$prefix/bin/mus" "$work" || package_fail "the installed mus cannot play a tone"
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
 for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
