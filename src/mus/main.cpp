@@ -182,6 +182,22 @@ struct FileError {
 // control character of theirs reaches the terminal.
 void tell(const std::string& line) { std::fputs((base::visible(line) + "\n").c_str(), stderr); }
 
+// The one place a Failure learns which file it is about: a source's own
+// line and column, a page's own file, else `file`.
+template <class Step>
+decltype(auto) about(const std::string& file, Step&& step)
+{
+    try {
+        return step();
+    } catch (const mus::SourceError& e) {
+        throw FileError{file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};
+    } catch (const mus::PageFailure& e) {
+        throw FileError{e.file, e.what()};
+    } catch (const mus::Failure& e) {
+        throw FileError{file, e.what()};
+    }
+}
+
 void writeOut(const std::string& text)
 {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
@@ -300,36 +316,20 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
 
 mus::LoadedPiece load(const std::string& path)
 {
-    try {
-        return mus::loadPiece(path);
-    } catch (const mus::Failure& e) {
-        throw FileError{path, e.what()};
-    }
+    return about(path, [&] { return mus::loadPiece(path); });
 }
 
 // Writes a piece the viewer can load, or says why it cannot.
 void writePiece(const std::string& source, const std::string& path, const mus::Piece& piece)
 {
-    try {
-        mus::checkLoadable(piece);
-    } catch (const mus::Failure& e) {
-        throw FileError{source, e.what()};
-    }
-    try {
-        mus::writeWhole(path, mus::pieceBytes(piece));
-    } catch (const mus::Failure& e) {
-        throw FileError{path, e.what()};
-    }
+    about(source, [&] { mus::checkLoadable(piece); });
+    about(path, [&] { mus::writeWhole(path, mus::pieceBytes(piece)); });
 }
 
 // Before anything is read or written.
 void refuseOutputOverInput(const Arguments& a)
 {
-    try {
-        mus::refuseOutputOverInput(a.input, *a.output);
-    } catch (const mus::Failure& e) {
-        throw FileError{*a.output, e.what()};
-    }
+    about(*a.output, [&] { mus::refuseOutputOverInput(a.input, *a.output); });
 }
 
 bool endsWith(const std::string& s, const std::string& tail)
@@ -347,18 +347,13 @@ void dump(const Arguments& a)
 void build(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::Piece piece;
-    try {
+    mus::Piece piece = about(a.input, [&] {
         std::string text = mus::readInput(a.input, [](std::string_view head) {
             if (std::string format = otherFormat(head, Expected::Text); !format.empty())
                 throw mus::Failure("not a notation source nor a dump: " + format);
         });
-        piece = endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
-    } catch (const mus::SourceError& e) {
-        throw FileError{a.input + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};
-    } catch (const mus::Failure& e) {
-        throw FileError{a.input, e.what()};
-    }
+        return endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
+    });
     writePiece(a.input, *a.output, piece);
 }
 
@@ -366,11 +361,7 @@ void wav(const Arguments& a)
 {
     refuseOutputOverInput(a);
     mus::LoadedPiece loaded = load(a.input);
-    try {
-        mus::writeWav(*a.output, mus::perform(loaded.sounds));
-    } catch (const mus::Failure& e) {
-        throw FileError{*a.output, e.what()};
-    }
+    about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
 // "track 3 "Solo-Right", channel 1".
@@ -388,12 +379,8 @@ std::string keyName(int key)
 
 void listParts(const Arguments& a)
 {
-    std::vector<mus::PartSummary> parts;
-    try {
-        parts = mus::listParts(mus::readInput(a.input, mus::smf::checkHead));
-    } catch (const mus::Failure& e) {
-        throw FileError{a.input, e.what()};
-    }
+    std::vector<mus::PartSummary> parts = about(
+        a.input, [&] { return mus::listParts(mus::readInput(a.input, mus::smf::checkHead)); });
     std::string listing;
     for (const mus::PartSummary& s : parts) {
         std::string program = s.part.channel == mus::DrumChannel ? "drums"
@@ -437,15 +424,12 @@ void import(const Arguments& given)
             throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
     }
     refuseOutputOverInput(a);
-    mus::ImportedPart imported;
-    try {
+    mus::ImportedPart imported = about(a.input, [&] {
         std::string bytes = mus::readInput(a.input, mus::smf::checkHead);
         auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
-        imported = a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
-                             : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
-    } catch (const mus::Failure& e) {
-        throw FileError{a.input, e.what()};
-    }
+        return a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
+                         : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
+    });
     writePiece(a.input, *a.output, imported.piece);
     if (beside)
         tell("mus: wrote " + *a.output);
@@ -468,11 +452,7 @@ void midi(const Arguments& a)
 {
     refuseOutputOverInput(a);
     mus::MidiExport file = mus::exportMidi(load(a.input));
-    try {
-        mus::writeWhole(*a.output, file.bytes);
-    } catch (const mus::Failure& e) {
-        throw FileError{*a.output, e.what()};
-    }
+    about(*a.output, [&] { mus::writeWhole(*a.output, file.bytes); });
     auto tones = [](int n) { return std::to_string(n) + (n == 1 ? " tone" : " tones"); };
     if (file.aboveKeys)
         tell("mus: warning: " + *a.output + ": " + tones(file.aboveKeys) +
@@ -486,29 +466,16 @@ void png(const Arguments& a)
 {
     if (*a.output == mus::StandardStream)
         throw UsageError{"png writes its pages into a folder: -o - (standard output) is none"};
-    try {
-        mus::refusePagesOverInput(a.input, *a.output);
-    } catch (const mus::Failure& e) {
-        throw FileError{a.input, e.what()};
-    }
+    about(a.input, [&] { mus::refusePagesOverInput(a.input, *a.output); });
     mus::LoadedPiece loaded = load(a.input);
     notesteps = a.staff;
-    try {
-        mus::writeStaffPages(loaded.piece.records, *a.output, a.scale);
-    } catch (const mus::PageFailure& e) {
-        throw FileError{e.file, e.what()};
-    }
+    about(*a.output, [&] { mus::writeStaffPages(loaded.piece.records, *a.output, a.scale); });
 }
 
 void play(const Arguments& a)
 {
     mus::LoadedPiece loaded = load(a.input);
-    int stopped;
-    try {
-        stopped = mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr);
-    } catch (const mus::Failure& e) {
-        throw FileError{a.input, e.what()};
-    }
+    int stopped = about(a.input, [&] { return mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr); });
     if (stopped)
         std::exit(128 + stopped);
 }
