@@ -85,7 +85,7 @@ done
 # The completions, as bash runs them for the line typed so far (each case:
 # the line, then what is offered, sorted as bash shows it in the C locale), in
 # a directory of a note file in each case, a text file, a MIDI file and a
-# folder.
+# folder. The commands are those of mus's table, as the build listed them.
 mkdir "$work/here" "$work/here/folder"
 touch "$work/here/TUNE.MUS" "$work/here/low.mus" "$work/here/notes.txt" "$work/here/song.mid"
 cases=(
@@ -93,7 +93,7 @@ cases=(
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
     "klangoscope |TUNE.MUS folder low.mus"
-    "mus |--help --version build dump import midi play png wav"
+    "mus |$({ printf '%s\n' --help --version && cat "$build/completion/mus.commands"; } | LC_ALL=C sort | paste -sd ' ')"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
