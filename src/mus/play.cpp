@@ -27,7 +27,6 @@ void* openAudioModule()
     if (length <= 0)
         throw Failure("no audio module (cannot find this program: " + systemError() + ")");
     std::filesystem::path folder = std::filesystem::path(std::string(self, size_t(length))).parent_path();
-    std::string tried;
     for (const std::filesystem::path& path :
          {folder / MUS_AUDIO_MODULE_FOLDER / AudioModuleName, folder / AudioModuleName}) {
         if (!std::filesystem::exists(path))
@@ -37,7 +36,7 @@ void* openAudioModule()
         const char* why = dlerror();
         throw Failure("no audio module (" + std::string(why ? why : path.string()) + ")");
     }
-    throw Failure("no audio module (" + std::string(AudioModuleName) + " is not installed beside mus)");
+    throw Failure("no audio module (" + std::string(AudioModuleName) + " is not installed with mus)");
 }
 
 // Back to the line's start, the line, and the rest of the old one wiped.

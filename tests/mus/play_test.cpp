@@ -116,7 +116,7 @@ TEST(Play, TheAudioModuleIsFoundWhereMusIs)
         std::string playErr;
     };
     const Case cases[] = {
-        {"", 1, "mus: tune.MUS: no audio module (mus-audio.so is not installed beside mus)\n"},
+        {"", 1, "mus: tune.MUS: no audio module (mus-audio.so is not installed with mus)\n"},
         {"mus-audio.so", 0, ""},
         {MUS_AUDIO_INSTALLED "/mus-audio.so", 0, ""},
     };
