@@ -21,20 +21,6 @@ namespace {
     std::exit(1);
 }
 
-// As the hand-written part names them for its _mus_files.
-const char* kindName(mus::Files kind)
-{
-    switch (kind) {
-    case mus::Files::None: return "";
-    case mus::Files::NoteFile: return "note";
-    case mus::Files::Source: return "source";
-    case mus::Files::Midi: return "midi";
-    case mus::Files::Wav: return "wav";
-    case mus::Files::Folder: return "folder";
-    }
-    return "";
-}
-
 // "-o, --output=FILE" as the words a shell offers: "-o", "--output=".
 std::vector<std::string> offered(const mus::OptionHelp& option)
 {
@@ -92,8 +78,8 @@ std::string tableFunctions()
         out += (i ? " | " : "") + valued[i];
     out +=
         ") return 0 ;;\n    esac\n    return 1\n}\n\n"
-        "# Sets options, reads and writes (the kinds of file of the input and of -o) for\n"
-        "# command $1; fails for none.\n"
+        "# Sets options, reads and writes (the files of the input and of -o, as\n"
+        "# _filedir takes them) for command $1; fails for none.\n"
         "_mus_table_command() {\n"
         "    case $1 in\n";
     for (const mus::Command& c : mus::commands()) {
@@ -102,8 +88,8 @@ std::string tableFunctions()
             if (o.takenBy && c.takes.*o.takenBy)
                 for (const std::string& w : offered(o))
                     options.push_back(w);
-        out += "    " + std::string(c.name) + ") options='" + joined(options) + "' reads='" + kindName(c.reads) +
-               "' writes='" + kindName(c.writes) + "' ;;\n";
+        out += "    " + std::string(c.name) + ") options='" + joined(options) + "' reads='" + c.reads + "' writes='" +
+               c.writes + "' ;;\n";
     }
     return out + "    *) return 1 ;;\n    esac\n}\n";
 }

@@ -33,14 +33,8 @@ _mus() {
     _mus_files "$reads"
 }
 
-# Offers the files of a kind the table names.
+# Offers the files that _filedir argument $1 names; none for "".
 _mus_files() {
-    case $1 in
-    note) _filedir '[mM][uU][sS]' ;;
-    source) _filedir '@(txt|json)' ;;
-    midi) _filedir '@(mid|midi)' ;;
-    wav) _filedir wav ;;
-    folder) _filedir -d ;;
-    esac
+    [ -z "$1" ] || _filedir "$1"
 }
 complete -F _mus mus

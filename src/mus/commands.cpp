@@ -461,6 +461,12 @@ void play(const Arguments& a)
         std::exit(128 + stopped);
 }
 
+// The files a command reads or writes, as bash's _filedir takes them.
+const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
+const char* const SourceFiles = "@(txt|json)";
+const char* const MidiFiles = "@(mid|midi)";
+const char* const Folders = "-d";
+
 }  // namespace
 
 const std::vector<Command>& commands()
@@ -471,54 +477,54 @@ const std::vector<Command>& commands()
          "one line per record: index, octave, note, staccato, length, frequency, time, end_delay and pitch; then "
          "the count and the playing time",
          {.json = true},
-         Files::NoteFile,
-         Files::None,
+         NoteFiles,
+         "",
          dump},
         {"build",
          {"SOURCE -o FILE.MUS"},
          "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
          "(SOURCE.json)",
          {.output = true},
-         Files::Source,
-         Files::NoteFile,
+         SourceFiles,
+         NoteFiles,
          build},
         {"wav",
          {"FILE.MUS -o OUT.wav"},
          "what the viewer plays, as 48000 Hz mono 16-bit WAV",
          {.output = true},
-         Files::NoteFile,
-         Files::Wav,
+         NoteFiles,
+         "wav",
          wav},
         {"midi",
          {"FILE.MUS -o OUT.mid"},
          "what the viewer plays, as the notes of a type 0 MIDI file",
          {.output = true},
-         Files::NoteFile,
-         Files::Midi,
+         NoteFiles,
+         MidiFiles,
          midi},
         {"import",
          {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]", "--list FILE.mid"},
          "the highest voice of one part of a MIDI file, by default the part most like a melody, from its first note; "
          "says on standard error which it took; without -o, FILE.MUS beside FILE.mid, which it never replaces",
          {.output = true, .part = true},
-         Files::Midi,
-         Files::NoteFile,
+         MidiFiles,
+         NoteFiles,
          import},
         {"png",
          {"FILE.MUS -o DIR [--staff=MODE] [--scale=N]"},
          "the note presentation's pages as the viewer draws them, each complete with its last note, as "
          "DIR/page-01.png and on; pages of an earlier, longer piece past the new last are removed",
          {.output = true, .page = true},
-         Files::NoteFile,
-         Files::Folder,
+         NoteFiles,
+         Folders,
          png},
         {"play",
          {"FILE.MUS"},
          "hear the piece as the viewer plays it, through the audio device and no window; on a terminal one line "
          "shows the record, the time and the note; Ctrl+C stops it (exit status 130)",
          {},
-         Files::NoteFile,
-         Files::None,
+         NoteFiles,
+         "",
          play},
     };
     return all;

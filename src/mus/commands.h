@@ -17,9 +17,6 @@ struct Takes {
     bool page = false;    // --staff=MODE, --scale N
 };
 
-// The kind of file a command reads or writes, as a shell offers it.
-enum class Files { None, NoteFile, Source, Midi, Wav, Folder };
-
 struct Arguments;
 
 struct Command {
@@ -27,7 +24,9 @@ struct Command {
     std::vector<const char*> usages;  // after "mus NAME "
     const char* does;                 // what it does, for the help
     Takes takes;
-    Files reads, writes;  // writes: what -o names
+    // The files it reads and those -o names, as the completion offers them:
+    // bash's _filedir's argument (an extension's pattern, -d for folders), "" for none.
+    const char *reads, *writes;
     void (*run)(const Arguments&);
 };
 
