@@ -1,49 +1,40 @@
 # shellcheck shell=bash
 # Completion for mus: its commands, each command's options, and the files
 # each takes: note files, notation or JSON dumps, MIDI files, WAV output, the
-# folder of the staff pages.
+# folder of the staff pages. The build puts the rows of mus's table of
+# commands in front of this (the _mus_table_ functions).
 _mus() {
     local cur prev words cword split
     _init_completion -s || return
     if ((cword == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'dump build wav midi import png play --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$(_mus_table_commands)" -- "$cur")
         return
     fi
-    local command=${words[1]} options
+    local options='' reads='' writes=''
+    _mus_table_command "${words[1]}"
     case $prev in
     -o | --output)
-        case $command in
-        build | import) _filedir '[mM][uU][sS]' ;;
-        wav) _filedir wav ;;
-        midi) _filedir '@(mid|midi)' ;;
-        png) _filedir -d ;;
-        esac
+        _mus_files "$writes"
         return
         ;;
     --staff)
         mapfile -t COMPREPLY < <(compgen -W 'original pitch' -- "$cur")
         return
         ;;
-    --track | --channel | --scale) return ;;
     esac
+    _mus_table_valued "$prev" && return # a number
     $split && return
-    case $command in
-    dump) options='--json' ;;
-    build | wav | midi) options='-o --output=' ;;
-    import) options='-o --output= --track= --channel= --list --skyline --keep-silence' ;;
-    png) options='-o --output= --staff= --scale=' ;;
-    play) options='' ;;
-    *) return ;;
-    esac
+    _mus_table_command "${words[1]}" || return
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return
     fi
-    case $command in
-    dump | wav | midi | png | play) _filedir '[mM][uU][sS]' ;;
-    build) _filedir '@(txt|json)' ;;
-    import) _filedir '@(mid|midi)' ;;
-    esac
+    _mus_files "$reads"
+}
+
+# Offers the files that _filedir argument $1 names; none for "".
+_mus_files() {
+    [ -z "$1" ] || _filedir "$1"
 }
 complete -F _mus mus

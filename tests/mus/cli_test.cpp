@@ -322,6 +322,9 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE.mid\n", "mus play FILE.MUS\n"})
         EXPECT_NE(general.find(usage), std::string::npos) << usage;
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
+    // Without a command, every command is named.
+    EXPECT_EQ(runMus({}).err,
+              "mus: a command is needed: dump, build, wav, midi, import, png or play (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)

@@ -12,7 +12,9 @@
 #include <fcntl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -98,6 +100,47 @@ TEST(Play, WithoutAnAudioDeviceItSaysSo)
     EXPECT_EQ(play.status, 1);
     EXPECT_EQ(play.err, "mus: tune.MUS: no audio device (Audio target 'nothing-here' not available)\n");
     EXPECT_EQ(play.out, "");
+}
+
+// The audio module is found from where mus is: beside it (the build) or in
+// the package's library folder (installed); the other commands need none.
+TEST(Play, TheAudioModuleIsFoundWhereMusIs)
+{
+    namespace fs = std::filesystem;
+    ScratchDirectory scratch;
+    writeText("tune.txt", "A4=100");
+    ASSERT_EQ(runMus({"build", "tune.txt", "-o", "tune.MUS"}).status, 0);
+    struct Case {
+        std::string module;  // where the module is put, from mus's folder; empty: nowhere
+        int playStatus;
+        std::string playErr;
+    };
+    const Case cases[] = {
+        {"", 1, "mus: tune.MUS: no audio module (mus-audio.so is not installed with mus)\n"},
+        {"mus-audio.so", 0, ""},
+        {MUS_AUDIO_INSTALLED "/mus-audio.so", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        fs::remove_all("root");
+        fs::create_directories("root/bin");
+        fs::copy_file(MUS_BINARY, "root/bin/mus");
+        if (!c.module.empty()) {
+            fs::path module = fs::path("root/bin") / c.module;
+            fs::create_directories(module.parent_path());
+            fs::copy_file(MUS_AUDIO_MODULE, module);
+        }
+        int dump = std::system("root/bin/mus dump tune.MUS >dump.txt 2>&1");
+        EXPECT_EQ(dump, 0) << slurp("dump.txt");
+        int play = std::system(
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=capture.raw root/bin/mus play tune.MUS >/dev/null 2>play.txt");
+        EXPECT_EQ(WIFEXITED(play) ? WEXITSTATUS(play) : -1, c.playStatus);
+        std::string err = slurp("play.txt");
+        if (c.playStatus == 0)
+            EXPECT_EQ(err.find("mus:"), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, c.playErr);
+    }
 }
 
 // What a run of mus play wrote to its terminal (or pipe), and how it ended,

@@ -42,6 +42,7 @@ diff -u "$work/expected" "$work/unpacked" >&2 || package_fail "the package holds
     package_fail "the unpacked mus cannot dump the unpacked TWINKLE.MUS"
 "$build/mus" dump "$build/samples/TWINKLE.MUS" | cmp -s - "$work/dump" ||
     package_fail "the unpacked mus dumps TWINKLE.MUS otherwise than the build's"
+mus_plays "$work/root/usr/bin/mus" "$work" || package_fail "the unpacked mus cannot play a tone"
 
 # Lintian, pedantic, showing every finding; errors and warnings fail.
 lintian --allow-root --info --pedantic --fail-on error,warning "$deb" >&2 || package_fail "lintian's findings above"

@@ -29,6 +29,10 @@ for program in klangoscope mus; do
     [ "$(stat -c %a "$prefix/bin/$program")" = 755 ] || package_fail "bin/$program is not mode 755"
     [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || package_fail "$program --version is not $version"
 done
+# mus plays through its audio module from where it is installed, and loads
+# the audio libraries for that alone.
+! ldd "$prefix/bin/mus" | grep -q libSDL2 || package_fail "bin/mus links SDL, which only mus play needs"
+mus_plays "$prefix/bin/mus" "$work" || package_fail "the installed mus cannot play a tone"
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
 for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
@@ -81,7 +85,7 @@ done
 # The completions, as bash runs them for the line typed so far (each case:
 # the line, then what is offered, sorted as bash shows it in the C locale), in
 # a directory of a note file in each case, a text file, a MIDI file and a
-# folder.
+# folder. The commands are those of mus's table, as the build listed them.
 mkdir "$work/here" "$work/here/folder"
 touch "$work/here/TUNE.MUS" "$work/here/low.mus" "$work/here/notes.txt" "$work/here/song.mid"
 cases=(
@@ -89,7 +93,7 @@ cases=(
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
     "klangoscope |TUNE.MUS folder low.mus"
-    "mus |--help --version build dump import midi play png wav"
+    "mus |$({ printf '%s\n' --help --version && cat "$build/completion/mus.commands"; } | LC_ALL=C sort | paste -sd ' ')"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"

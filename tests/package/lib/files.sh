@@ -13,7 +13,7 @@ package_fail() {
 package_expected_files() {
     local size text stem shot
     {
-        printf '%s\n' bin/klangoscope bin/mus \
+        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so \
             share/applications/klangoscope.desktop \
             share/mime/packages/klangoscope.xml \
             share/icons/hicolor/scalable/apps/klangoscope.svg \
@@ -39,4 +39,14 @@ package_expected_files() {
 # The files and links under directory $1, relative to it, sorted.
 package_files_under() {
     (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+}
+
+# Whether mus $1 builds a short tone in folder $2 and plays it to its end
+# through SDL's disk driver, which writes the sound to a file: some of it
+# not silent.
+mus_plays() {
+    echo 'A4=200' >"$2/tone.txt"
+    "$1" build "$2/tone.txt" -o "$2/TONE.MUS" &&
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$2/heard.raw "$1" play "$2/TONE.MUS" >/dev/null 2>&1 &&
+        [ -n "$(od -An -tx1 -v "$2/heard.raw" | tr -d ' 0\n' | head -c 1)" ]
 }

@@ -1,0 +1,595 @@
+#include "mus/commands.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/visible.h"
+
+#include "mus/dump.h"
+#include "mus/files.h"
+#include "mus/midi.h"
+#include "mus/midi_export.h"
+#include "mus/notation.h"
+#include "mus/pages.h"
+#include "mus/perform.h"
+#include "mus/piece.h"
+#include "mus/pitch.h"
+#include "mus/play.h"
+#include "mus/smf.h"
+#include "mus/wav.h"
+#include "music/format.h"
+#include "platform/console/console.h"
+#include "staff/notepic.h"
+
+namespace mus {
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const OptionHelp Options[] = {
+    {"    --json", "the same as JSON", &Takes::json},
+    {"-o, --output=FILE", "the file to write; - is standard output, as - is standard input for FILE", &Takes::output},
+    {"    --track=N", "the track, from 1", &Takes::part},
+    {"    --channel=N", "the channel, 1 to 16", &Takes::part},
+    {"    --skyline",
+     "the highest note sounding at every moment in all parts but the drums, or in the tracks and channels given "
+     "(--track and --channel as often as needed), for a tune that moves between parts",
+     &Takes::part},
+    {"    --keep-silence", "keep the silence before the first note, which is left out otherwise", &Takes::part},
+    {"    --list",
+     "each track and channel with notes: its name, program, notes, range, share of chords and melody score, the "
+     "one taken unasked marked (taken)",
+     &Takes::part},
+    {"    --staff=MODE",
+     "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
+    {"    --scale=N", "each pixel N times as wide and high, 1 to 8", &Takes::page},
+    {"-h, --help", "show this help and exit", nullptr},
+};
+
+const OptionHelp Version = {"    --version", "show the version and exit", nullptr};
+
+// png's -o names a folder, not a file.
+const char* const PagesFolder = "the folder to write the pages into, made when it is not there";
+
+const char* const About = "Make, inspect, render and play the .MUS note files that the klangoscope viewer plays.";
+
+const char* const ExitStatus =
+    "Exit status: 0 done, 1 failed (the file is named on standard error), 2 usage; mus play stopped by Ctrl+C "
+    "130, by SIGTERM 143.";
+
+std::string inputsText()
+{
+    return "A note file is read up to the " + std::to_string(MaxRecords) + " records the viewer loads; a source or " +
+           "a MIDI file up to " + mus::MaxInputText +
+           ". A file that begins as another format does (MIDI, WAV, PNG, text, ...) is refused where a note file is "
+           "expected.";
+}
+
+// `text` in lines of at most 79 columns, each after `indent` (the first after `first`).
+std::string wrapped(const std::string& text, const std::string& first, size_t indent)
+{
+    std::istringstream words(text);
+    std::string out = first, line, word;
+    out.resize(std::max(out.size(), indent), ' ');
+    size_t column = out.size();
+    bool empty = true;
+    while (words >> word) {
+        if (!empty && column + 1 + word.size() > 79) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            empty = true;
+        }
+        if (!empty)
+            out += ' ', ++column;
+        out += word;
+        column += word.size();
+        empty = false;
+    }
+    return out + "\n";
+}
+
+std::string optionLine(const OptionHelp& o, const char* text) { return wrapped(text, "  " + std::string(o.flags), 23); }
+
+std::string usageLines(const Command& c, bool first)
+{
+    std::string out;
+    for (const char* usage : c.usages) {
+        out += std::string(first ? "Usage: " : "  or:  ") + "mus " + c.name + " " + usage + "\n";
+        first = false;
+    }
+    return out;
+}
+
+std::string commandHelp(const Command& c)
+{
+    std::string out = usageLines(c, true) + wrapped(c.does, "", 0) + "\nOptions:\n";
+    for (const OptionHelp& o : Options)
+        if (!o.takenBy || c.takes.*o.takenBy)
+            out += optionLine(o, o.takenBy == &Takes::output && c.takes.page ? PagesFolder : o.text);
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+}
+
+std::string generalHelp(const std::vector<Command>& commands)
+{
+    std::string out;
+    for (const Command& c : commands)
+        out += usageLines(c, out.empty());
+    out += wrapped(About, "", 0) + "\nCommands:\n";
+    for (const Command& c : commands)
+        out += wrapped(c.does, "  " + std::string(c.name), 11);
+    out += "\nOptions (mus COMMAND --help shows a command's own):\n";
+    for (const OptionHelp& o : Options) {
+        std::string takers;
+        for (const Command& c : commands)
+            if (o.takenBy && c.takes.*o.takenBy && !(o.takenBy == &Takes::output && c.takes.page))
+                takers += (takers.empty() ? "(" : ", ") + std::string(c.name);
+        if (o.takenBy == &Takes::output)
+            takers += ") " + std::string(o.text) + "; (png) " + PagesFolder;
+        else if (!takers.empty())
+            takers += ") " + std::string(o.text);
+        out += optionLine(o, takers.empty() ? o.text : takers.c_str());
+    }
+    out += optionLine(Version, Version.text);
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+}
+
+struct UsageError {
+    std::string what;
+};
+
+// A problem with a file, to be told as "mus: FILE: what".
+struct FileError {
+    std::string file, what;
+};
+
+// Everything shown from a file or a name goes through here, so that no
+// control character of theirs reaches the terminal.
+void tell(const std::string& line) { std::fputs((base::visible(line) + "\n").c_str(), stderr); }
+
+// The one place a Failure learns which file it is about: a source's own
+// line and column, a page's own file, else `file`.
+template <class Step>
+decltype(auto) about(const std::string& file, Step&& step)
+{
+    try {
+        return step();
+    } catch (const mus::SourceError& e) {
+        throw FileError{file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column), e.detail};
+    } catch (const mus::PageFailure& e) {
+        throw FileError{e.file, e.what()};
+    } catch (const mus::Failure& e) {
+        throw FileError{file, e.what()};
+    }
+}
+
+void writeOut(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw FileError{"standard output", "cannot write: " + mus::systemError()};
+}
+
+}  // namespace
+
+// The command line after the command's name: one input, and the options the
+// command takes.
+struct Arguments {
+    bool help = false;
+    std::string input;
+    std::optional<std::string> output;
+    bool json = false;
+    bool list = false;
+    std::vector<int> tracks, channels;  // more than one of either only with --skyline
+    bool skyline = false;
+    mus::ImportOptions import;
+    const int8_t* staff = whitenotenum;
+    int scale = 1;
+};
+
+namespace {
+
+int number(const std::string& option, const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 65535)
+        throw UsageError{option + " needs a number from 1, not '" + text + "'"};
+    return int(value);
+}
+
+Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
+{
+    Arguments a;
+    bool haveInput = false, optionsEnded = false;
+    auto operand = [&](const std::string& name) {
+        if (name.empty())
+            throw UsageError{command + ": an empty file name"};
+        if (haveInput)
+            throw UsageError{command + ": one input file only ('" + name + "' is one too many)"};
+        a.input = name;
+        haveInput = true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded) {
+            operand(arg);
+            continue;
+        }
+        std::string value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() {
+            if (inlineValue)
+                return value;
+            if (i + 1 >= args.size())
+                throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        if (arg == "--" && !inlineValue) {
+            optionsEnded = true;
+        } else if ((arg == "-h" || arg == "--help") && !inlineValue) {
+            a.help = true;
+            return a;
+        } else if (takes.output && (arg == "-o" || arg == "--output")) {
+            if (a.output)
+                throw UsageError{command + ": -o given twice"};
+            a.output = takeValue();
+            if (a.output->empty())
+                throw UsageError{command + ": an empty file name for -o"};
+        } else if (takes.json && arg == "--json" && !inlineValue) {
+            a.json = true;
+        } else if (takes.part && arg == "--list" && !inlineValue) {
+            a.list = true;
+        } else if (takes.part && arg == "--skyline" && !inlineValue) {
+            a.skyline = true;
+        } else if (takes.part && arg == "--keep-silence" && !inlineValue) {
+            a.import.keepSilence = true;
+        } else if (takes.part && arg == "--track") {
+            a.tracks.push_back(number(arg, takeValue()));
+        } else if (takes.part && arg == "--channel") {
+            a.channels.push_back(number(arg, takeValue()));
+            if (a.channels.back() > 16)
+                throw UsageError{"--channel needs a number from 1 to 16"};
+        } else if (takes.page && arg == "--staff") {
+            std::string mode = takeValue();
+            a.staff = notestepsnamed(mode);
+            if (!a.staff)
+                throw UsageError{"invalid staff mode '" + mode + "' (" + notestepnames + ")"};
+        } else if (takes.page && arg == "--scale") {
+            a.scale = number(arg, takeValue());
+            if (a.scale > mus::MaxPageScale)
+                throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError{command + ": unknown option '" + args[i] + "'"};
+        } else {
+            operand(args[i]);
+        }
+    }
+    if (!haveInput)
+        throw UsageError{command + " needs an input file"};
+    if (a.list && (a.output || !a.tracks.empty() || !a.channels.empty() || a.import.keepSilence || a.skyline))
+        throw UsageError{command + ": --list takes no -o, --track, --channel, --skyline or --keep-silence"};
+    if (!a.skyline && (a.tracks.size() > 1 || a.channels.size() > 1))
+        throw UsageError{command + ": --track and --channel once each; --skyline takes several parts"};
+    if (takes.part && !a.output && a.input == mus::StandardStream)
+        throw UsageError{command + " of standard input needs -o OUTPUT"};
+    if (takes.output && !a.list && !a.output && !takes.part)
+        throw UsageError{command + " needs -o OUTPUT"};
+    return a;
+}
+
+mus::LoadedPiece load(const std::string& path)
+{
+    return about(path, [&] { return mus::loadPiece(path); });
+}
+
+// Writes a piece the viewer can load, or says why it cannot.
+void writePiece(const std::string& source, const std::string& path, const mus::Piece& piece)
+{
+    about(source, [&] { mus::checkLoadable(piece); });
+    about(path, [&] { mus::writeWhole(path, mus::pieceBytes(piece)); });
+}
+
+// Before anything is read or written.
+void refuseOutputOverInput(const Arguments& a)
+{
+    about(*a.output, [&] { mus::refuseOutputOverInput(a.input, *a.output); });
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void dump(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
+    writeOut(a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs));
+}
+
+void build(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    mus::Piece piece = about(a.input, [&] {
+        std::string text = mus::readInput(a.input, [](std::string_view head) {
+            if (std::string format = otherFormat(head, Expected::Text); !format.empty())
+                throw mus::Failure("not a notation source nor a dump: " + format);
+        });
+        return endsWith(a.input, ".json") ? mus::parseDump(text) : mus::parseNotation(text);
+    });
+    writePiece(a.input, *a.output, piece);
+}
+
+void wav(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    mus::LoadedPiece loaded = load(a.input);
+    about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
+}
+
+// "track 3 "Solo-Right", channel 1".
+std::string partName(const mus::PartSummary& s)
+{
+    return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
+           std::to_string(s.part.channel);
+}
+
+std::string keyName(int key)
+{
+    mus::Pitch pitch;
+    return mus::pitchOf(key - mus::MidiKeyOfC0, pitch) ? mus::pitchName(pitch.note, pitch.octave) : "?";
+}
+
+void listParts(const Arguments& a)
+{
+    std::vector<mus::PartSummary> parts = about(
+        a.input, [&] { return mus::listParts(mus::readInput(a.input, mus::smf::checkHead)); });
+    std::string listing;
+    for (const mus::PartSummary& s : parts) {
+        std::string program = s.part.channel == mus::DrumChannel ? "drums"
+                              : s.program < 0                    ? "no program"
+                                                                 : "program " + std::to_string(s.program + 1);
+        char figures[160];
+        std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
+                      s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
+                      s.polyphonic * 100);
+        listing += base::visible(partName(s)) + figures;
+        if (s.part.channel != mus::DrumChannel) {
+            std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
+            listing += figures;
+        }
+        listing += '\n';
+    }
+    writeOut(listing);
+}
+
+// FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
+std::string noteFileBeside(const std::string& midi)
+{
+    size_t dot = midi.rfind('.');
+    std::string extension = dot == std::string::npos || midi.find('/', dot) != std::string::npos ? ""
+                                                                                                 : midi.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (extension == "mid" || extension == "midi" ? midi.substr(0, dot) : midi) + ".MUS";
+}
+
+void import(const Arguments& given)
+{
+    if (given.list)
+        return listParts(given);
+    Arguments a = given;
+    bool beside = !a.output;
+    if (beside) {
+        a.output = noteFileBeside(a.input);
+        struct stat existing;
+        if (lstat(a.output->c_str(), &existing) == 0)
+            throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
+    }
+    refuseOutputOverInput(a);
+    mus::ImportedPart imported = about(a.input, [&] {
+        std::string bytes = mus::readInput(a.input, mus::smf::checkHead);
+        auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
+        return a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
+                         : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
+    });
+    writePiece(a.input, *a.output, imported.piece);
+    if (beside)
+        tell("mus: wrote " + *a.output);
+    if (imported.droppedMs) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", double(imported.droppedMs) / 1000);
+        tell("mus: dropped " + std::string(seconds) + " s of silence before the first note; --keep-silence keeps it");
+    }
+    std::string parts;
+    int notes = 0;
+    for (const mus::PartSummary& s : imported.taken) {
+        parts += (parts.empty() ? "" : "; ") + partName(s);
+        notes += s.notes;
+    }
+    tell("mus: took " + std::string(imported.taken.size() > 1 ? "the highest voice of " : "") + parts + " (" +
+         std::to_string(notes) + (notes == 1 ? " note" : " notes") + "); --list shows the others");
+}
+
+void midi(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    mus::MidiExport file = mus::exportMidi(load(a.input));
+    about(*a.output, [&] { mus::writeWhole(*a.output, file.bytes); });
+    auto tones = [](int n) { return std::to_string(n) + (n == 1 ? " tone" : " tones"); };
+    if (file.aboveKeys)
+        tell("mus: warning: " + *a.output + ": " + tones(file.aboveKeys) +
+             " above MIDI's highest key (G9) written as silence");
+    if (file.unsounded)
+        tell("mus: warning: " + *a.output + ": " + tones(file.unsounded) + " below " +
+             std::to_string(LowestFrequencyHz) + " Hz left out, as the speaker does not sound them");
+}
+
+void png(const Arguments& a)
+{
+    if (*a.output == mus::StandardStream)
+        throw UsageError{"png writes its pages into a folder: -o - (standard output) is none"};
+    about(a.input, [&] { mus::refusePagesOverInput(a.input, *a.output); });
+    mus::LoadedPiece loaded = load(a.input);
+    notesteps = a.staff;
+    about(*a.output, [&] { mus::writeStaffPages(loaded.piece.records, *a.output, a.scale); });
+}
+
+void play(const Arguments& a)
+{
+    mus::LoadedPiece loaded = load(a.input);
+    int stopped = about(a.input, [&] { return mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr); });
+    if (stopped)
+        std::exit(128 + stopped);
+}
+
+// The files a command reads or writes, as bash's _filedir takes them.
+const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
+const char* const SourceFiles = "@(txt|json)";
+const char* const MidiFiles = "@(mid|midi)";
+const char* const Folders = "-d";
+
+}  // namespace
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> all = {
+        {"dump",
+         {"FILE.MUS [--json]"},
+         "one line per record: index, octave, note, staccato, length, frequency, time, end_delay and pitch; then "
+         "the count and the playing time",
+         {.json = true},
+         NoteFiles,
+         "",
+         dump},
+        {"build",
+         {"SOURCE -o FILE.MUS"},
+         "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
+         "(SOURCE.json)",
+         {.output = true},
+         SourceFiles,
+         NoteFiles,
+         build},
+        {"wav",
+         {"FILE.MUS -o OUT.wav"},
+         "what the viewer plays, as 48000 Hz mono 16-bit WAV",
+         {.output = true},
+         NoteFiles,
+         "wav",
+         wav},
+        {"midi",
+         {"FILE.MUS -o OUT.mid"},
+         "what the viewer plays, as the notes of a type 0 MIDI file",
+         {.output = true},
+         NoteFiles,
+         MidiFiles,
+         midi},
+        {"import",
+         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]", "--list FILE.mid"},
+         "the highest voice of one part of a MIDI file, by default the part most like a melody, from its first note; "
+         "says on standard error which it took; without -o, FILE.MUS beside FILE.mid, which it never replaces",
+         {.output = true, .part = true},
+         MidiFiles,
+         NoteFiles,
+         import},
+        {"png",
+         {"FILE.MUS -o DIR [--staff=MODE] [--scale=N]"},
+         "the note presentation's pages as the viewer draws them, each complete with its last note, as "
+         "DIR/page-01.png and on; pages of an earlier, longer piece past the new last are removed",
+         {.output = true, .page = true},
+         NoteFiles,
+         Folders,
+         png},
+        {"play",
+         {"FILE.MUS"},
+         "hear the piece as the viewer plays it, through the audio device and no window; on a terminal one line "
+         "shows the record, the time and the note; Ctrl+C stops it (exit status 130)",
+         {},
+         NoteFiles,
+         "",
+         play},
+    };
+    return all;
+}
+
+std::span<const OptionHelp> commandOptions() { return Options; }
+
+const OptionHelp& versionOption() { return Version; }
+
+namespace {
+
+// "dump, build, ... or play".
+std::string commandNames()
+{
+    std::string names;
+    for (const Command& c : commands())
+        names += (names.empty() ? "" : &c == &commands().back() ? " or " : ", ") + std::string(c.name);
+    return names;
+}
+
+int run(std::vector<std::string> args)
+{
+    if (args.empty())
+        throw UsageError{"a command is needed: " + commandNames()};
+    std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        writeOut(generalHelp(commands()));
+        return 0;
+    }
+    if (command == "--version") {
+        writeOut("mus " KLANGOSCOPE_VERSION "\n");
+        return 0;
+    }
+    for (const Command& c : commands())
+        if (command == c.name) {
+            Arguments a = parse(command, args, c.takes);
+            if (a.help)
+                writeOut(commandHelp(c));
+            else
+                c.run(a);
+            return 0;
+        }
+    throw UsageError{"unknown command '" + command + "'"};
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args)
+{
+    try {
+        return run(args);
+    } catch (const UsageError& e) {
+        tell("mus: " + e.what + " (mus --help tells more)");
+        return ExitUsage;
+    } catch (const FileError& e) {
+        tell("mus: " + e.file + ": " + e.what);
+    } catch (const std::bad_alloc&) {
+        tell("mus: out of memory");
+    } catch (const std::exception& e) {
+        tell(std::string("mus: ") + e.what());
+    } catch (...) {
+        tell("mus: an unexpected failure");
+    }
+    return ExitFailure;
+}
+
+}  // namespace mus
