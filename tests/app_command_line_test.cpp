@@ -19,6 +19,11 @@ namespace {
 using app::CommandLine;
 using Action = CommandLine::Action;
 
+// The host the tests put in place themselves, as a table's one row.
+host::Host* testHost = nullptr;
+host::Host* makeTestHost() { return testHost; }
+const host::Backend oneHost[] = {{nullptr, nullptr, makeTestHost}};
+
 TEST(CommandLine, FormsAndTheirMeaning)
 {
     struct Case {
@@ -64,7 +69,7 @@ TEST(CommandLine, FormsAndTheirMeaning)
         for (const std::string& a : c.args)
             line += a + " ";
         SCOPED_TRACE(line);
-        CommandLine got = app::parseCommandLine(c.args);
+        CommandLine got = app::parseCommandLine(c.args, oneHost);
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.problem, c.problem);
         if (c.action == Action::Run) {
@@ -82,6 +87,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
+        testHost = &machine;
         fs::create_directories("music/inner");
         writeFile("music/TUNE.MUS", {3, 11, 0, 100, 0, 3, 9, 0, 100, 0});
         writeFile("music/EMPTY.MUS", {});
@@ -108,7 +114,7 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        startFromCommandLine(int(args.size()), argv.data());
+        app::startFromCommandLine(int(args.size()), argv.data(), oneHost);
     }
 };
 

@@ -32,6 +32,7 @@
 #include "mus/wav.h"
 #include "music/format.h"
 #include "platform/console/console.h"
+#include "platform/host/offline/offline_host.h"
 #include "staff/notepic.h"
 
 namespace {
@@ -589,6 +590,9 @@ int main(int argc, char** argv)
     // Past the file size limit a write fails (File too large) and is told as
     // any other, instead of the signal ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Nobody is at the keyboard: what mus plays, it plays offline.
+    host::OfflineHost machine;
+    host::InstalledHost installed(machine);
     try {
         return run({argv + 1, argv + argc});
     } catch (const UsageError& e) {

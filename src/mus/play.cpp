@@ -3,8 +3,8 @@
 #include "mus/perform.h"
 #include "mus/pitch.h"
 #include "platform/console/console.h"
+#include "platform/host/audio/sound_host.h"
 #include "platform/host/offline/offline_host.h"
-#include "platform/host/sdl/sound_host.h"
 
 namespace mus {
 
@@ -34,7 +34,7 @@ int play(const LoadedPiece& loaded, std::FILE* progress)
 {
     const std::vector<SOUNDREC>& sounds = loaded.sounds;
     int64_t totalUs = perform(sounds).lengthUs;
-    host::sdl::SoundHost sound(machineTimeUs());
+    host::audio::SoundHost sound(machineTimeUs());
     std::string why;
     if (!sound.openAudio(why))
         throw Failure("no audio device (" + why + ")");

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 
 namespace host::sdl {
 
@@ -73,6 +73,10 @@ std::optional<keyboard::PointerButton> buttonOf(Uint8 button)
 
 }  // namespace
 
+// The process ends through exit(), whose atexit hook takes the host down as
+// far as it must be (see shutDown): the host itself is never destroyed.
+Host* makeHost() { return new SdlHost; }
+
 // No display (no X server, say) is the graphics adapter not being there. SDL
 // falls back to drivers that show nothing; those count as no display.
 bool SdlHost::startVideo()
@@ -85,11 +89,11 @@ bool SdlHost::startVideo()
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "klangoscope: no display: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no display: %s\n", program().name.c_str(), SDL_GetError());
         return false;
     }
     if (!showsAnything(SDL_GetCurrentVideoDriver())) {
-        std::fprintf(stderr, "klangoscope: no display\n");
+        std::fprintf(stderr, "%s: no display\n", program().name.c_str());
         SDL_Quit();
         return false;
     }
@@ -97,7 +101,7 @@ bool SdlHost::startVideo()
     started = this;
     std::atexit(shutDownAtExit);
     if (!presenter.open()) {
-        std::fprintf(stderr, "klangoscope: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program().name.c_str(), SDL_GetError());
         return false;
     }
     return true;
@@ -118,7 +122,8 @@ void SdlHost::openAudio()
 {
     if (output.open() || audioTold)
         return;
-    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", output.failure().c_str());
+    std::fprintf(stderr, "%s: no audio device (%s); running without sound\n", program().name.c_str(),
+                 output.failure().c_str());
     audioTold = true;
 }
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/host/audio/speaker_output.h"
 #include "platform/host/host.h"
-#include "platform/host/sdl/audio.h"
 #include "platform/host/sdl/keyboard.h"
 #include "platform/host/sdl/presenter.h"
 
@@ -38,11 +38,14 @@ private:
 
     Presenter presenter;
     Keyboard keyboard;
-    SpeakerOutput output;
+    audio::SpeakerOutput output;
     bool audioTold = false;  // the user knows there is no sound
     std::deque<PointerEvent> pointers;
     std::deque<std::string> drops;
     bool quit = false;
 };
+
+// Makes the real host, which lives until the program ends.
+Host* makeHost();
 
 }  // namespace host::sdl

@@ -21,6 +21,8 @@ double waitMs(int64_t us, int64_t nowUs)
 
 }  // namespace
 
+Host* makeHost() { return new WebHost; }
+
 // The canvas is always there. The audio context is made now, so that the
 // first key or click can let it run.
 bool WebHost::startVideo()

@@ -31,4 +31,7 @@ private:
     SpeakerOutput output;
 };
 
+// Makes the browser host, which lives until the program ends.
+Host* makeHost();
+
 }  // namespace host::web
