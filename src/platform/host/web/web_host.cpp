@@ -1,6 +1,7 @@
 #include "platform/host/web/web_host.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/host/web/browser.h"
 #include "platform/host/web/keyboard.h"
@@ -33,40 +34,12 @@ bool WebHost::startVideo()
 
 int64_t WebHost::nowUs() { return pageClockUs(); }
 
-// Tops up the sound, then puts up the frame that is due (which may take a
-// while); returns when either next has something to do. The machine changes
-// the speaker only once it is awake, at quietUntilUs at the earliest.
-int64_t WebHost::keepUp(int64_t quietUntilUs)
-{
-    int64_t now = nowUs();
-    int64_t sound = output.pump(now, quietUntilUs);
-    presenter.presentIfDue(now);
-    return std::min(presenter.nextFrameUs(now), sound);
-}
-
-// The browser runs while the program sleeps: the page stays alive, and the
+// The browser runs while the program waits: the page stays alive, and a
 // deadline is met as closely as the browser's timers allow. A late wake-up
 // moves nothing that is heard: the speaker is stamped with machine time.
-void WebHost::sleepUntil(int64_t us)
-{
-    for (;;) {
-        int64_t wake = std::min(keepUp(us), us);
-        int64_t now = nowUs();
-        if (now >= us)
-            return;
-        web_wait(waitMs(wake, now));
-    }
-}
+void WebHost::waitEventUntil(int64_t us) { web_wait(waitMs(us, nowUs())); }
 
-// Yields until a key or a file arrives, waking only for frames that fall due
-// and for sound still to be played: an idle page sleeps.
-void WebHost::waitForInput()
-{
-    while (!web_input_waiting()) {
-        int64_t wake = keepUp(nowUs());
-        web_wait(waitMs(wake, nowUs()));
-    }
-}
+bool WebHost::inputWaiting() { return web_input_waiting() != 0; }
 
 bool WebHost::pollKey(Keystroke& key)
 {

@@ -5,17 +5,18 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/loop/paced_host.h"
 #include "platform/host/web/presenter.h"
 #include "platform/host/web/speaker_output.h"
 
 namespace host::web {
 
-class WebHost : public Host {
+class WebHost : public loop::PacedHost {
 public:
+    WebHost() : PacedHost(0) {}  // no wait of the page's is more precise than another
+
     bool startVideo() override;
     int64_t nowUs() override;
-    void sleepUntil(int64_t us) override;
-    void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return false; }
@@ -25,7 +26,13 @@ public:
     void speaker(int64_t atUs, uint32_t divisor) override { output.change(atUs, divisor); }
 
 private:
-    int64_t keepUp(int64_t quietUntilUs);
+    void takeEvents() override {}  // the page queues them itself
+    bool inputWaiting() override;
+    void presentIfDue(int64_t nowUs) override { presenter.presentIfDue(nowUs); }
+    int64_t nextFrameUs(int64_t nowUs) override { return presenter.nextFrameUs(nowUs); }
+    int64_t frameCostUs() override { return presenter.frameCostUs(); }
+    int64_t feedSound(int64_t nowUs, int64_t quietUntilUs) override { return output.pump(nowUs, quietUntilUs); }
+    void waitEventUntil(int64_t us) override;
 
     Presenter presenter;
     SpeakerOutput output;
