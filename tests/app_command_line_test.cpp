@@ -84,7 +84,8 @@ TEST(CommandLine, FormsAndTheirMeaning)
 // beside the others; the first row is taken when no option names another.
 TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
 {
-    const host::Backend twoHosts[] = {{nullptr, nullptr, makeTestHost}, {"cells", "draw the screen as cells", makeTestHost}};
+    const host::Backend twoHosts[] = {{nullptr, nullptr, makeTestHost},
+                                      {"cells", "draw the screen as cells", makeTestHost}};
     struct Case {
         std::vector<std::string> args;
         Action action;

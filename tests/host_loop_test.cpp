@@ -138,7 +138,8 @@ TEST(PacedHost, AWaitForInputWakesForFramesSoundAndIdleWorkOnly)
     EXPECT_EQ(h.presented, std::vector<int64_t>{5'000});
     EXPECT_EQ(h.eventWaits, (std::vector<int64_t>{5'000, 7'000, 9'000, Never}));
     EXPECT_TRUE(h.preciseSleeps.empty());
-    EXPECT_EQ(h.quietUntil, (std::vector<int64_t>{0, 5'000, 7'000, 9'000})) << "the machine may change the speaker at once";
+    EXPECT_EQ(h.quietUntil, (std::vector<int64_t>{0, 5'000, 7'000, 9'000}))
+        << "the machine may change the speaker at once";
 }
 
 TEST(PacedHost, AWaitEndsAtOnceForInputOrQuitAlreadyThere)
