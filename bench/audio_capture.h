@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/host/audio/clock.h"
+#include "platform/host/audio/speaker_output.h"
 #include "platform/host/host.h"
 #include "platform/host/offline/offline_host.h"
-#include "platform/host/sdl/audio.h"
-#include "platform/host/sdl/clock.h"
 #include "platform/speaker/speaker_synth.h"
 
 namespace bench {
@@ -32,10 +32,10 @@ constexpr double TimerHz = double(speaker::TimerHz);
 constexpr float Amplitude = speaker::StepRenderer::Amplitude;
 
 // A machine with no window on the real clock: absolute-deadline sleeps, and
-// the speaker played through host::sdl::SpeakerOutput.
+// the speaker played through host::audio::SpeakerOutput.
 class AudioHost : public host::OfflineHost {
 public:
-    host::sdl::SpeakerOutput output;
+    host::audio::SpeakerOutput output;
 
     int64_t nowUs() override { return output.nowUs(); }
     void sleepUntil(int64_t us) override { output.sleepUntil(us); }
@@ -124,7 +124,7 @@ Recording record(const std::string& path, Play play)
                 struct stat st;
                 if (stat(path.c_str(), &st) == 0 && st.st_size != seen) {
                     seen = st.st_size;
-                    r.times.grew(int64_t(seen), h->output.nowUs(), host::sdl::monotonicUs());
+                    r.times.grew(int64_t(seen), h->output.nowUs(), host::audio::monotonicUs());
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }

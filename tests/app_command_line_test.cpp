@@ -19,6 +19,11 @@ namespace {
 using app::CommandLine;
 using Action = CommandLine::Action;
 
+// The host the tests put in place themselves, as a table's one row.
+host::Host* testHost = nullptr;
+host::Host* makeTestHost() { return testHost; }
+const host::Backend oneHost[] = {{nullptr, nullptr, makeTestHost}};
+
 TEST(CommandLine, FormsAndTheirMeaning)
 {
     struct Case {
@@ -64,7 +69,7 @@ TEST(CommandLine, FormsAndTheirMeaning)
         for (const std::string& a : c.args)
             line += a + " ";
         SCOPED_TRACE(line);
-        CommandLine got = app::parseCommandLine(c.args);
+        CommandLine got = app::parseCommandLine(c.args, oneHost);
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.problem, c.problem);
         if (c.action == Action::Run) {
@@ -75,6 +80,43 @@ TEST(CommandLine, FormsAndTheirMeaning)
     }
 }
 
+// A second row of the hosts' table is an option of its own, told in the help
+// beside the others; the first row is taken when no option names another.
+TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
+{
+    const host::Backend twoHosts[] = {{nullptr, nullptr, makeTestHost},
+                                      {"cells", "draw the screen as cells", makeTestHost}};
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        const host::Backend* host;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, &twoHosts[0], ""},
+        {{"--cells", "a.MUS"}, Action::Run, &twoHosts[1], ""},
+        {{"a.MUS", "--cells"}, Action::Run, &twoHosts[1], ""},
+        {{"--cells=yes"}, Action::Usage, nullptr, "unknown option '--cells=yes'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
+        CommandLine got = app::parseCommandLine(c.args, twoHosts);
+        EXPECT_EQ(got.action, c.action);
+        EXPECT_EQ(got.problem, c.problem);
+        if (c.action == Action::Run)
+            EXPECT_EQ(got.host, c.host);
+    }
+    EXPECT_EQ(app::parseCommandLine({"--cells"}, oneHost).problem, "unknown option '--cells'");
+
+    std::string help = app::usageText(twoHosts);
+    EXPECT_NE(help.find("\n      --cells        draw the screen as cells\n  -h, --help "), std::string::npos) << help;
+    std::string plain = app::usageText(oneHost);
+    EXPECT_EQ(plain.find("cells"), std::string::npos);
+    EXPECT_NE(plain.find("at the staff step of the pitch it sounds\n  -h, --help         show this help"),
+              std::string::npos)
+        << plain;
+}
+
 class StartTest : public MachineTest {
 protected:
     ScratchDirectory scratch;
@@ -82,6 +124,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
+        testHost = &machine;
         fs::create_directories("music/inner");
         writeFile("music/TUNE.MUS", {3, 11, 0, 100, 0, 3, 9, 0, 100, 0});
         writeFile("music/EMPTY.MUS", {});
@@ -104,7 +147,7 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        startFromCommandLine(int(args.size()), argv.data());
+        app::startFromCommandLine(int(args.size()), argv.data(), oneHost);
     }
 };
 

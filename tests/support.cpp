@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/start.h"
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
@@ -67,7 +68,8 @@ Points litPixels()
 
 void MachineTest::SetUp()
 {
-    host::install(&machine);
+    host::name(app::Viewer);
+    previous = host::install(&machine);
     startUs = machineTimeUs();
     machine.clockUs = startUs;
     music::resetLastfreq();
@@ -79,7 +81,7 @@ void MachineTest::SetUp()
     machine.speakerChanges.clear();
 }
 
-void MachineTest::TearDown() { host::install(host::makeDefault()); }
+void MachineTest::TearDown() { host::install(previous); }
 
 std::string MachineTest::rowText(int16_t row, int16_t column, int16_t length)
 {

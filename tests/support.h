@@ -49,7 +49,8 @@ protected:
     void TearDown() override;
 
     host::HeadlessHost machine;
-    int64_t startUs = 0;  // the machine clock when the test began
+    host::Host* previous = nullptr;  // the host in place before the test's
+    int64_t startUs = 0;             // the machine clock when the test began
 
     // The characters of a screen row from a column on, as plain text.
     static std::string rowText(int16_t row, int16_t column, int16_t length);

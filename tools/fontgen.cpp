@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/text/cp437.h"
+#include "platform/cp437/cp437.h"
 #include "platform/video/font.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool blankCode(int code) { return code == 0 || code == 32 || code == 255; }
 // given mode; the bitmap is left in the face's glyph slot.
 FT_GlyphSlot render(FT_Face face, int code, FT_Render_Mode mode)
 {
-    char32_t u = text::cp437ToUnicode(static_cast<uint8_t>(code));
+    char32_t u = cp437::toUnicode(static_cast<uint8_t>(code));
     FT_UInt index = FT_Get_Char_Index(face, u);
     if (index == 0)
         fail("code %d (U+%04X) has no glyph in the font", code, unsigned(u));

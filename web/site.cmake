@@ -7,7 +7,7 @@ set(WEB_PAGE ${CMAKE_SOURCE_DIR}/web/page.js)
 
 # Asyncify lets the program's blocking waits yield to the browser; its stack
 # must hold the program's frames at its deepest wait.
-add_executable(klangoscope src/app/main.cpp src/platform/host/web/default_host.cpp)
+add_executable(klangoscope src/programs/browser.cpp)
 target_link_libraries(klangoscope PRIVATE layer_app layer_platform_host_web)
 target_link_options(klangoscope PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=65536

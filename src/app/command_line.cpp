@@ -4,7 +4,9 @@
 
 namespace app {
 
-const char* const UsageText =
+namespace {
+
+const char* const Usage =
     "Usage: klangoscope [OPTION]... [FILE.MUS | DIRECTORY]\n"
     "View and hear .MUS note files: note by note on four treble staves, or as one\n"
     "coloured square per tone, each tone played as the PC speaker played it.\n"
@@ -15,7 +17,9 @@ const char* const UsageText =
     "  -f, --fullscreen   start fullscreen (F11 or Alt+Enter switch it)\n"
     "      --staff=MODE   where the staff places notes: 'original' (the default)\n"
     "                     as the program always drew them, or 'pitch', each note\n"
-    "                     at the staff step of the pitch it sounds\n"
+    "                     at the staff step of the pitch it sounds\n";
+
+const char* const UsageEnd =
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -23,9 +27,8 @@ const char* const UsageText =
     "button or a signal; 1 when the file cannot be loaded or there is no display;\n"
     "2 for a bad command line.\n";
 
-namespace {
-
-enum Option { Staff = 256, Version };
+// The hosts' options come after these, one for each row past the first.
+enum Option { Staff = 256, Version, FirstHost };
 
 CommandLine usage(std::string problem)
 {
@@ -37,16 +40,29 @@ CommandLine usage(std::string problem)
 
 }  // namespace
 
-// getopt_long keeps its place in globals; each call starts it afresh.
-CommandLine parseCommandLine(const std::vector<std::string>& args)
+// A host's line is laid out as the others: its option, then its help from column 22.
+std::string usageText(std::span<const host::Backend> hosts)
 {
-    static const option options[] = {
+    std::string text = Usage;
+    for (const host::Backend& b : hosts.subspan(1)) {
+        std::string option = std::string("      --") + b.option;
+        text += option + std::string(option.size() < 21 ? 21 - option.size() : 1, ' ') + b.help + "\n";
+    }
+    return text + UsageEnd;
+}
+
+// getopt_long keeps its place in globals; each call starts it afresh.
+CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<const host::Backend> hosts)
+{
+    std::vector<option> options = {
         {"fullscreen", no_argument, nullptr, 'f'},
         {"staff", required_argument, nullptr, Staff},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, Version},
-        {nullptr, 0, nullptr, 0},
     };
+    for (size_t i = 1; i < hosts.size(); ++i)
+        options.push_back({hosts[i].option, no_argument, nullptr, FirstHost + int(i) - 1});
+    options.push_back({nullptr, 0, nullptr, 0});
     std::vector<std::string> words = {"klangoscope"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -56,11 +72,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     int argc = int(words.size());
 
     CommandLine c;
+    c.host = hosts.data();
     optind = 0;
     opterr = 0;
     for (;;) {
         int index = -1;
-        int got = getopt_long(argc, argv.data(), ":fh", options, &index);
+        int got = getopt_long(argc, argv.data(), ":fh", options.data(), &index);
         if (got == -1)
             break;
         std::string seen = argv[optind - 1];
@@ -75,6 +92,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             break;
         case ':': return usage("option '" + seen + "' needs a value");
         default:
+            if (got >= FirstHost && got < FirstHost + int(hosts.size()) - 1) {
+                c.host = &hosts[size_t(got - FirstHost + 1)];
+                break;
+            }
             if (seen.starts_with("--"))
                 return usage("unknown option '" + seen + "'");
             return usage(std::string("unknown option '-") + char(optopt) + "'");

@@ -77,18 +77,36 @@ void open(const std::string& operand)
 
 }  // namespace
 
-void startFromCommandLine(int argc, char** argv)
+namespace app {
+
+const host::Program Viewer = {"klangoscope", "Klangoscope"};
+
+// The host is made only once the command line is good, so that a mistake in
+// it is told before any window or device is opened.
+void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> hosts)
 {
-    app::CommandLine c = app::parseCommandLine({argv + 1, argv + argc});
+    host::name(Viewer);
+    CommandLine c = parseCommandLine({argv + 1, argv + argc}, hosts);
     switch (c.action) {
-    case app::CommandLine::Action::Help: print(app::UsageText);
-    case app::CommandLine::Action::Version: print("klangoscope " KLANGOSCOPE_VERSION "\n");
-    case app::CommandLine::Action::Usage: badCommandLine(c.problem);
-    case app::CommandLine::Action::Run: break;
+    case CommandLine::Action::Help: print(usageText(hosts).c_str());
+    case CommandLine::Action::Version: print("klangoscope " KLANGOSCOPE_VERSION "\n");
+    case CommandLine::Action::Usage: badCommandLine(c.problem);
+    case CommandLine::Action::Run: break;
     }
+    host::install(c.host->make());
     notesteps = c.staff;
     if (c.fullscreen)
         fullscreenwindow(true);
     if (!c.operand.empty())
         open(c.operand);
 }
+
+void run(int argc, char** argv, std::span<const host::Backend> hosts)
+{
+    startFromCommandLine(argc, argv, hosts);
+    setupScreen();
+    mainMenu();
+    processQuit();
+}
+
+}  // namespace app

@@ -1,6 +1,6 @@
 // The audio device module: the speaker heard through SDL.
 #include "mus/audio_device.h"
-#include "platform/host/sdl/sound_host.h"
+#include "platform/host/audio/sound_host.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ public:
     void drain(int64_t atUs) override { sound.drain(atUs); }
 
 private:
-    host::sdl::SoundHost sound;
+    host::audio::SoundHost sound;
 };
 
 }  // namespace

@@ -62,13 +62,41 @@ public:
     virtual void speaker(int64_t atUs, uint32_t divisor) = 0;
 };
 
-// The host in use; the first call without one installed makes the default host.
+// The host in use; a fault (the program stops) while none is in place.
 Host& current();
 
-// Puts a host in place (the tests install the headless one).
-void install(Host* h);
+// Puts a host in place, and gives back the one there before (null for none).
+Host* install(Host* h);
 
-// Defined by the program's default back-end (SDL2 for the real binary).
-Host* makeDefault();
+// Puts a host in place for as long as it lives, then the one before it back.
+class InstalledHost {
+public:
+    explicit InstalledHost(Host& h) : previous(install(&h)) {}
+    ~InstalledHost() { install(previous); }
+    InstalledHost(const InstalledHost&) = delete;
+    InstalledHost& operator=(const InstalledHost&) = delete;
+
+private:
+    Host* previous;
+};
+
+// One host a program can run on, as a row of the program's table of them:
+// the command-line option that picks it (null for the row taken when no
+// option names another), its line in the help, and what makes it. The host
+// made lives until the program ends.
+struct Backend {
+    const char* option;
+    const char* help;
+    Host* (*make)();
+};
+
+// What the program calls itself, as the application names it: its command's
+// name, which the hosts' messages start with, and the title its window shows.
+struct Program {
+    std::string name;
+    std::string title;
+};
+void name(Program program);
+const Program& program();
 
 }  // namespace host

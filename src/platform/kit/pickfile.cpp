@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/cp437/cp437.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/windows.h"
-#include "platform/text/cp437.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -72,10 +72,10 @@ bool gather(const char* fileSpec, std::vector<Entry>& entries, size_t& matchingF
         if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            directories.push_back({text::utf8ToCp437(name) + "/", name, true});
+            directories.push_back({cp437::fromUtf8(name) + "/", name, true});
         } else if (S_ISREG(st.st_mode) && fnmatch(fileSpec, d->d_name, FNM_CASEFOLD) == 0) {
             ++matchingFiles;
-            files.push_back({text::utf8ToCp437(name), name, false});
+            files.push_back({cp437::fromUtf8(name), name, false});
         }
     }
     keepFirst(directories, MaxEntries);
@@ -235,7 +235,7 @@ int choose(List& l)
 void writeTitle(int16_t top, int16_t left, int16_t width, uint8_t attr, const std::string& directory,
                 const char* fileSpec)
 {
-    std::string title = " " + text::utf8ToCp437(directory) + (directory.ends_with('/') ? "" : "/") + fileSpec + " ";
+    std::string title = " " + cp437::fromUtf8(directory) + (directory.ends_with('/') ? "" : "/") + fileSpec + " ";
     auto length = static_cast<int16_t>(title.size());
     int16_t column = left + 1;
     if (length <= width - 2)

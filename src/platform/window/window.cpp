@@ -4,13 +4,9 @@
 
 #include "platform/host/host.h"
 
-namespace {
-constexpr const char* ProgramName = "Klangoscope";
-}
-
 void titlewindow(const char* musicFile)
 {
-    std::string title = ProgramName;
+    std::string title = host::program().title;
     if (musicFile) {
         std::string path = musicFile;
         title = path.substr(path.find_last_of('/') + 1) + " \u2014 " + title;

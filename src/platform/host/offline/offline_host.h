@@ -33,16 +33,4 @@ public:
     void speaker(int64_t atUs, uint32_t divisor) override { speakerChanges.push_back({atUs, divisor}); }
 };
 
-// Puts a host in place for as long as it lives, then the one before it back.
-class InstalledHost {
-public:
-    explicit InstalledHost(Host& h) : previous(current()) { install(&h); }
-    ~InstalledHost() { install(&previous); }
-    InstalledHost(const InstalledHost&) = delete;
-    InstalledHost& operator=(const InstalledHost&) = delete;
-
-private:
-    Host& previous;
-};
-
 }  // namespace host

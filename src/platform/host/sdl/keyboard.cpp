@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "platform/cp437/cp437.h"
 #include "platform/keyboard/keys.h"
-#include "platform/text/cp437.h"
 
 namespace host::sdl {
 
@@ -119,10 +119,10 @@ void Keyboard::textInput(const SDL_TextInputEvent& event)
 {
     std::string_view text = event.text;
     size_t first = 0;
-    text::nextUtf8(text, first);
+    cp437::nextUtf8(text, first);
     bool single = first == text.size();
     for (size_t i = 0; i < text.size();) {
-        int code = text::unicodeToCp437(text::nextUtf8(text, i));
+        int code = cp437::fromUnicode(cp437::nextUtf8(text, i));
         if (code >= 32)
             keys.push_back({uint8_t(code), single ? textScan : uint8_t(0)});
     }

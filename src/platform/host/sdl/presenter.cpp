@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <clocale>
 
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 #include "platform/host/sdl/icon.h"
 #include "platform/host/sdl/window_point.h"
 
@@ -124,12 +124,12 @@ void Presenter::presentIfDue(int64_t nowUs)
 {
     if (!window || !pacer.due(nowUs) || !pending(nowUs))
         return;
-    int64_t startUs = monotonicUs();
+    int64_t startUs = audio::monotonicUs();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
     if (damage.empty() && !stale)
         return;
     draw(damage);
-    pacer.presented(nowUs, nowUs + (monotonicUs() - startUs));
+    pacer.presented(nowUs, nowUs + (audio::monotonicUs() - startUs));
 }
 
 // Where the scaler draws: the window's own pixels when they are laid out as

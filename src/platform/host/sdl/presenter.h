@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/host.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
 #include "platform/video/picture_scaler.h"
@@ -66,7 +67,7 @@ private:
     int drawnWidth = 0, drawnHeight = 0;
     bool shown = false;  // the window is mapped (after the first frame)
     bool stale = true;   // the window's picture needs drawing again
-    std::string title = "Klangoscope";
+    std::string title = program().title;
     bool fullscreen = false;
     video::Composer composer;
     video::FramePacer pacer;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 
 namespace host::sdl {
 
@@ -19,9 +19,6 @@ namespace {
 // SDL's event wait wakes within about a millisecond of its timeout; the last
 // stretch before a deadline is slept precisely instead.
 constexpr int64_t PreciseSleepUs = 2'000;
-
-// What a frame may take beyond its expected cost and still end before a deadline.
-constexpr int64_t FrameMarginUs = 500;
 
 SdlHost* started = nullptr;
 
@@ -73,6 +70,12 @@ std::optional<keyboard::PointerButton> buttonOf(Uint8 button)
 
 }  // namespace
 
+// The process ends through exit(), whose atexit hook takes the host down as
+// far as it must be (see shutDown): the host itself is never destroyed.
+Host* makeHost() { return new SdlHost; }
+
+SdlHost::SdlHost() : PacedHost(PreciseSleepUs) {}
+
 // No display (no X server, say) is the graphics adapter not being there. SDL
 // falls back to drivers that show nothing; those count as no display.
 bool SdlHost::startVideo()
@@ -85,11 +88,11 @@ bool SdlHost::startVideo()
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "klangoscope: no display: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no display: %s\n", program().name.c_str(), SDL_GetError());
         return false;
     }
     if (!showsAnything(SDL_GetCurrentVideoDriver())) {
-        std::fprintf(stderr, "klangoscope: no display\n");
+        std::fprintf(stderr, "%s: no display\n", program().name.c_str());
         SDL_Quit();
         return false;
     }
@@ -97,7 +100,7 @@ bool SdlHost::startVideo()
     started = this;
     std::atexit(shutDownAtExit);
     if (!presenter.open()) {
-        std::fprintf(stderr, "klangoscope: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program().name.c_str(), SDL_GetError());
         return false;
     }
     return true;
@@ -118,7 +121,8 @@ void SdlHost::openAudio()
 {
     if (output.open() || audioTold)
         return;
-    std::fprintf(stderr, "klangoscope: no audio device (%s); running without sound\n", output.failure().c_str());
+    std::fprintf(stderr, "%s: no audio device (%s); running without sound\n", program().name.c_str(),
+                 output.failure().c_str());
     audioTold = true;
 }
 
@@ -130,67 +134,45 @@ void SdlHost::shutDown() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
 int64_t SdlHost::nowUs() { return output.nowUs(); }
 
-// Sleeps to the absolute deadline while keeping the window alive: events are
-// taken and frames presented as they fall due, in SDL's event wait, and the
-// final stretch is a precise sleep so the deadline is met to well under a
-// millisecond. A frame that would not be done before the deadline waits for
-// the next sleep. Deadlines are machine time, which follows the audio device.
-// A request to quit ends the sleep at once, so that a long tone does not
-// hold it up.
+// Deadlines are machine time, which follows the audio device. Before the
+// window is open there is nothing to keep alive.
 void SdlHost::sleepUntil(int64_t us)
 {
     if (!presenter.isOpen())
         return output.sleepUntil(us);
-    for (;;) {
-        handleEvents();
-        if (quit)
-            return;
-        int64_t now = nowUs();
-        int64_t lastStart = us - presenter.frameCostUs() - FrameMarginUs;  // for a frame
-        if (now <= lastStart)
-            presenter.presentIfDue(now);
-        now = nowUs();
-        if (now >= us)
-            return;
-        int64_t frame = presenter.nextFrameUs(now);
-        int64_t wake = frame <= lastStart ? frame : us;
-        if (wake - now > PreciseSleepUs)
-            SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake - PreciseSleepUs, now));
-        else
-            output.sleepUntil(wake);
-    }
+    PacedHost::sleepUntil(us);
 }
 
-// Blocks in SDL's event wait until a keystroke, a pointer event, a file or a
-// request to quit arrived, waking for frames due (the cursor's blink, or a
-// picture not yet shown) and to close the audio device once the speaker has long been silent.
-void SdlHost::waitForInput()
+// SDL's event wait, woken by an event or at the time.
+void SdlHost::waitEventUntil(int64_t us)
 {
-    for (;;) {
-        handleEvents();
-        if (!keyboard.empty() || !pointers.empty() || !drops.empty() || quit)
-            return;
-        presenter.presentIfDue(nowUs());
-        if (presenter.hasShown())
-            openAudio();
-        output.closeIfSilent();
-        int64_t now = nowUs();
-        int64_t wake = std::min(presenter.nextFrameUs(now), output.closeDueUs());
-        SDL_WaitEventTimeout(nullptr, millisecondsUntil(wake, now));
-    }
+    int64_t now = nowUs();
+    SDL_WaitEventTimeout(nullptr, millisecondsUntil(us, now));
+}
+
+bool SdlHost::inputWaiting() { return !keyboard.empty() || !pointers.empty() || !drops.empty(); }
+
+// The audio device opens once the first picture is up, and closes once the
+// speaker has long been silent.
+int64_t SdlHost::whileIdle(int64_t)
+{
+    if (presenter.hasShown())
+        openAudio();
+    output.closeIfSilent();
+    return output.closeDueUs();
 }
 
 bool SdlHost::pollKey(Keystroke& key)
 {
     if (keyboard.empty())
-        handleEvents();
+        takeEvents();
     return keyboard.take(key);
 }
 
 bool SdlHost::pollPointer(PointerEvent& event)
 {
     if (pointers.empty())
-        handleEvents();
+        takeEvents();
     if (pointers.empty())
         return false;
     event = pointers.front();
@@ -201,7 +183,7 @@ bool SdlHost::pollPointer(PointerEvent& event)
 bool SdlHost::pollDrop(std::string& path)
 {
     if (drops.empty())
-        handleEvents();
+        takeEvents();
     if (drops.empty())
         return false;
     path = std::move(drops.front());
@@ -233,7 +215,7 @@ void SdlHost::pointerAt(int x, int y, PointerEvent event)
 
 // Takes every event SDL has gathered. The window's close button and the
 // ending signals come as SDL_QUIT.
-void SdlHost::handleEvents()
+void SdlHost::takeEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event))

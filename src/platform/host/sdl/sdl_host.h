@@ -5,19 +5,21 @@
 #include <deque>
 #include <string>
 
+#include "platform/host/audio/speaker_output.h"
 #include "platform/host/host.h"
-#include "platform/host/sdl/audio.h"
+#include "platform/host/loop/paced_host.h"
 #include "platform/host/sdl/keyboard.h"
 #include "platform/host/sdl/presenter.h"
 
 namespace host::sdl {
 
-class SdlHost : public Host {
+class SdlHost : public loop::PacedHost {
 public:
+    SdlHost();
+
     bool startVideo() override;
     int64_t nowUs() override;
     void sleepUntil(int64_t us) override;
-    void waitForInput() override;
     bool pollKey(Keystroke& key) override;
     bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return quit; }
@@ -31,18 +33,29 @@ public:
     void shutDown();
 
 private:
-    void handleEvents();
+    void takeEvents() override;
+    bool inputWaiting() override;
+    void presentIfDue(int64_t nowUs) override { presenter.presentIfDue(nowUs); }
+    int64_t nextFrameUs(int64_t nowUs) override { return presenter.nextFrameUs(nowUs); }
+    int64_t frameCostUs() override { return presenter.frameCostUs(); }
+    int64_t whileIdle(int64_t nowUs) override;
+    void waitEventUntil(int64_t us) override;
+    void sleepPrecisely(int64_t us) override { output.sleepUntil(us); }
+
     void openAudio();
     bool fullscreenKey(const SDL_KeyboardEvent& event);
     void pointerAt(int x, int y, PointerEvent event);
 
     Presenter presenter;
     Keyboard keyboard;
-    SpeakerOutput output;
+    audio::SpeakerOutput output;
     bool audioTold = false;  // the user knows there is no sound
     std::deque<PointerEvent> pointers;
     std::deque<std::string> drops;
     bool quit = false;
 };
+
+// Makes the real host, which lives until the program ends.
+Host* makeHost();
 
 }  // namespace host::sdl

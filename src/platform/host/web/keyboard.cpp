@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/text/cp437.h"
+#include "platform/cp437/cp437.h"
 
 namespace host::web {
 
@@ -74,10 +74,10 @@ std::optional<keyboard::Keystroke> keystrokeOf(std::string_view code, std::strin
     if (auto control = keyboard::controlKeystroke(letterOf(key), place, mods))
         return control;
     size_t end = 0;
-    char32_t character = text::nextUtf8(key, end);
+    char32_t character = cp437::nextUtf8(key, end);
     if (key.empty() || end != key.size())
         return std::nullopt;  // a name such as "Shift" or "Dead"
-    int cp = text::unicodeToCp437(character);
+    int cp = cp437::fromUnicode(character);
     if (cp < 32)
         return std::nullopt;
     return keyboard::Keystroke{uint8_t(cp), keyboard::scanCode(place)};

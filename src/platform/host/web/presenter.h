@@ -25,6 +25,9 @@ public:
     // changes by itself and nothing is waiting to be shown.
     int64_t nextFrameUs(int64_t nowUs) const;
 
+    // What presenting a frame is expected to take, judged by the recent ones.
+    int64_t frameCostUs() const { return pacer.frameCostUs(); }
+
     // The canvas shows the graphics plane, not the text screen.
     bool showsGraphics() const { return composer.width() == video::GraphWidth; }
 

@@ -1,6 +1,6 @@
 #include "platform/host/web/screen_words.h"
 
-#include "platform/text/cp437.h"
+#include "platform/cp437/cp437.h"
 
 namespace host::web {
 
@@ -20,7 +20,7 @@ std::string text(const video::Cell* row, int from, int to)
     std::string codes;
     for (int c = from; c < to; ++c)
         codes += char(row[c].ch);
-    std::string out = text::cp437ToUtf8(codes);
+    std::string out = cp437::toUtf8(codes);
     size_t first = out.find_first_not_of(' ');
     return first == std::string::npos ? "" : out.substr(first, out.find_last_not_of(' ') - first + 1);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/host/web/browser.h"
 #include "platform/host/web/keyboard.h"
@@ -23,6 +24,8 @@ double waitMs(int64_t us, int64_t nowUs)
 
 }  // namespace
 
+Host* makeHost() { return new WebHost; }
+
 // The canvas is always there. The audio context is made now, so that the
 // first key or click can let it run.
 bool WebHost::startVideo()
@@ -33,42 +36,21 @@ bool WebHost::startVideo()
 
 int64_t WebHost::nowUs() { return pageClockUs(); }
 
-// Tops up the sound, then puts up the frame that is due (which may take a
-// while); returns when either next has something to do. The machine changes
-// the speaker only once it is awake, at quietUntilUs at the earliest.
-int64_t WebHost::keepUp(int64_t quietUntilUs)
-{
-    int64_t now = nowUs();
-    if (framed)  // in a task after the first frame's, which the browser has shown by now
-        output.prepare();
-    int64_t sound = output.pump(now, quietUntilUs);
-    framed = presenter.presentIfDue(now) || framed;
-    return std::min(presenter.nextFrameUs(now), sound);
-}
-
-// The browser runs while the program sleeps: the page stays alive, and the
+// The browser runs while the program waits: the page stays alive, and a
 // deadline is met as closely as the browser's timers allow. A late wake-up
 // moves nothing that is heard: the speaker is stamped with machine time.
-void WebHost::sleepUntil(int64_t us)
+void WebHost::waitEventUntil(int64_t us) { web_wait(waitMs(us, nowUs())); }
+
+// The step table is made in a task after the first frame's, which the browser
+// has shown by then, so that it does not hold the first frame up.
+int64_t WebHost::feedSound(int64_t nowUs, int64_t quietUntilUs)
 {
-    for (;;) {
-        int64_t wake = std::min(keepUp(us), us);
-        int64_t now = nowUs();
-        if (now >= us)
-            return;
-        web_wait(waitMs(wake, now));
-    }
+    if (framed)
+        output.prepare();
+    return output.pump(nowUs, quietUntilUs);
 }
 
-// Yields until a key or a file arrives, waking only for frames that fall due
-// and for sound still to be played: an idle page sleeps.
-void WebHost::waitForInput()
-{
-    while (!web_input_waiting()) {
-        int64_t wake = keepUp(nowUs());
-        web_wait(waitMs(wake, nowUs()));
-    }
-}
+bool WebHost::inputWaiting() { return web_input_waiting() != 0; }
 
 bool WebHost::pollKey(Keystroke& key)
 {

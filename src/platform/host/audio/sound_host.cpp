@@ -1,4 +1,4 @@
-#include "platform/host/sdl/sound_host.h"
+#include "platform/host/audio/sound_host.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 
-namespace host::sdl {
+namespace host::audio {
 
 // The signals are held back before SDL starts its audio thread, which takes
 // the mask over, so they stay pending until a wait here takes them: one that
@@ -61,4 +61,4 @@ void SoundHost::awaitStop(int64_t us)
     }
 }
 
-}  // namespace host::sdl
+}  // namespace host::audio

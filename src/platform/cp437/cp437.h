@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace cp437 {
 
 // The Unicode character that code c shows as (0 for code 0, which is blank).
-char32_t cp437ToUnicode(uint8_t c);
+char32_t toUnicode(uint8_t c);
 
 // Codes as the UTF-8 text of the characters they show (code 0 as a blank).
-std::string cp437ToUtf8(std::string_view codes);
+std::string toUtf8(std::string_view codes);
 
 // The code that shows the character u, or -1 when code page 437 has none.
-int unicodeToCp437(char32_t u);
+int fromUnicode(char32_t u);
 
 // The character at s[i] of a UTF-8 text, moving i past it; U+FFFD (and one
 // byte on) for a malformed, overlong or surrogate sequence.
@@ -22,6 +22,6 @@ char32_t nextUtf8(std::string_view s, size_t& i);
 
 // A UTF-8 text shown in code page 437: '?' stands for every character (or
 // invalid byte) that has no code, and for control characters.
-std::string utf8ToCp437(std::string_view utf8);
+std::string fromUtf8(std::string_view utf8);
 
-}  // namespace text
+}  // namespace cp437

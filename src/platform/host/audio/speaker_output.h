@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace host::sdl {
+namespace host::audio {
 
 class SpeakerOutput {
 public:
@@ -57,4 +57,4 @@ private:
     static void fill(void* userdata, unsigned char* stream, int len);
 };
 
-}  // namespace host::sdl
+}  // namespace host::audio

@@ -1,8 +1,8 @@
-#include "platform/text/cp437.h"
+#include "platform/cp437/cp437.h"
 
 #include <array>
 
-namespace text {
+namespace cp437 {
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr std::array<char16_t, 128> high = {
 
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t c)
+char32_t toUnicode(uint8_t c)
 {
     if (c < 32)
         return low[c];
@@ -48,12 +48,12 @@ char32_t cp437ToUnicode(uint8_t c)
     return high[c - 128];
 }
 
-int unicodeToCp437(char32_t u)
+int fromUnicode(char32_t u)
 {
     if (u >= 0x20 && u < 0x7F)
         return static_cast<int>(u);
     for (int c = 1; c < 256; ++c)
-        if ((c < 0x20 || c >= 0x7F) && cp437ToUnicode(static_cast<uint8_t>(c)) == u)
+        if ((c < 0x20 || c >= 0x7F) && toUnicode(static_cast<uint8_t>(c)) == u)
             return c;
     return -1;
 }
@@ -86,22 +86,22 @@ char32_t nextUtf8(std::string_view s, size_t& i)
     return u;
 }
 
-std::string utf8ToCp437(std::string_view utf8)
+std::string fromUtf8(std::string_view utf8)
 {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         char32_t u = nextUtf8(utf8, i);
-        int c = u < 0x20 || u == 0x7F ? -1 : unicodeToCp437(u);
+        int c = u < 0x20 || u == 0x7F ? -1 : fromUnicode(u);
         out += c < 0 ? '?' : static_cast<char>(c);
     }
     return out;
 }
 
-std::string cp437ToUtf8(std::string_view codes)
+std::string toUtf8(std::string_view codes)
 {
     std::string out;
     for (char code : codes) {
-        char32_t u = code ? cp437ToUnicode(uint8_t(code)) : U' ';
+        char32_t u = code ? toUnicode(uint8_t(code)) : U' ';
         if (u < 0x80) {
             out += char(u);
         } else if (u < 0x800) {
@@ -116,4 +116,4 @@ std::string cp437ToUtf8(std::string_view codes)
     return out;
 }
 
-}  // namespace text
+}  // namespace cp437

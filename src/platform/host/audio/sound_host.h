@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "platform/host/audio/speaker_output.h"
 #include "platform/host/host.h"
-#include "platform/host/sdl/audio.h"
 
-namespace host::sdl {
+namespace host::audio {
 
 class SoundHost : public Host {
 public:
@@ -53,4 +53,4 @@ private:
     SpeakerOutput output;
 };
 
-}  // namespace host::sdl
+}  // namespace host::audio

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace host::sdl {
+namespace host::audio {
 
 // Microseconds of the monotonic clock.
 int64_t monotonicUs();
@@ -11,4 +11,4 @@ int64_t monotonicUs();
 // Sleeps until the monotonic clock reads `us` (at once when it is past).
 void sleepUntilUs(int64_t us);
 
-}  // namespace host::sdl
+}  // namespace host::audio

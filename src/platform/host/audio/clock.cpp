@@ -1,10 +1,10 @@
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 
 #include <time.h>
 
 #include <cerrno>
 
-namespace host::sdl {
+namespace host::audio {
 
 int64_t monotonicUs()
 {
@@ -21,4 +21,4 @@ void sleepUntilUs(int64_t us)
     }
 }
 
-}  // namespace host::sdl
+}  // namespace host::audio

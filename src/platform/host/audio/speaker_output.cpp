@@ -1,15 +1,15 @@
-#include "platform/host/sdl/audio.h"
+#include "platform/host/audio/speaker_output.h"
 
 #include <SDL.h>
 
 #include <mutex>
 #include <optional>
 
-#include "platform/host/sdl/clock.h"
+#include "platform/host/audio/clock.h"
 #include "platform/speaker/clock_lock.h"
 #include "platform/speaker/speaker_synth.h"
 
-namespace host::sdl {
+namespace host::audio {
 
 namespace {
 
@@ -178,4 +178,4 @@ void SpeakerOutput::closeIfSilent()
     state->lock.stop(monotonicUs());
 }
 
-}  // namespace host::sdl
+}  // namespace host::audio
