@@ -11,7 +11,6 @@
 #include "mus/perform.h"
 #include "mus/pitch.h"
 #include "platform/console/console.h"
-#include "platform/host/audio/sound_host.h"
 #include "platform/host/offline/offline_host.h"
 
 namespace mus {
