@@ -33,6 +33,18 @@ uint16_t square_radius(uint16_t freq, int16_t max_y)
     return static_cast<uint16_t>(static_cast<int64_t>(half));
 }
 
+// The measures are taken afresh from the mode just entered; the lines are drawn
+// three pixels thick.
+void show::setupColorPage()
+{
+    max_x = getmaxx();
+    max_y = getmaxy();
+    centerx = static_cast<int16_t>(max_x / 2);
+    centery = static_cast<int16_t>(max_y / 2);
+    cleardevice();
+    setlinestyle(0, 0, 3);
+}
+
 // The count is tested before the keyboard, so a finished run never asks it.
 void do_work(const SOUNDREC* note_buf, uint16_t note_count)
 {

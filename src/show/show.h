@@ -5,12 +5,20 @@
 
 #include "music/musiclib.h"
 
-// The graphics screen's measures, set by the colour presentation command.
+// The graphics screen's measures, set with the run's screen and read by its run.
 extern int16_t max_x;
 extern int16_t max_y;
 extern int16_t centerx;
 extern int16_t centery;
 
+namespace show {
+// The run's screen, in the graphics mode just entered: the measures set,
+// cleared, thick lines.
+void setupColorPage();
+}  // namespace show
+
+// One square per record, erasing the last, then the tone; stops before a
+// record when a key waits, leaving it and the speaker for the caller.
 void do_work(const SOUNDREC* note_buf, uint16_t note_count);
 
 // The colour rule: bands getmaxcolor Hz wide numbered from 1, with 0 and 8 made 10.

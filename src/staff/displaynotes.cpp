@@ -4,9 +4,8 @@
 #include "platform/graph/graphics.h"
 #include "staff/notepic.h"
 
-void setupnotepage()
+void staff::setupNotePage()
 {
-    setgraphmode(getgraphmode());
     setcolor(8);
     setbkcolor(7);
     cleardevice();
@@ -21,7 +20,4 @@ void displaynotes(const NOTEREC* nrecbuf, const SOUNDREC* sbuf, uint16_t ncount)
         putnote(&currentnotex, &currentnotey, &nrecbuf[i]);
         playrecord(sbuf[i]);
     }
-    while (kbhit())
-        getch();
-    nosound();
 }
