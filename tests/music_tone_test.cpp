@@ -18,7 +18,7 @@ protected:
         lastfreq = 0;
     }
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
-    int64_t elapsedMs() { return (machineTimeUs() - startUs) / 1000; }
+    int64_t elapsedMs() { return (console::machineTimeUs() - startUs) / 1000; }
 };
 
 TEST_F(ToneTest, TonesRunIntoEachOther)

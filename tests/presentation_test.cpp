@@ -12,7 +12,7 @@
 namespace {
 
 using Change = host::HeadlessHost::SpeakerChange;
-uint32_t divisor(uint16_t hz) { return timerCount(hz); }
+uint32_t divisor(uint16_t hz) { return console::timerCount(hz); }
 
 // A run over music set straight into the shell's globals, from the menu's screen.
 class PresentationTest : public MachineTest {

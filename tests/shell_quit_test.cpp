@@ -65,7 +65,7 @@ TEST_F(QuitTest, EveryWayOutRestoresTheConsoleAndEndsWithStatusZero)
              loadMusic();
              machine.key('n', 0x31, 1000);
              machine.onSpeaker = [this](const host::OfflineHost::SpeakerChange& c) {
-                 if (c.divisor == timerCount(sounds[2].frequency))
+                 if (c.divisor == console::timerCount(sounds[2].frequency))
                      machine.quit = true;
              };
          }},

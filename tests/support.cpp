@@ -61,7 +61,7 @@ Points litPixels()
 void MachineTest::SetUp()
 {
     host::install(&machine);
-    startUs = machineTimeUs();
+    startUs = console::machineTimeUs();
     machine.clockUs = startUs;
     nosound();
     while (kbhit())

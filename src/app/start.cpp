@@ -88,7 +88,7 @@ void startFromCommandLine(int argc, char** argv)
     }
     notesteps = c.staff;
     if (c.fullscreen)
-        fullscreenwindow(true);
+        window::setFullscreen(true);
     if (!c.operand.empty())
         open(c.operand);
 }

@@ -34,24 +34,24 @@ int play(const LoadedPiece& loaded, std::FILE* progress)
 {
     const std::vector<SOUNDREC>& sounds = loaded.sounds;
     int64_t totalUs = perform(sounds).lengthUs;
-    host::sdl::SoundHost sound(machineTimeUs());
+    host::sdl::SoundHost sound(console::machineTimeUs());
     std::string why;
     if (!sound.openAudio(why))
         throw Failure("no audio device (" + why + ")");
     host::InstalledHost installed(sound);
-    int64_t startUs = machineTimeUs();
+    int64_t startUs = console::machineTimeUs();
     std::string line;
     playRecords(sounds, [&](size_t i) {
         if (sound.stopSignal())
             return false;
-        line = progressLine(i, sounds.size(), machineTimeUs() - startUs, totalUs, loaded.piece.records[i], sounds[i]);
+        line = progressLine(i, sounds.size(), console::machineTimeUs() - startUs, totalUs, loaded.piece.records[i], sounds[i]);
         if (progress)
             show(progress, line);
         return true;
     });
     int stopped = sound.stopSignal();
     if (!stopped)
-        sound.drain(machineTimeUs());
+        sound.drain(console::machineTimeUs());
     if (progress) {
         if (!stopped)
             line = progressLine(sounds.size() - 1, sounds.size(), totalUs, totalUs, loaded.piece.records.back(),

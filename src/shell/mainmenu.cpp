@@ -22,7 +22,7 @@ void mainMenu()
     wmenuitem(1, 0, "Note presentation", 'N', 1, 0, processNotePresentation, 0, 0);
     wmenuitem(2, 0, "Color presentation", 'C', 2, 0, processColorPresentation, 0, 0);
     wmenuitem(3, 0, "Quit", 'Q', 3, 0, processQuit, 0, 0);
-    wmenudrop(processDroppedFile);
+    kit::setMenuDropHandler(processDroppedFile);
     wmenuend(0, M_VERT | M_SAVE, 80, 1, 0x1B, 0x1F, 0x00, 0x71);
     wmenuget();
 }
@@ -69,6 +69,6 @@ NoteFileLoad loadMusic(const char* path)
     noteBuffer = nullptr;
     noteRecBuf = nullptr;
     NoteFileLoad load = load_note_file(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount);
-    titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
+    window::setTitle(noteBuffer ? noteFileName.c_str() : nullptr);
     return load;
 }

@@ -42,12 +42,14 @@ void delay(uint16_t milliseconds);
 // The bell character written to standard output, heard as the PC's short beep.
 void bell();
 
+namespace console {
 // The machine's clock in microseconds. Real time spent outside waits (for a key,
 // say) is caught up with here, so speaker changes are stamped where they happen.
 int64_t machineTimeUs();
 
 // The count sound() gives timer counter 2 for a frequency: 1193181 / frequency.
 uint32_t timerCount(uint16_t frequency);
+}  // namespace console
 
 // Ending the program. Every way out (the menu's Quit, Escape, the window's
 // close button, SIGINT, SIGTERM, SIGHUP) goes through quitProgram: the speaker falls

@@ -122,7 +122,7 @@ void wmenuend(int16_t initialId, int16_t /*menuType*/, int16_t barWidth, int16_t
     werrno = W_NOERROR;
 }
 
-void wmenudrop(void (*dropped)(const char* path)) { defining.dropped = dropped; }
+void kit::setMenuDropHandler(void (*dropped)(const char* path)) { defining.dropped = dropped; }
 
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* ProgramName = "Klangoscope";
 }
 
-void titlewindow(const char* musicFile)
+void window::setTitle(const char* musicFile)
 {
     std::string title = ProgramName;
     if (musicFile) {
@@ -18,4 +18,4 @@ void titlewindow(const char* musicFile)
     host::current().setTitle(title);
 }
 
-void fullscreenwindow(bool on) { host::current().setFullscreen(on); }
+void window::setFullscreen(bool on) { host::current().setFullscreen(on); }
