@@ -44,7 +44,8 @@ int play(const LoadedPiece& loaded, std::FILE* progress)
     playRecords(sounds, [&](size_t i) {
         if (sound.stopSignal())
             return false;
-        line = progressLine(i, sounds.size(), console::machineTimeUs() - startUs, totalUs, loaded.piece.records[i], sounds[i]);
+        line = progressLine(i, sounds.size(), console::machineTimeUs() - startUs, totalUs, loaded.piece.records[i],
+                            sounds[i]);
         if (progress)
             show(progress, line);
         return true;
