@@ -19,7 +19,7 @@ void square(uint16_t half)
 }
 }  // namespace
 
-int16_t square_color(uint16_t freq, int16_t maxcolor)
+int16_t show::squareColor(uint16_t freq, int16_t maxcolor)
 {
     auto color = static_cast<uint16_t>(freq / static_cast<uint16_t>(maxcolor) + 1);
     if (color == 0 || color == 8)
@@ -27,7 +27,7 @@ int16_t square_color(uint16_t freq, int16_t maxcolor)
     return static_cast<int16_t>(color);
 }
 
-uint16_t square_radius(uint16_t freq, int16_t max_y)
+uint16_t show::squareRadius(uint16_t freq, int16_t max_y)
 {
     double half = static_cast<double>(freq) / max_y * 100;
     return static_cast<uint16_t>(static_cast<int64_t>(half));
@@ -53,8 +53,8 @@ void do_work(const SOUNDREC* note_buf, uint16_t note_count)
         setcolor(0);
         square(oldradius);
         uint16_t freq = current_sound->frequency;
-        int16_t color = square_color(freq, getmaxcolor());
-        radius = square_radius(freq, max_y);
+        int16_t color = show::squareColor(freq, getmaxcolor());
+        radius = show::squareRadius(freq, max_y);
         oldradius = radius;
         setcolor(color);
         square(radius);

@@ -18,9 +18,10 @@ int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | characte
 // the functions above, a press of a button is a keystroke of its own, an
 // extended key with scan code PointerScan, which no key has: whatever waits
 // for a key or stops at one does so at a click too. Releases and wheel turns
-// reach only readinput; the functions above pass them by.
+// reach only readInput; the functions above pass them by.
 using keyboard::PointerButton;
 using keyboard::PointerEvent;
+namespace console {
 inline constexpr uint8_t PointerScan = 0xFF;
 
 // Waits for the next keystroke (then as bioskey(0) gives it) or pointer event
@@ -29,7 +30,8 @@ inline constexpr uint8_t PointerScan = 0xFF;
 // file's path there. Files dropped while nobody waits for them are ignored.
 inline constexpr int DroppedFile = -1;
 inline constexpr int PointerInput = -2;
-int readinput(PointerEvent& pointer, std::string* dropped = nullptr);
+int readInput(PointerEvent& pointer, std::string* dropped = nullptr);
+}  // namespace console
 
 // Speaker. Frequencies below LowestFrequencyHz change nothing.
 inline constexpr uint16_t LowestFrequencyHz = 19;
@@ -39,17 +41,16 @@ void nosound();
 // Blocks for that many milliseconds of machine time; the speaker keeps its state.
 void delay(uint16_t milliseconds);
 
+namespace console {
 // The bell character written to standard output, heard as the PC's short beep.
 void bell();
 
-namespace console {
 // The machine's clock in microseconds. Real time spent outside waits (for a key,
 // say) is caught up with here, so speaker changes are stamped where they happen.
 int64_t machineTimeUs();
 
 // The count sound() gives timer counter 2 for a frequency: 1193181 / frequency.
 uint32_t timerCount(uint16_t frequency);
-}  // namespace console
 
 // Ending the program. Every way out (the menu's Quit, Escape, the window's
 // close button, SIGINT, SIGTERM, SIGHUP) goes through quitProgram: the speaker falls
@@ -57,6 +58,7 @@ uint32_t timerCount(uint16_t frequency);
 // found, and the process ends with status 0.
 void atQuit(void (*restore)());
 [[noreturn]] void quitProgram();
+}  // namespace console
 
 // Scan codes of the keys the program names.
 namespace scan = keyboard::scan;

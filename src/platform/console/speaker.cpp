@@ -26,7 +26,7 @@ uint32_t console::timerCount(uint16_t frequency) { return DividendHz / frequency
 
 void nosound() { host::current().speaker(console::machineTimeUs(), 0); }
 
-void bell()
+void console::bell()
 {
     std::fputc(7, stdout);
     std::fflush(stdout);

@@ -156,14 +156,14 @@ int wmenuget()
     for (;;) {
         std::string path;
         PointerEvent pointer;
-        int key = readinput(pointer, m.dropped ? &path : nullptr);
-        if (key == DroppedFile) {
+        int key = console::readInput(pointer, m.dropped ? &path : nullptr);
+        if (key == console::DroppedFile) {
             m.dropped(path.c_str());
             continue;
         }
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
-        bool pointed = key == PointerInput;
+        bool pointed = key == console::PointerInput;
         if (pointed ? isPress(pointer, PointerButton::Secondary) : ch == 27) {
             wclose();
             werrno = W_ESCPRESS;
