@@ -1,6 +1,6 @@
 #include "show/show.h"
 
-#include "platform/console/console.h"
+#include "music/run.h"
 #include "platform/graph/graphics.h"
 
 int16_t max_x = 0;
@@ -45,11 +45,10 @@ void show::setupColorPage()
     setlinestyle(0, 0, 3);
 }
 
-// The count is tested before the keyboard, so a finished run never asks it.
 void do_work(const SOUNDREC* note_buf, uint16_t note_count)
 {
     const SOUNDREC* current_sound = note_buf;
-    for (uint16_t note_num = 0; note_num < note_count && !bioskey(1); ++note_num, ++current_sound) {
+    for (uint16_t note_num = 0; music::runGoesOn(note_num, note_count); ++note_num, ++current_sound) {
         setcolor(0);
         square(oldradius);
         uint16_t freq = current_sound->frequency;
