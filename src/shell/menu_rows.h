@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/notemain.h"
+
 namespace shell {
 
 struct MenuRow {
@@ -12,8 +14,13 @@ struct MenuRow {
     void (*select)();
 };
 
-inline constexpr int16_t MenuRowCount = 4;
-extern const std::array<MenuRow, MenuRowCount> menuRows;
+inline constexpr std::array menuRows{
+    MenuRow{"Load music file", 'L', processLoadMusicFile},
+    MenuRow{"Note presentation", 'N', processNotePresentation},
+    MenuRow{"Color presentation", 'C', processColorPresentation},
+    MenuRow{"Quit", 'Q', processQuit},
+};
+inline constexpr auto MenuRowCount = static_cast<int16_t>(menuRows.size());
 
 // The menu window's frame: its rows follow the top one, in order.
 inline constexpr int16_t MenuTop = 12;
