@@ -111,7 +111,7 @@ int main(int argc, char** argv)
             std::printf("%5u Hz: tone not found in the capture\n", f);
             return 1;
         }
-        Result r = analyse(spectrum(s, start), bench::TimerHz / double(timerCount(uint16_t(f))));
+        Result r = analyse(spectrum(s, start), bench::TimerHz / double(console::timerCount(uint16_t(f))));
         bool ok = r.worstDb <= -GoalDb;
         if (f == 4000)
             met = ok;

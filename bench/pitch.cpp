@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             std::printf("%5u Hz: tone not found in the capture\n", f);
             return 1;
         }
-        double expected = bench::TimerHz / double(timerCount(uint16_t(f)));
+        double expected = bench::TimerHz / double(console::timerCount(uint16_t(f)));
         double got = measuredHz(s, start + margin, end - margin);
         double error = got - expected;
         met = met && std::fabs(error) <= 0.01;

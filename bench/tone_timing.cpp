@@ -76,7 +76,7 @@ std::vector<Event> idealTimeline(const std::vector<SOUNDREC>& piece)
             t += 10;
         }
         if (r.frequency >= 19) {
-            uint32_t d = timerCount(r.frequency);
+            uint32_t d = console::timerCount(r.frequency);
             if (sounding == 0)
                 events.push_back({t, Kind::Onset, 0, d});
             else if (d != sounding)

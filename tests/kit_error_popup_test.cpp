@@ -110,7 +110,7 @@ TEST_F(ErrorPopupTest, BeepsWhileShown)
 {
     popUp(13, 26, "DOS error");
     ASSERT_EQ(machine.speakerChanges.size(), 2u);
-    EXPECT_EQ(machine.speakerChanges[0].divisor, timerCount(896));
+    EXPECT_EQ(machine.speakerChanges[0].divisor, console::timerCount(896));
     EXPECT_EQ(machine.speakerChanges[1].divisor, 0u);
     EXPECT_LT(machine.speakerChanges[1].atUs, closeAtUs) << "before the key is waited for";
 }

@@ -32,8 +32,8 @@ TEST_P(ToneTimelineTest, TheModelIsWhatTheSpeakerDoes)
             << "before record " << i;
         playrecord(s);
         model.play(s);
-        EXPECT_EQ(model.atMs() * 1000, machineTimeUs() - startUs) << "after record " << i;
-        EXPECT_EQ(model.sounding() ? timerCount(model.sounding()) : 0, speakerNow()) << "after record " << i;
+        EXPECT_EQ(model.atMs() * 1000, console::machineTimeUs() - startUs) << "after record " << i;
+        EXPECT_EQ(model.sounding() ? console::timerCount(model.sounding()) : 0, speakerNow()) << "after record " << i;
         EXPECT_EQ(model.lastFrequency(), static_cast<uint16_t>(lastfreq)) << "after record " << i;
     }
 }

@@ -13,7 +13,7 @@ uint32_t divisor(uint16_t hz) { return 1193181 / hz; }
 class ToneTest : public MachineTest {
 protected:
     int64_t at(int64_t ms) const { return startUs + ms * 1000; }
-    int64_t elapsedMs() { return (machineTimeUs() - startUs) / 1000; }
+    int64_t elapsedMs() { return (console::machineTimeUs() - startUs) / 1000; }
 };
 
 TEST_F(ToneTest, TonesRunIntoEachOther)

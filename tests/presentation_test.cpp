@@ -12,7 +12,7 @@
 namespace {
 
 using Change = host::HeadlessHost::SpeakerChange;
-uint32_t divisor(uint16_t hz) { return timerCount(hz); }
+uint32_t divisor(uint16_t hz) { return console::timerCount(hz); }
 
 // A run over music loaded as the Load command loads it, from the menu's screen.
 class PresentationTest : public MachineTest {
@@ -80,15 +80,15 @@ TEST(ColourRules, BandsAndHalfSides)
         {3825, 256, 798}, {3839, 256, 801}, {65535, 4370, 13681},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(square_color(c.freq, 15), c.color) << c.freq;
-        EXPECT_EQ(square_radius(c.freq, 479), c.half) << c.freq;
+        EXPECT_EQ(show::squareColor(c.freq, 15), c.color) << c.freq;
+        EXPECT_EQ(show::squareRadius(c.freq, 479), c.half) << c.freq;
     }
-    EXPECT_EQ(square_color(65535, 1), 10) << "65536 wraps to 0, which becomes 10";
-    EXPECT_EQ(square_color(6, 1), 7);
-    EXPECT_EQ(square_color(7, 1), 10) << "8 becomes 10";
-    EXPECT_EQ(square_radius(100, 1), 10000);
-    EXPECT_EQ(square_radius(1000, 1), static_cast<uint16_t>(100000));
-    EXPECT_EQ(square_radius(3, 480), 0) << "0.625 truncates";
+    EXPECT_EQ(show::squareColor(65535, 1), 10) << "65536 wraps to 0, which becomes 10";
+    EXPECT_EQ(show::squareColor(6, 1), 7);
+    EXPECT_EQ(show::squareColor(7, 1), 10) << "8 becomes 10";
+    EXPECT_EQ(show::squareRadius(100, 1), 10000);
+    EXPECT_EQ(show::squareRadius(1000, 1), static_cast<uint16_t>(100000));
+    EXPECT_EQ(show::squareRadius(3, 480), 0) << "0.625 truncates";
 }
 
 TEST_F(PresentationTest, ColourRunErasesThenDrawsEachSquare)

@@ -63,7 +63,7 @@ TEST_F(QuitTest, EveryWayOutRestoresTheConsoleAndEndsWithStatusZero)
              loadMusicOf(notes);
              machine.key('n', 0x31, 1000);
              machine.onSpeaker = [this](const host::OfflineHost::SpeakerChange& c) {
-                 if (c.divisor == timerCount(noteBuffer[2].frequency))
+                 if (c.divisor == console::timerCount(noteBuffer[2].frequency))
                      machine.quit = true;
              };
          }},

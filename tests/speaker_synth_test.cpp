@@ -19,7 +19,7 @@ using speaker::TimerHz;
 
 namespace {
 
-const uint32_t Divisor440 = timerCount(440);
+const uint32_t Divisor440 = console::timerCount(440);
 
 std::vector<float> play(SpeakerSynth& synth, double seconds)
 {

@@ -70,7 +70,7 @@ void MachineTest::SetUp()
 {
     host::name(app::Viewer);
     previous = host::install(&machine);
-    startUs = machineTimeUs();
+    startUs = console::machineTimeUs();
     machine.clockUs = startUs;
     music::resetLastfreq();
     nosound();

@@ -96,7 +96,7 @@ void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> 
     host::install(c.host->make());
     notesteps = c.staff;
     if (c.fullscreen)
-        fullscreenwindow(true);
+        window::setFullscreen(true);
     if (!c.operand.empty())
         open(c.operand);
 }

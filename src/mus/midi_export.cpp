@@ -47,7 +47,7 @@ MidiExport exportMidi(const LoadedPiece& loaded)
         int key = keyOf(record);
         bool playable = key >= 0 && key <= HighestKey;
         out.aboveKeys += !playable;
-        keys.emplace(timerCount(frequency), playable ? key : -1);
+        keys.emplace(console::timerCount(frequency), playable ? key : -1);
     }
     const uint8_t tempo[] = {UsPerQuarter >> 16, UsPerQuarter >> 8 & 0xFF, UsPerQuarter & 0xFF};
     smf::Event tempoChange;

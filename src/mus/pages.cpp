@@ -9,6 +9,7 @@
 
 #include "mus/files.h"
 #include "platform/graph/clear_watch.h"
+#include "platform/graph/graphics.h"
 #include "platform/video/composer.h"
 #include "platform/video/video.h"
 #include "staff/displaynotes.h"
@@ -65,7 +66,8 @@ void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(cons
         composer->compose(video::memory, 0);
         page({composer->width(), composer->height(), composer->copy()});
     };
-    setupnotepage();
+    setgraphmode(getgraphmode());
+    staff::setupNotePage();
     bool placed = false;  // a record stands on the page shown
     ClearWatch watch([&] {
         handOver();

@@ -20,9 +20,9 @@ Performance perform(const std::vector<SOUNDREC>& sounds)
 {
     host::OfflineHost machine;
     host::InstalledHost installed(machine);
-    int64_t startUs = machineTimeUs();
+    int64_t startUs = console::machineTimeUs();
     playRecords(sounds, [](size_t) { return true; });
-    Performance performance{std::move(machine.speakerChanges), machineTimeUs() - startUs};
+    Performance performance{std::move(machine.speakerChanges), console::machineTimeUs() - startUs};
     for (auto& change : performance.changes)
         change.atUs -= startUs;
     return performance;

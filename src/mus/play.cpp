@@ -77,21 +77,22 @@ int play(const LoadedPiece& loaded, std::FILE* progress)
 {
     const std::vector<SOUNDREC>& sounds = loaded.sounds;
     int64_t totalUs = perform(sounds).lengthUs;
-    std::unique_ptr<AudioDevice> sound = openAudioDevice(machineTimeUs());
+    std::unique_ptr<AudioDevice> sound = openAudioDevice(console::machineTimeUs());
     host::InstalledHost installed(sound->host());
-    int64_t startUs = machineTimeUs();
+    int64_t startUs = console::machineTimeUs();
     std::string line;
     playRecords(sounds, [&](size_t i) {
         if (sound->stopSignal())
             return false;
-        line = progressLine(i, sounds.size(), machineTimeUs() - startUs, totalUs, loaded.piece.records[i], sounds[i]);
+        line = progressLine(i, sounds.size(), console::machineTimeUs() - startUs, totalUs, loaded.piece.records[i],
+                            sounds[i]);
         if (progress)
             show(progress, line);
         return true;
     });
     int stopped = sound->stopSignal();
     if (!stopped)
-        sound->drain(machineTimeUs());
+        sound->drain(console::machineTimeUs());
     if (progress) {
         if (!stopped)
             line = progressLine(sounds.size() - 1, sounds.size(), totalUs, totalUs, loaded.piece.records.back(),

@@ -8,6 +8,7 @@
 #include "music/format.h"
 #include "platform/kit/kit.h"
 #include "platform/window/window.h"
+#include "shell/menu_rows.h"
 #include "shell/notemain.h"
 
 std::string noteFileName;
@@ -15,14 +16,14 @@ SOUNDREC* noteBuffer = nullptr;
 NOTEREC* noteRecBuf = nullptr;
 uint16_t noteCount = 0;
 
+// Each row is an item whose identifier is its window row.
 void mainMenu()
 {
-    wmenubeg(12, 25, 17, 55, 1, 0x19, 0x19, setupMainMenu);
-    wmenuitem(0, 0, "Load music file", 'L', 0, 0, processLoadMusicFile, 0, 0);
-    wmenuitem(1, 0, "Note presentation", 'N', 1, 0, processNotePresentation, 0, 0);
-    wmenuitem(2, 0, "Color presentation", 'C', 2, 0, processColorPresentation, 0, 0);
-    wmenuitem(3, 0, "Quit", 'Q', 3, 0, processQuit, 0, 0);
-    wmenudrop(processDroppedFile);
+    using namespace shell;
+    wmenubeg(MenuTop, MenuLeft, MenuBottom, MenuRight, BoxDouble, 0x19, 0x19, setupMainMenu);
+    for (int16_t i = 0; i < MenuRowCount; ++i)
+        wmenuitem(i, 0, menuRows[i].text, menuRows[i].selectChar, i, 0, menuRows[i].select, 0, 0);
+    kit::setMenuDropHandler(processDroppedFile);
     wmenuend(0, M_VERT | M_SAVE, 80, 1, 0x1B, 0x1F, 0x00, 0x71);
     wmenuget();
 }
@@ -70,7 +71,7 @@ void processDroppedFile(const char* path)
     noteBuffer = sounds;
     noteRecBuf = notes;
     noteCount = count;
-    titlewindow(noteFileName.c_str());
+    window::setTitle(noteFileName.c_str());
 }
 
 void releaseMusic()
@@ -90,6 +91,6 @@ NoteFileLoad loadMusic(const char* path)
     releaseMusic();
     NoteFileLoad load;
     read_note_file_2(noteFileName.c_str(), &noteBuffer, &noteRecBuf, &noteCount, &load);
-    titlewindow(noteBuffer ? noteFileName.c_str() : nullptr);
+    window::setTitle(noteBuffer ? noteFileName.c_str() : nullptr);
     return load;
 }

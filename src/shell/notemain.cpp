@@ -25,7 +25,7 @@ void setupScreen()
     readcur(&oldCursorX, &oldCursorY);
     getcursz(&oldCursorStart, &oldCursorEnd);
     oldVideoMode = vidmode();
-    atQuit(cleanUp);
+    console::atQuit(cleanUp);
     graphinit();
     restorecrtmode();
     fill_(0, 0, 24, 79, 176, 0x07);
@@ -50,7 +50,7 @@ void cleanUp()
 }
 
 // The one way out, shared with the window's close button and the signals.
-void processQuit() { quitProgram(); }
+void processQuit() { console::quitProgram(); }
 
 void saveScreen() { savedScreen = ssave(); }
 

@@ -1,5 +1,5 @@
-// The two presentation commands: each keeps the text screen, plays the loaded
-// music in graphics mode, and comes back with no key left for the menu.
+// The presentation commands. The steps every presentation shares have their
+// home here, around the screen and the run each presentation brings.
 #include "platform/console/console.h"
 #include "platform/graph/graphics.h"
 #include "platform/kit/kit.h"
@@ -9,17 +9,23 @@
 
 namespace {
 
-// Both commands refuse while nothing is loaded.
-bool musicLoaded()
+// Nothing loaded: refused, with no mode switch and no sound. Otherwise the
+// text screen is kept, the graphics mode chosen at start-up entered afresh
+// (every drawing setting back to its default), the presentation's screen set
+// up and its run played; then the speaker falls silent, the menu's screen
+// comes back as it was, and no key is left for the menu, the one that
+// stopped the run included.
+void present(void (*setupPage)(), void (*run)())
 {
-    if (!noteBuffer)
+    if (!noteBuffer) {
         wperror("No note file defined");
-    return noteBuffer != nullptr;
-}
-
-// Back to the menu's screen as it was, with no key left for the menu.
-void leaveGraphics()
-{
+        return;
+    }
+    saveScreen();
+    setgraphmode(getgraphmode());
+    setupPage();
+    run();
+    nosound();
     restorecrtmode();
     restoreScreen();
     while (kbhit())
@@ -30,27 +36,10 @@ void leaveGraphics()
 
 void processNotePresentation()
 {
-    if (!musicLoaded())
-        return;
-    saveScreen();
-    setupnotepage();
-    displaynotes(noteRecBuf, noteBuffer, noteCount);
-    leaveGraphics();
+    present(staff::setupNotePage, [] { displaynotes(noteRecBuf, noteBuffer, noteCount); });
 }
 
 void processColorPresentation()
 {
-    if (!musicLoaded())
-        return;
-    saveScreen();
-    setgraphmode(getgraphmode());
-    max_x = getmaxx();
-    max_y = getmaxy();
-    centerx = max_x / 2;
-    centery = max_y / 2;
-    cleardevice();
-    setlinestyle(0, 0, 3);
-    do_work(noteBuffer, noteCount);
-    nosound();
-    leaveGraphics();
+    present(show::setupColorPage, [] { do_work(noteBuffer, noteCount); });
 }

@@ -1,6 +1,6 @@
 #include "show/show.h"
 
-#include "platform/console/console.h"
+#include "music/run.h"
 #include "platform/graph/graphics.h"
 
 int16_t max_x = 0;
@@ -19,7 +19,7 @@ void square(uint16_t half)
 }
 }  // namespace
 
-int16_t square_color(uint16_t freq, int16_t maxcolor)
+int16_t show::squareColor(uint16_t freq, int16_t maxcolor)
 {
     auto color = static_cast<uint16_t>(freq / static_cast<uint16_t>(maxcolor) + 1);
     if (color == 0 || color == 8)
@@ -27,22 +27,33 @@ int16_t square_color(uint16_t freq, int16_t maxcolor)
     return static_cast<int16_t>(color);
 }
 
-uint16_t square_radius(uint16_t freq, int16_t max_y)
+uint16_t show::squareRadius(uint16_t freq, int16_t max_y)
 {
     double half = static_cast<double>(freq) / max_y * 100;
     return static_cast<uint16_t>(static_cast<int64_t>(half));
 }
 
-// The count is tested before the keyboard, so a finished run never asks it.
+// The measures are taken afresh from the mode just entered; the lines are drawn
+// three pixels thick.
+void show::setupColorPage()
+{
+    max_x = getmaxx();
+    max_y = getmaxy();
+    centerx = static_cast<int16_t>(max_x / 2);
+    centery = static_cast<int16_t>(max_y / 2);
+    cleardevice();
+    setlinestyle(0, 0, 3);
+}
+
 void do_work(const SOUNDREC* note_buf, uint16_t note_count)
 {
     const SOUNDREC* current_sound = note_buf;
-    for (uint16_t note_num = 0; note_num < note_count && !bioskey(1); ++note_num, ++current_sound) {
+    for (uint16_t note_num = 0; music::runGoesOn(note_num, note_count); ++note_num, ++current_sound) {
         setcolor(0);
         square(oldradius);
         uint16_t freq = current_sound->frequency;
-        int16_t color = square_color(freq, getmaxcolor());
-        radius = square_radius(freq, max_y);
+        int16_t color = show::squareColor(freq, getmaxcolor());
+        radius = show::squareRadius(freq, max_y);
         oldradius = radius;
         setcolor(color);
         square(radius);

@@ -12,6 +12,7 @@ samples=$prefix/share/klangoscope/samples
 # shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
+e2e_read_menu
 export SDL_AUDIODRIVER=dummy  # the pictures are under test here, not the sound
 [ -x "$program" ] || e2e_fail "no installed program at $program"
 [ -f "$samples/TWINKLE.MUS" ] || e2e_fail "no installed sample TWINKLE.MUS in $samples"
@@ -33,7 +34,7 @@ e2e_keys F11
 fills_screen() { e2e_window_size && [ "$E2E_WIN_W"x"$E2E_WIN_H" = 1366x768 ]; }
 e2e_poll 0.1 fills_screen || e2e_fail "after F11 the window is ${E2E_WIN_W}x$E2E_WIN_H, not the screen's 1366x768"
 e2e_wait_cells "the title screen, fullscreen" AA00AA "4 28"
-e2e_wait_cells "the menu's bar, fullscreen" AAAAAA "13 50"
+e2e_wait_cells "the menu's bar, fullscreen" AAAAAA "${E2E_MENU_BAR[L]}"
 
 # Dark pixels of screenshot $1 in graphics x 20..199, y 90..169 plus $2 rows,
 # counted at the graphics screen's own scale.
@@ -62,8 +63,8 @@ box=$(convert "$E2E_TMP/root.png" -fuzz 4% -format '%@' info:)
 [ "$box" = 1024x768+171+0 ] || e2e_fail "the picture on the screen is $box, not 1024x768+171+0"
 
 e2e_keys space
-e2e_wait_cells "the menu after the presentation" 0000AA "15 50"
-e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+e2e_wait_cells "the menu after the presentation" 0000AA "${E2E_MENU_BAR[C]}"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "${E2E_MENU_BAR[N]}"
 e2e_keys q
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Quit the status is $E2E_STATUS, not 0"
@@ -79,12 +80,12 @@ e2e_keys l
 e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys t Return
 e2e_wait_cells "the pick list closed" 262626 "10 20"
-e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_cells "the bar on Load music file" AAAAAA "${E2E_MENU_BAR[L]}"
 e2e_wait_title '^TWINKLE\.MUS — Klangoscope$'
 e2e_keys n
 wait_notes
 e2e_keys space
-e2e_wait_cells "the menu after the presentation" 0000AA "15 50"
+e2e_wait_cells "the menu after the presentation" 0000AA "${E2E_MENU_BAR[C]}"
 e2e_keys q
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "after Quit the status is $E2E_STATUS, not 0"

@@ -10,6 +10,7 @@ program=$(realpath "$1")
 # shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
+e2e_read_menu
 export SDL_AUDIODRIVER=dummy  # the pointer is under test here, not the sound
 
 # The list holds ../ ./ long.MUS in its first row (columns 6-16, 17-27, 28-38)
@@ -24,9 +25,9 @@ e2e_wait_window
 e2e_wait_cells "the title screen" AA00AA "4 28"
 
 # The pointer over the menu and across the screen: nothing changes.
-e2e_point 16 40
+e2e_point_menu Q
 e2e_screenshot "$E2E_TMP/before.png"
-for cell in "13 30" "14 50" "2 2" "24 79" "15 40"; do
+for cell in "${E2E_MENU_BAR[L]}" "${E2E_MENU_BAR[N]}" "2 2" "24 79" "${E2E_MENU_BAR[C]}"; do
     read -r row column <<<"$cell"
     e2e_point "$row" "$column"
 done
@@ -49,16 +50,20 @@ EOF
 
 # With nothing loaded, a click on "Note presentation" shows the error pop-up
 # (red) below it; a click anywhere closes it, and the menu does not see it.
-under=$(e2e_cell_mean "$E2E_TMP/before.png" 17 27)
-e2e_point 14 40 1
-e2e_wait_cells "the error pop-up" AA0000 "17 27"
+# Its message row is three below the bar's: the pop-up opens two rows under
+# the cursor, which stands at the bar's first column.
+read -r row first _ <<<"${E2E_MENU_ROW[N]}"
+popup="$((row + 3)) $((first + 1))"
+under=$(e2e_cell_mean "$E2E_TMP/before.png" $((row + 3)) $((first + 1)))
+e2e_point_menu N 1
+e2e_wait_cells "the error pop-up" AA0000 "$popup"
 sleep 0.8  # what comes during its beep is discarded, as keys are
-e2e_point 13 40 1
-e2e_wait_cells "the pop-up closed" "$under" "17 27"
-e2e_cells_are AAAAAA "14 50" || e2e_fail "the click that closed the pop-up reached the menu"
+e2e_point_menu L 1
+e2e_wait_cells "the pop-up closed" "$under" "$popup"
+e2e_cells_are AAAAAA "${E2E_MENU_BAR[N]}" || e2e_fail "the click that closed the pop-up reached the menu"
 
 # A click on "Load music file" opens the pick list, its bar on ../ (black).
-e2e_point 13 40 1
+e2e_point_menu L 1
 e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_wait_cells "the bar on ../" 000000 "6 6"
 # The wheel: a row down (short.MUS), and back up.
@@ -70,10 +75,10 @@ e2e_wait_cells "the bar back on ../" 000000 "6 6"
 # A right click leaves the list; the menu is as it was.
 e2e_point 10 20 3
 e2e_wait_cells "the pick list closed" 262626 "10 20"
-e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_cells "the bar on Load music file" AAAAAA "${E2E_MENU_BAR[L]}"
 
 # Two clicks on long.MUS load it.
-e2e_point 13 40 1
+e2e_point_menu L 1
 e2e_wait_cells "the pick list again" AAAAAA "10 20"
 e2e_point 6 30 1
 e2e_wait_cells "the bar on long.MUS" 000000 "6 28"
@@ -82,7 +87,7 @@ e2e_wait_title '^long\.MUS — Klangoscope$'
 e2e_wait_cells "the pick list closed after the pick" 262626 "10 20"
 
 # A click on "Note presentation": the staff page, and its notes coming.
-e2e_point 14 40 1
+e2e_point_menu N 1
 e2e_wait_staff_page
 cp "$E2E_SHOT" "$E2E_TMP/first.png"
 sleep 1.2
@@ -93,11 +98,11 @@ e2e_near "$(e2e_region_mean "$E2E_TMP/later.png" 200 400 160 180)" AAAAAA 8 || e
 
 # A click anywhere ends the run; the menu is back, its bar on the item clicked.
 e2e_point 20 60 1
-e2e_wait_cells "the menu after the click" 0000AA "15 50"
-e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+e2e_wait_cells "the menu after the click" 0000AA "${E2E_MENU_BAR[C]}"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "${E2E_MENU_BAR[N]}"
 sleep 0.3
 e2e_screenshot "$E2E_SHOT"
-e2e_cells_are 0000AA "13 50" "16 50" || e2e_fail "the click reached the menu"
+e2e_cells_are 0000AA "${E2E_MENU_BAR[L]}" "${E2E_MENU_BAR[Q]}" || e2e_fail "the click reached the menu"
 
 # A right click in the menu is Escape: the program ends with status 0.
 e2e_point 2 2 3

@@ -11,6 +11,7 @@ program=$(realpath "$1")
 # shellcheck source-path=SCRIPTDIR source=lib/lib.sh disable=SC1091
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
+e2e_read_menu
 export SDL_AUDIODRIVER=dummy  # the disk driver writes notes of its own to stderr
 # Under LeakSanitizer its table of suppressions used would be on stderr too;
 # reports still are.
@@ -57,7 +58,7 @@ for place in menu note colour; do
         e2e_start_program "$program" "$E2E_TMP/run"
         e2e_wait_window
         e2e_wait_cells "$case" AA00AA "4 28"     # the title window
-        e2e_wait_cells "$case" AAAAAA "13 50"    # the menu's bar
+        e2e_wait_cells "$case" AAAAAA "${E2E_MENU_BAR[L]}"    # the menu's bar
         if [ "$place" != menu ]; then
             # The list starts with ../ and ./; the file comes after them.
             e2e_keys l

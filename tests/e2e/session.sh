@@ -11,6 +11,7 @@ probe=$(realpath "$2")
 # shellcheck source-path=SCRIPTDIR source=lib/lib.sh
 . "$(dirname "$0")/lib/lib.sh"
 e2e_setup
+e2e_read_menu
 e2e_capture_sound "$E2E_TMP/sound.f32"
 
 # Records of octave, note, staccato, length (little-endian): 440 Hz, 880 Hz and
@@ -31,12 +32,12 @@ e2e_keys l
 e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys s Return
 e2e_wait_cells "the pick list closed" 262626 "10 20"
-e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_cells "the bar on Load music file" AAAAAA "${E2E_MENU_BAR[L]}"
 e2e_wait_title '^short\.MUS — Klangoscope$'
 
 # The bar to "Note presentation"; the screen as it is then must come back.
 e2e_keys Down
-e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "${E2E_MENU_BAR[N]}"
 cp "$E2E_SHOT" "$E2E_TMP/before.png"
 e2e_keys Return
 
@@ -46,7 +47,7 @@ gap=$(e2e_region_mean "$E2E_SHOT" 200 400 110 112)
 e2e_near "$gap" AAAAAA 8 || e2e_fail "between staff lines it is $gap, not light grey"
 
 # The piece lasts 1.2 s; then the text screen is back exactly as it was.
-e2e_wait_cells "the menu after the note presentation" 0000AA "15 50"
+e2e_wait_cells "the menu after the note presentation" 0000AA "${E2E_MENU_BAR[C]}"
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "the text screen after the presentation differs in $differ pixels"
@@ -55,7 +56,7 @@ differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&
 e2e_keys l
 e2e_wait_cells "the pick list" AAAAAA "10 20"
 e2e_keys l Return
-e2e_wait_cells "the bar on Load music file" AAAAAA "13 50"
+e2e_wait_cells "the bar on Load music file" AAAAAA "${E2E_MENU_BAR[L]}"
 e2e_keys c
 sleep 1
 e2e_screenshot "$E2E_SHOT"
@@ -64,18 +65,18 @@ e2e_near "$centre" 000000 40 || e2e_fail "the colour screen is $centre, not most
 convert "$E2E_SHOT" -crop "$(e2e_pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
     awk '{ exit !($1 > 0.5) }' || e2e_fail "no coloured square on the colour screen"
 e2e_keys space
-e2e_wait_cells "the bar on Color presentation after the key" AAAAAA "15 50"
+e2e_wait_cells "the bar on Color presentation after the key" AAAAAA "${E2E_MENU_BAR[C]}"
 
 # A note presentation of the long piece, stopped by a key after about a second.
 e2e_keys Up
-e2e_wait_cells "the bar on Note presentation" AAAAAA "14 50"
+e2e_wait_cells "the bar on Note presentation" AAAAAA "${E2E_MENU_BAR[N]}"
 cp "$E2E_SHOT" "$E2E_TMP/before.png"
 e2e_keys Return
 sleep 1
 e2e_screenshot "$E2E_SHOT"
 e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8 || e2e_fail "the long piece's staff page is not showing"
 e2e_keys Right
-e2e_wait_cells "the menu after the key" 0000AA "15 50"
+e2e_wait_cells "the menu after the key" 0000AA "${E2E_MENU_BAR[C]}"
 e2e_screenshot "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1)
 [ "$differ" = 0 ] || e2e_fail "the text screen after the stopped presentation differs in $differ pixels"

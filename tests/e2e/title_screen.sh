@@ -51,9 +51,14 @@ check_mean() {  # row column colour what
 check_mean 4 28 AA00AA "the title window's interior"
 check_mean 3 54 AA00AA "the title window's interior"
 check_mean 7 40 000000 "the title window's shadow"
-check_mean 15 50 0000AA "the menu's interior"
-check_mean 13 50 AAAAAA "the menu bar on row 13"
-check_mean 14 50 0000AA "the menu below its bar"
+# The bar starts on the first row; the others show the menu's interior.
+e2e_read_menu
+# shellcheck disable=SC2086 # each cell is "ROW COLUMN", two arguments
+{
+    check_mean ${E2E_MENU_BAR[C]} 0000AA "the menu's interior"
+    check_mean ${E2E_MENU_BAR[L]} AAAAAA "the menu bar on its first row"
+    check_mean ${E2E_MENU_BAR[N]} 0000AA "the menu below its bar"
+}
 
 # The title window's single frame in light red, on magenta.
 for cell in "2 40" "6 40" "4 25" "4 55"; do

@@ -274,7 +274,7 @@ TEST(MusCommand, WavHoldsTheTonesAsTheViewerPlaysThem)
     ASSERT_EQ(wav.status, 0) << wav.err;
     std::vector<int16_t> samples = wavSamples("tune.wav");
     EXPECT_NEAR(samples.size(), 1410 * 48 + 33, 2);
-    auto hz = [](int f) { return double(speaker::TimerHz) / timerCount(uint16_t(f)); };
+    auto hz = [](int f) { return double(speaker::TimerHz) / console::timerCount(uint16_t(f)); };
     EXPECT_NEAR(frequencyBetween(samples, 5, 395), hz(440), 0.05);
     EXPECT_NEAR(frequencyBetween(samples, 405, 795), hz(880), 0.05);
     EXPECT_NEAR(frequencyBetween(samples, 1015, 1405), hz(440), 0.05);

@@ -690,7 +690,7 @@ protected:
             return 0;
         mus::Pitch pitch;
         EXPECT_TRUE(mus::pitchOf(key - 12, pitch));
-        return timerCount(get_note_freq(pitch.note, pitch.octave));
+        return console::timerCount(get_note_freq(pitch.note, pitch.octave));
     }
 
     void expectHeard(const Bytes& file, const std::vector<Change>& expected)

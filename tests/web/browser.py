@@ -6,7 +6,9 @@ import base64
 import contextlib
 import functools
 import http.server
+import os
 import shutil
+import subprocess
 import tempfile
 import threading
 import time
@@ -19,6 +21,18 @@ from selenium.webdriver.chrome.service import Service
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+def menu_bars():
+    """The main menu's rows as the program builds them, printed by the tool that
+    KLANGOSCOPE_MENU_ROWS names (ctest gives it): for each selection character,
+    a text cell (row, column) of its bar past its text."""
+    rows = subprocess.run([os.environ["KLANGOSCOPE_MENU_ROWS"]], check=True, capture_output=True, text=True).stdout
+    bars = {}
+    for line in rows.splitlines():
+        key, row, _, last, _ = line.split(maxsplit=4)
+        bars[key] = (int(row), int(last))
+    return bars
 
 
 @contextlib.contextmanager

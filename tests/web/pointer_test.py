@@ -23,6 +23,7 @@ import browser  # noqa: E402
 from browser_test import Failures, reference, probe_piece, shows, wait_shows, Tones, Silent  # noqa: E402
 
 Width, Height = 390, 844
+Menu = browser.menu_bars()
 LongPressS = 0.8
 
 
@@ -89,7 +90,7 @@ def mouse_walk(check, address, frames):
         driver.get(address)
         browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
         wait_shows(driver, frames, "menu")
-        mouse_at(driver, 13, 40).click().perform()
+        mouse_at(driver, *Menu["L"]).click().perform()
         time.sleep(0.3)
         check(bar_on(driver, 6, 6), "mouse: a click on Load music file opens the pick list")
         canvas = driver.find_element(By.ID, "screen")
@@ -101,19 +102,19 @@ def mouse_walk(check, address, frames):
         mouse_at(driver, 10, 20).context_click().perform()
         same, _ = wait_shows(driver, frames, "menu")
         check(same, "mouse: a right click leaves the pick list, the native menu again")
-        mouse_at(driver, 13, 40).click().perform()
+        mouse_at(driver, *Menu["L"]).click().perform()
         time.sleep(0.3)
         mouse_at(driver, 6, 24).double_click().perform()  # ELISE.MUS, beside ./
         browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
         check(True, "mouse: a double click on a piece loads it: " + driver.title)
-        mouse_at(driver, 15, 40).click().perform()
+        mouse_at(driver, *Menu["C"]).click().perform()
         browser.wait_for(driver, f"return {Tones}.length >= 2", what="the colour presentation's tones")
         mouse_at(driver, 1, 1).click().perform()
         browser.wait_for(driver, f"return {Silent}", what="the colour presentation to stop")
         time.sleep(0.5)
         heard = len(driver.execute_script(f"return {Tones}"))
         check(heard < 20, f"mouse: a click stops the colour presentation after {heard} tones")
-        mouse_at(driver, 13, 40).context_click().perform()
+        mouse_at(driver, *Menu["L"]).context_click().perform()
         status = ended_status(driver)
         check(status == 0, f"mouse: a right click on the menu quits, status {status}")
 
@@ -161,7 +162,7 @@ def main():
 
             # A tap on "Load music file": the pick list, its bar on ./ (the music
             # folder is the top, so no ../ stands above it)
-            tap(driver, 13, 40)
+            tap(driver, *Menu["L"])
             check(not driver.find_element(By.ID, "notice").is_displayed(), "the first tap lets sound play")
             time.sleep(0.3)
             check(bar_on(driver, 6, 6), "a tap on Load music file opens the pick list, the bar on ./")
@@ -179,7 +180,7 @@ def main():
             check(same, "the Esc button leaves the pick list: the native menu again")
 
             # Two taps on PROBE.MUS (the fourth row, second column) load it.
-            tap(driver, 13, 40)
+            tap(driver, *Menu["L"])
             time.sleep(0.3)
             tap(driver, 9, 24)
             check(bar_on(driver, 9, 20) and driver.title == "Klangoscope", "the first tap moves the bar to PROBE.MUS")
@@ -188,7 +189,7 @@ def main():
             check(True, "a second tap on it loads it: " + driver.title)
 
             # A tap on "Note presentation", and one that stops it.
-            tap(driver, 14, 40)
+            tap(driver, *Menu["N"])
             browser.wait_for(driver, f"return {Tones}.length >= 2", what="the second tone")
             same, size = shows(driver, frames, "staff-2")
             check(same and size == (640, 480), "the staff page equals the native frame at the second tone")
@@ -201,7 +202,7 @@ def main():
             check(heard < 8, f"it stopped before its end: {heard} tones")
 
             # The same for "Color presentation".
-            tap(driver, 15, 40)
+            tap(driver, *Menu["C"])
             browser.wait_for(driver, f"return {Tones}.length > {heard}", what="the colour presentation's tone")
             same, _ = shows(driver, frames, "square-1")
             check(same, "the colour presentation shows the native square")
@@ -213,7 +214,7 @@ def main():
             check(now - heard < 8, f"a tap stops it too: {now - heard} tones")
 
             # A long press is the secondary button, Escape in the menu: the end.
-            tap(driver, 13, 40, hold_s=LongPressS)
+            tap(driver, *Menu["L"], hold_s=LongPressS)
             status = ended_status(driver)
             check(status == 0, f"a long press on the menu quits, status {status}")
             time.sleep(0.5)

@@ -18,9 +18,10 @@ int bioskey(int cmd);  // 0: wait for and take a keystroke (scan << 8 | characte
 // the functions above, a press of a button is a keystroke of its own, an
 // extended key with scan code PointerScan, which no key has: whatever waits
 // for a key or stops at one does so at a click too. Releases and wheel turns
-// reach only readinput; the functions above pass them by.
+// reach only readInput; the functions above pass them by.
 using keyboard::PointerButton;
 using keyboard::PointerEvent;
+namespace console {
 inline constexpr uint8_t PointerScan = 0xFF;
 
 // Waits for the next keystroke (then as bioskey(0) gives it) or pointer event
@@ -30,7 +31,8 @@ inline constexpr uint8_t PointerScan = 0xFF;
 // hears of each).
 inline constexpr int DroppedFile = -1;
 inline constexpr int PointerInput = -2;
-int readinput(PointerEvent& pointer, std::string* dropped = nullptr);
+int readInput(PointerEvent& pointer, std::string* dropped = nullptr);
+}  // namespace console
 
 // The top of the directories the user may browse, as the host says (the
 // page's music folder in the browser); empty where there is none.
@@ -44,6 +46,7 @@ void nosound();
 // Blocks for that many milliseconds of machine time; the speaker keeps its state.
 void delay(uint16_t milliseconds);
 
+namespace console {
 // The bell character written to standard output, heard as the PC's short beep.
 void bell();
 
@@ -60,6 +63,7 @@ uint32_t timerCount(uint16_t frequency);
 // found, and the process ends with status 0.
 void atQuit(void (*restore)());
 [[noreturn]] void quitProgram();
+}  // namespace console
 
 // Scan codes of the keys the program names.
 namespace scan = keyboard::scan;

@@ -20,7 +20,7 @@ std::array<Input, BufferSize> buffer;
 int head = 0, count = 0;
 int pendingScan = -1;  // second byte of an extended key, owed to getch
 
-// A dropped file is kept only while readinput waits for one.
+// A dropped file is kept only while readInput waits for one.
 bool takingDrops = false;
 std::string droppedFile;
 
@@ -41,7 +41,10 @@ Input take()
 }
 
 // What the key functions see of an entry: a press is a keystroke.
-host::Keystroke asKey(const Input& input) { return input.pointer ? host::Keystroke{0, PointerScan} : input.key; }
+host::Keystroke asKey(const Input& input)
+{
+    return input.pointer ? host::Keystroke{0, console::PointerScan} : input.key;
+}
 
 // Passes by the releases and wheel turns before the next keystroke or press,
 // which are not for the key functions; true when one is waiting.
@@ -75,7 +78,7 @@ void pumpHost()
         else
             h.dropNotTaken(path);
     if (h.quitRequested())
-        quitProgram();
+        console::quitProgram();
 }
 
 int kbhit()
@@ -111,7 +114,7 @@ int bioskey(int cmd)
     return key.scan << 8 | key.ch;
 }
 
-int readinput(PointerEvent& pointer, std::string* dropped)
+int console::readInput(PointerEvent& pointer, std::string* dropped)
 {
     takingDrops = dropped != nullptr;
     droppedFile.clear();
@@ -124,12 +127,12 @@ int readinput(PointerEvent& pointer, std::string* dropped)
     if (count == 0) {
         *dropped = std::move(droppedFile);
         droppedFile.clear();
-        return DroppedFile;
+        return console::DroppedFile;
     }
     Input input = take();
     if (input.pointer) {
         pointer = input.event;
-        return PointerInput;
+        return console::PointerInput;
     }
     return input.key.scan << 8 | input.key.ch;
 }

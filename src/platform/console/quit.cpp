@@ -6,9 +6,9 @@ namespace {
 void (*restoreConsole)() = nullptr;
 }
 
-void atQuit(void (*restore)()) { restoreConsole = restore; }
+void console::atQuit(void (*restore)()) { restoreConsole = restore; }
 
-void quitProgram()
+void console::quitProgram()
 {
     nosound();
     // Once only, should a request to quit arrive while the console is put back.

@@ -19,14 +19,14 @@ void sound(uint16_t frequency)
 {
     if (frequency < LowestFrequencyHz)
         return;
-    host::current().speaker(machineTimeUs(), timerCount(frequency));
+    host::current().speaker(console::machineTimeUs(), console::timerCount(frequency));
 }
 
-uint32_t timerCount(uint16_t frequency) { return DividendHz / frequency; }
+uint32_t console::timerCount(uint16_t frequency) { return DividendHz / frequency; }
 
-void nosound() { host::current().speaker(machineTimeUs(), 0); }
+void nosound() { host::current().speaker(console::machineTimeUs(), 0); }
 
-void bell()
+void console::bell()
 {
     std::fputc(7, stdout);
     std::fflush(stdout);

@@ -13,7 +13,7 @@ int64_t machineUs = 0;
 
 }  // namespace
 
-int64_t machineTimeUs()
+int64_t console::machineTimeUs()
 {
     int64_t real = host::current().nowUs();
     if (real - machineUs > CatchUpUs)
@@ -23,7 +23,7 @@ int64_t machineTimeUs()
 
 void delay(uint16_t milliseconds)
 {
-    machineUs = machineTimeUs() + int64_t{milliseconds} * 1000;
+    machineUs = console::machineTimeUs() + int64_t{milliseconds} * 1000;
     if (milliseconds > 0)
         host::current().sleepUntil(machineUs);
     pumpHost();

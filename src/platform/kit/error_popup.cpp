@@ -46,12 +46,12 @@ void wperror(const char* message)
     prints(top, titleFrom, BoxAttr, title.c_str());
     wprints(0, 0, MessageAttr, (" " + std::string(message)).c_str());
 
-    bell();
+    console::bell();
     while (kbhit())
         getch();
     // A key or a press of any button closes it, and goes no further.
     PointerEvent pointer;
-    while (readinput(pointer) == PointerInput && pointer.kind != PointerEvent::Press) {
+    while (console::readInput(pointer) == console::PointerInput && pointer.kind != PointerEvent::Press) {
     }
     wclose();
     gotoxy_(row, column);

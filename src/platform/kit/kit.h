@@ -37,9 +37,11 @@ void wmenuend(int16_t initialId, int16_t menuType, int16_t barWidth, int16_t tex
               uint8_t selectCharAttr, uint8_t unselectableAttr, uint8_t barAttr);
 int wmenuget();  // the chosen item's identifier, or -1 (Escape, or the window could not open)
 
+namespace kit {
 // Files dropped on the window while the menu being defined waits for a key go
 // to `dropped`, with their paths; the menu then waits on.
-void wmenudrop(void (*dropped)(const char* path));
+void setMenuDropHandler(void (*dropped)(const char* path));
+}  // namespace kit
 
 // Menu type bits: a vertical menu (Up and Down move the bar), and one that keeps
 // the bar's place for a later run (the kit ignores it: the menu runs once).

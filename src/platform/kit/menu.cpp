@@ -122,7 +122,7 @@ void wmenuend(int16_t initialId, int16_t /*menuType*/, int16_t barWidth, int16_t
     werrno = W_NOERROR;
 }
 
-void wmenudrop(void (*dropped)(const char* path)) { defining.dropped = dropped; }
+void kit::setMenuDropHandler(void (*dropped)(const char* path)) { defining.dropped = dropped; }
 
 // Runs the menu defined last. Chosen items run their select function and the
 // menu goes on; only Escape (or a window that cannot open) ends it, with -1.
@@ -156,14 +156,14 @@ int wmenuget()
     for (;;) {
         std::string path;
         PointerEvent pointer;
-        int key = readinput(pointer, m.dropped ? &path : nullptr);
-        if (key == DroppedFile) {
+        int key = console::readInput(pointer, m.dropped ? &path : nullptr);
+        if (key == console::DroppedFile) {
             m.dropped(path.c_str());
             continue;
         }
         auto ch = static_cast<uint8_t>(key & 0xFF);
         auto code = static_cast<uint8_t>(key >> 8);
-        bool pointed = key == PointerInput;
+        bool pointed = key == console::PointerInput;
         if (pointed ? isPress(pointer, PointerButton::Secondary) : ch == 27) {
             wclose();
             werrno = W_ESCPRESS;

@@ -197,8 +197,8 @@ int choose(List& l)
         keepBarInView(l);
         draw(l);
         PointerEvent pointer;
-        int key = readinput(pointer);
-        if (key == PointerInput) {
+        int key = console::readInput(pointer);
+        if (key == console::PointerInput) {
             if (isPress(pointer, PointerButton::Secondary))
                 return -1;
             // Over the window, its frame included.

@@ -4,7 +4,7 @@
 
 #include "platform/host/host.h"
 
-void titlewindow(const char* musicFile)
+void window::setTitle(const char* musicFile)
 {
     std::string title = host::program().title;
     if (musicFile) {
@@ -14,4 +14,4 @@ void titlewindow(const char* musicFile)
     host::current().setTitle(title);
 }
 
-void fullscreenwindow(bool on) { host::current().setFullscreen(on); }
+void window::setFullscreen(bool on) { host::current().setFullscreen(on); }

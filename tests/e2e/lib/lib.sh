@@ -149,6 +149,25 @@ e2e_cell_point() {
     echo "$((x0 + ($2 * 18 + 9) * w / 1440)) $((y0 + ($1 * 32 + 16) * h / 800))"
 }
 
+# The main menu's rows as the program builds them, printed by the tool that
+# $KLANGOSCOPE_MENU_ROWS names (ctest gives it): for each selection character,
+# E2E_MENU_ROW[KEY] is "ROW FIRST LAST" (the screen row, the bar's first and
+# last column) and E2E_MENU_BAR[KEY] a cell of the bar past its text, where
+# the bar's colour shows whole.
+e2e_read_menu() {
+    local rows key row first last
+    rows=$("${KLANGOSCOPE_MENU_ROWS:?names no tool that prints the menu rows}") || e2e_fail "cannot read the menu's rows"
+    declare -gA E2E_MENU_ROW=() E2E_MENU_BAR=()
+    while read -r key row first last _; do
+        # shellcheck disable=SC2034 # for the scripts
+        E2E_MENU_ROW[$key]="$row $first $last"
+        E2E_MENU_BAR[$key]="$row $last"
+    done <<<"$rows"
+    for key in L N C Q; do
+        [ -n "${E2E_MENU_BAR[$key]:-}" ] || e2e_fail "the menu has no row $key"
+    done
+}
+
 # Moves the pointer to the middle of text cell (row $1, column $2) and, with
 # a third argument, presses xdotool's button $3 there (1 primary, 3
 # secondary, 4 and 5 the wheel up and down).
@@ -157,6 +176,13 @@ e2e_point() {
     read -r x y <<<"$(e2e_cell_point "$1" "$2")"
     xdotool mousemove --window "$E2E_WINDOW" --sync "$x" "$y" || e2e_fail "cannot move the pointer"
     [ -z "${3:-}" ] || xdotool click "$3"
+}
+
+# e2e_point on the bar of the menu's row with selection character $1.
+e2e_point_menu() {
+    local row column
+    read -r row column <<<"${E2E_MENU_BAR[$1]}"
+    e2e_point "$row" "$column" "${2:-}"
 }
 
 # Writes the window's content to the PNG file $1.
