@@ -61,8 +61,9 @@ class FrameTest : public MachineTest {};
 
 TEST_F(FrameTest, ScreensAreTheSameByteForByte)
 {
-    // The pick list's title shows the folder, so it has a fixed name. The
-    // piece is loaded from it; the other files are there to be listed.
+    // The pick list's title shows the folder, so it has a fixed name (the walk
+    // has it to itself). The piece is loaded from it; the other files are
+    // there to be listed.
     tour::Walk walk{fs::temp_directory_path() / "klangoscope-frames", {}, "L", 50};
     for (const char* name : {"ODETOJOY.MUS", "FRERE.MUS", "GREENSL.MUS", "MINUET.MUS", "TWINKLE.MUS", "ELISE.MUS",
                              "STACCATO.MUS", "SWEEP.MUS", "notes.txt"})

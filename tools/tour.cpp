@@ -1,7 +1,14 @@
 #include "tour.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/console/console.h"
 #include "platform/video/composer.h"
@@ -22,11 +29,34 @@ void shootAtTone(host::HeadlessHost& machine, std::vector<Shot>& shots, const st
     };
 }
 
+// The pick list's title shows the folder, so the pictures need its name to
+// stay the same; this lock beside it gives one walk at a time on the machine
+// the folder to itself, made afresh.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : fd(open((folder.string() + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open the lock of " + folder.string());
+        while (flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category(), "cannot lock " + folder.string());
+    }
+    ~FolderLock() { close(fd); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
 }  // namespace
 
 std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
 {
     namespace fs = std::filesystem;
+    FolderLock lock(walk.folder);
     fs::remove_all(walk.folder);
     fs::create_directories(walk.folder);
     for (const auto& [name, bytes] : walk.files) {
