@@ -7,11 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 #include "platform/console/console.h"
-#include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "shell/notemain.h"
 
 namespace tour {
@@ -108,9 +107,8 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
 
 image::Picture composed(const video::Memory& memory)
 {
-    auto composer = std::make_unique<video::Composer>();
-    composer->compose(memory, 0);
-    return {composer->width(), composer->height(), composer->copy()};
+    video::Frame frame = video::frameOf(memory);
+    return {frame.width, frame.height, std::move(frame.pixels)};
 }
 
 }  // namespace tour

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "mus/files.h"
 #include "platform/graph/clear_watch.h"
-#include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "platform/video/video.h"
 #include "staff/displaynotes.h"
 #include "staff/notepic.h"
@@ -60,10 +59,9 @@ std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
 
 void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(const image::Picture&)>& page)
 {
-    auto composer = std::make_unique<video::Composer>();
     auto handOver = [&] {
-        composer->compose(video::memory, 0);
-        page({composer->width(), composer->height(), composer->copy()});
+        video::Frame frame = video::frameOf(video::memory);
+        page({frame.width, frame.height, std::move(frame.pixels)});
     };
     setupnotepage();
     bool placed = false;  // a record stands on the page shown
