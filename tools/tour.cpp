@@ -1,4 +1,5 @@
 #include "tour.h"
+#include "platform/keyboard/keys.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -78,10 +79,10 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     setupScreen();
     typedAt = machine.clockUs;
     thenShoot("menu");
-    press('n', 0x31);  // nothing loaded yet
+    press('n', keyboard::scanCode(keyboard::Key::N));  // nothing loaded yet
     thenShoot("error");
-    press(' ', 0x39);
-    press('l', 0x26);
+    press(' ', scan::Space);
+    press('l', keyboard::scanCode(keyboard::Key::L));
     thenShoot("picklist");
     for (char c : walk.pick)
         press(uint8_t(c), 0);

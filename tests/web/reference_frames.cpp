@@ -15,6 +15,7 @@
 
 #include "platform/console/console.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/keyboard/keys.h"
 #include "platform/video/frame.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
@@ -86,12 +87,12 @@ int main(int argc, char** argv)
             tones = 0;
         }
     };
-    press('l', 0x26);
-    press('p', 0x19);
+    press('l', keyboard::scanCode(keyboard::Key::L));
+    press('p', keyboard::scanCode(keyboard::Key::P));
     press(13, scan::Enter);
-    press('n', 0x31);
+    press('n', keyboard::scanCode(keyboard::Key::N));
     constexpr int64_t LongerThanTheProbeUs = 120'000'000;
-    press('c', 0x2E, LongerThanTheProbeUs);
+    press('c', keyboard::scanCode(keyboard::Key::C), LongerThanTheProbeUs);
     press(27, scan::Escape, 500'000);  // the colour presentation stops after its tone
     press(27, scan::Escape);
     mainMenu();
