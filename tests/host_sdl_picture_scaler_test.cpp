@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -82,8 +83,17 @@ TEST_P(PictureScalerRedraw, RedrawingTheChangedPartGivesThePictureScaledWhole)
     EXPECT_EQ(outside, 0) << "pixels changed outside the reported rectangle";
 }
 
+// Named as 640x480_to_1280x960_change_17_33_26_49.
+std::string redrawName(const testing::TestParamInfo<PictureScalerRedraw::ParamType>& info)
+{
+    const auto& [c, d] = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_to_" + std::to_string(c.placedWidth) + "x" +
+           std::to_string(c.placedHeight) + "_change_" + std::to_string(d.left) + "_" + std::to_string(d.top) + "_" +
+           std::to_string(d.right) + "_" + std::to_string(d.bottom);
+}
+
 INSTANTIATE_TEST_SUITE_P(PictureScaler, PictureScalerRedraw,
-                         testing::Combine(testing::ValuesIn(scaleCases), testing::ValuesIn(damages)));
+                         testing::Combine(testing::ValuesIn(scaleCases), testing::ValuesIn(damages)), redrawName);
 
 // The filter as defined, one window pixel at a time: two plane pixels mixed
 // across for each of two plane rows, then those two mixed down.
