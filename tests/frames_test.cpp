@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/frame.h"
 #include "support.h"
 #include "tour.h"
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Frame = image::Picture;
+using video::Frame;
 
 uint64_t fnv1a(const Frame& frame)
 {
@@ -36,11 +37,9 @@ uint64_t fnv1a(const Frame& frame)
 void writePpm(const fs::path& path, const Frame& frame)
 {
     std::ofstream out(path, std::ios::binary);
+    std::vector<uint8_t> rgb = video::rgbBytes(frame, false);
     out << "P6\n" << frame.width << ' ' << frame.height << "\n255\n";
-    for (uint32_t p : frame.pixels) {
-        char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
-        out.write(rgb, 3);
-    }
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
 }
 
 // A piece across the staff's range: ledger lines below, sharps, a rest, and
@@ -61,8 +60,9 @@ class FrameTest : public MachineTest {};
 
 TEST_F(FrameTest, ScreensAreTheSameByteForByte)
 {
-    // The pick list's title shows the folder, so it has a fixed name. The
-    // piece is loaded from it; the other files are there to be listed.
+    // The pick list's title shows the folder, so it has a fixed name (the walk
+    // has it to itself). The piece is loaded from it; the other files are
+    // there to be listed.
     tour::Walk walk{fs::temp_directory_path() / "klangoscope-frames", {}, "L", 50};
     for (const char* name : {"ODETOJOY.MUS", "FRERE.MUS", "GREENSL.MUS", "MINUET.MUS", "TWINKLE.MUS", "ELISE.MUS",
                              "STACCATO.MUS", "SWEEP.MUS", "notes.txt"})
@@ -79,7 +79,7 @@ TEST_F(FrameTest, ScreensAreTheSameByteForByte)
     ASSERT_EQ(shots.size(), expected.size());
     for (size_t i = 0; i < shots.size(); ++i) {
         const auto& [name, video] = shots[i];
-        Frame frame = tour::composed(*video);
+        Frame frame = video::frameOf(*video);
         uint64_t hash = fnv1a(frame);
         std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)hash);
         EXPECT_EQ(name, expected[i].first);

@@ -2,6 +2,7 @@
 
 #include "kit_support.h"
 #include "platform/console/console.h"
+#include "platform/keyboard/keys.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/windows.h"
 #include "platform/text/text.h"
@@ -24,7 +25,7 @@ protected:
         closeAtUs = startUs + 1'000'000;
     }
     // Runs the pop-up at the cursor position, taking a shot while it is shown.
-    void popUp(int16_t row, int16_t column, const std::string& message, host::Keystroke close = {' ', 0x39})
+    void popUp(int16_t row, int16_t column, const std::string& message, host::Keystroke close = {' ', scan::Space})
     {
         gotoxy_(row, column);
         machine.then([&] { shown = takeShot(); });
@@ -117,11 +118,11 @@ TEST_F(ErrorPopupTest, BeepsWhileShown)
 
 TEST_F(ErrorPopupTest, DiscardsWaitingKeysThenTakesOneWholeKeystroke)
 {
-    machine.key('a', 0x1E);
+    machine.key('a', keyboard::scanCode(keyboard::Key::A));
     machine.key(0, scan::Down);  // an extended key: both its halves go
     gotoxy_(13, 26);
     machine.key(0, scan::Up, closeAtUs);
-    machine.key('c', 0x2E, closeAtUs + 1000);
+    machine.key('c', keyboard::scanCode(keyboard::Key::C), closeAtUs + 1000);
     wperror("DOS error");
     EXPECT_EQ(kbhit(), 0) << "nothing is left of the keys before or of the one taken";
     EXPECT_EQ(getch(), 'c');
@@ -155,7 +156,7 @@ TEST_F(ErrorPopupTest, MessageTooLongShowsNothingAndWaitsForNothing)
 {
     auto before = screen();
     gotoxy_(13, 0);
-    machine.key('k', 0x25);
+    machine.key('k', keyboard::scanCode(keyboard::Key::K));
     wperror(std::string(77, 'm').c_str());
     EXPECT_EQ(werrno, W_STRLONG);
     EXPECT_EQ(screen(), before);

@@ -127,7 +127,7 @@ TEST_F(MenuTest, KeysMoveTheBarAndChoose)
         {"and ends with the bar's own item", {End, Up, letter('x'), letter('x')}, {13, 13}, 3},
         {"a letter no item has is ignored", {Down, letter('z'), letter('7')}, {}, 1},
         {"left, right and page keys are ignored",
-         {Down, {0, scan::Left}, {0, scan::Right}, {0, scan::PgDn}, {0, scan::PgUp}, {9, 0x0F}},
+         {Down, {0, scan::Left}, {0, scan::Right}, {0, scan::PgDn}, {0, scan::PgUp}, {9, scan::Tab}},
          {},
          1},
     };

@@ -357,7 +357,7 @@ TEST_F(PickFileTest, KeysMoveTheBarAndTheListFollows)
         {"letter again", {{'f', 0}, {'F', 0}}, 3},
         {"letter wraps round", {End, {'.', 0}}, 0},
         {"letter no entry starts with", {Right, {'q', 0}}, 1},
-        {"ignored keys", {Right, {0, 0x53}, {0, 0x3B}}, 1},
+        {"ignored keys", {Right, {0, scan::Delete}, {0, scan::F1}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

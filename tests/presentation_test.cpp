@@ -3,6 +3,7 @@
 
 #include "platform/console/console.h"
 #include "platform/graph/graphics.h"
+#include "platform/keyboard/keys.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
@@ -122,7 +123,7 @@ TEST_F(PresentationTest, ColourRunStopsAfterTheToneAKeyArrivesIn)
 {
     add(3, 11, 300);
     add(4, 11, 300);
-    machine.key('x', 0x2D, at(150));
+    machine.key('x', keyboard::scanCode(keyboard::Key::X), at(150));
     processColorPresentation();
     EXPECT_EQ(machine.speakerChanges, (std::vector<Change>{{at(0), divisor(440)}, {at(300), 0}}));
     expectTextScreenAsBefore();
@@ -180,7 +181,7 @@ TEST_F(PresentationTest, AClickStopsEitherRunAsAKeyDoes)
 TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
 {
     setgraphmode(getgraphmode());
-    machine.key('x', 0x2D);
+    machine.key('x', keyboard::scanCode(keyboard::Key::X));
     do_work(nullptr, 0);
     EXPECT_TRUE(machine.speakerChanges.empty());
     EXPECT_EQ(countOnRow(239, 0, 0), video::GraphWidth);
@@ -198,7 +199,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
             EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
             EXPECT_FALSE(video::memory.graphics);
         });
-        machine.key(' ', 0x39, machine.clockUs + 1'000'000);  // after the bell: keys before it are discarded
+        machine.key(' ', scan::Space, machine.clockUs + 1'000'000);  // after the bell: keys before it are discarded
         command();
         ASSERT_FALSE(machine.speakerChanges.empty()) << "the pop-up's bell";
         for (const auto& c : machine.speakerChanges)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "image/png.h"
 #include "support.h"
@@ -27,19 +28,27 @@ std::set<std::string> pngsIn(const fs::path& dir)
 TEST(Screenshots, TheCommittedOnesAreWhatTheViewerShows)
 {
     ScratchDirectory scratch;
-    std::string command = "'" SCREENSHOTS_BINARY "' '" SAMPLES_DIR "' fresh";
+    // Several runs at once: each walk has the pick list's folder to itself.
+    const std::vector<std::string> outs = {"fresh-1", "fresh-2", "fresh-3", "fresh-4"};
+    std::string command;
+    for (const std::string& out : outs)
+        command += "'" SCREENSHOTS_BINARY "' '" SAMPLES_DIR "' " + out + " & runs=\"$runs $!\"; ";
+    command += "failed=0; for run in $runs; do wait $run || failed=1; done; exit $failed";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::set<std::string> expected = {"error.png", "menu.png", "picklist.png", "square.png", "staff.png"};
-    EXPECT_EQ(pngsIn("fresh"), expected);
     EXPECT_EQ(pngsIn(SCREENSHOTS_DIR), expected);
-    for (const std::string& name : expected) {
-        SCOPED_TRACE(name);
-        image::Picture fresh = image::readPng("fresh/" + name);
-        image::Picture committed = image::readPng(SCREENSHOTS_DIR "/" + name);
-        EXPECT_EQ(fresh.width, committed.width);
-        EXPECT_EQ(fresh.height, committed.height);
-        EXPECT_TRUE(fresh.pixels == committed.pixels)
-            << "docs/screenshots/" << name << " is stale: cmake --build build --target update-screenshots";
+    for (const std::string& out : outs) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(pngsIn(out), expected);
+        for (const std::string& name : expected) {
+            SCOPED_TRACE(name);
+            image::Picture fresh = image::readPng(out + "/" + name);
+            image::Picture committed = image::readPng(SCREENSHOTS_DIR "/" + name);
+            EXPECT_EQ(fresh.width, committed.width);
+            EXPECT_EQ(fresh.height, committed.height);
+            EXPECT_TRUE(fresh.pixels == committed.pixels)
+                << "docs/screenshots/" << name << " is stale: cmake --build build --target update-screenshots";
+        }
     }
 }
 

@@ -25,7 +25,7 @@ protected:
     void dropFile(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void enter() { press(13, scan::Enter); }
     void escape() { press(27, scan::Escape); }
-    void anyKey() { press(' ', 0x39); }
+    void anyKey() { press(' ', scan::Space); }
     // Whether a row of the screen shows `text`.
     static bool shows(const std::string& text)
     {

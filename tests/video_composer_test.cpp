@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "platform/video/frame_pacer.h"
 #include "platform/video/video.h"
 
@@ -148,6 +149,26 @@ TEST_F(ComposerTest, PendingUntilComposedAndWhileTheCursorBlinks)
 
     memory->graphics = true;
     EXPECT_TRUE(composer.pending(*memory, 0)) << "a switch of planes";
+}
+
+// A kept frame is the graphics plane through its palette, and its bytes are
+// red, green, blue in that order, with alpha only when asked for.
+TEST_F(ComposerTest, AKeptFrameAndItsBytes)
+{
+    memory->graphics = true;
+    memory->palette[0] = 0x000000;
+    memory->palette[5] = 0x123456;
+    memory->pixels[0][1] = 5;
+    ++memory->changes;
+    video::Frame frame = video::frameOf(*memory);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.height, 480);
+    ASSERT_EQ(frame.pixels, fresh(0));
+    EXPECT_EQ(frame.pixels[1], 0xFF123456u);
+
+    frame.pixels.resize(2);
+    EXPECT_EQ(video::rgbBytes(frame, false), (std::vector<uint8_t>{0, 0, 0, 0x12, 0x34, 0x56}));
+    EXPECT_EQ(video::rgbBytes(frame, true), (std::vector<uint8_t>{0, 0, 0, 0xFF, 0x12, 0x34, 0x56, 0xFF}));
 }
 
 }  // namespace

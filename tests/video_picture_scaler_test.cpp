@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/video/picture_scaler.h"
@@ -47,39 +49,51 @@ void fill(std::vector<uint32_t>& image, int width, const video::PixelRect& part,
             image[size_t(y) * width + x] = 0xFF000000 | (random() & 0xFFFFFF);
 }
 
-TEST(PictureScaler, RedrawingTheChangedPartGivesThePictureScaledWhole)
-{
-    std::mt19937 random(12);
-    for (const ScaleCase& c : scaleCases)
-        for (const video::PixelRect& d : damages) {
-            SCOPED_TRACE(testing::Message()
-                         << c.width << "x" << c.height << " to " << c.placedWidth << "x" << c.placedHeight
-                         << ", change " << d.left << "," << d.top << "-" << d.right << "," << d.bottom);
-            video::PixelRect whole{0, 0, c.width, c.height};
-            video::PixelRect part{d.left, d.top, std::min(d.right, c.width), std::min(d.bottom, c.height)};
-            std::vector<uint32_t> image(size_t(c.width) * c.height);
-            fill(image, c.width, whole, random);
-            video::PixelRect picture{5, 3, 5 + c.placedWidth, 3 + c.placedHeight};
-            int w = c.placedWidth + 9, h = c.placedHeight + 4;
-            Pixels kept(w, h), fresh(w, h), before(w, h);
-            PictureScaler updating, redrawing;
-            updating.draw(image.data(), c.width, c.height, whole, kept.data(), w, picture);
-            updating.draw(image.data(), c.width, c.height, whole, before.data(), w, picture);
+// Each plane and size with each change, a test case of its own.
+class PictureScalerRedraw : public testing::TestWithParam<std::tuple<ScaleCase, video::PixelRect>> {};
 
-            fill(image, c.width, part, random);
-            video::PixelRect changed = updating.draw(image.data(), c.width, c.height, part, kept.data(), w, picture);
-            redrawing.draw(image.data(), c.width, c.height, whole, fresh.data(), w, picture);
-            int mismatches = 0, outside = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    mismatches += kept.at(x, y) != fresh.at(x, y);
-                    bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
-                    outside += !inside && kept.at(x, y) != before.at(x, y);
-                }
-            EXPECT_EQ(mismatches, 0);
-            EXPECT_EQ(outside, 0) << "pixels changed outside the reported rectangle";
+TEST_P(PictureScalerRedraw, RedrawingTheChangedPartGivesThePictureScaledWhole)
+{
+    const auto& [c, d] = GetParam();
+    std::mt19937 random(12);
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.placedWidth << "x" << c.placedHeight
+                                    << ", change " << d.left << "," << d.top << "-" << d.right << "," << d.bottom);
+    video::PixelRect whole{0, 0, c.width, c.height};
+    video::PixelRect part{d.left, d.top, std::min(d.right, c.width), std::min(d.bottom, c.height)};
+    std::vector<uint32_t> image(size_t(c.width) * c.height);
+    fill(image, c.width, whole, random);
+    video::PixelRect picture{5, 3, 5 + c.placedWidth, 3 + c.placedHeight};
+    int w = c.placedWidth + 9, h = c.placedHeight + 4;
+    Pixels kept(w, h), fresh(w, h), before(w, h);
+    PictureScaler updating, redrawing;
+    updating.draw(image.data(), c.width, c.height, whole, kept.data(), w, picture);
+    updating.draw(image.data(), c.width, c.height, whole, before.data(), w, picture);
+
+    fill(image, c.width, part, random);
+    video::PixelRect changed = updating.draw(image.data(), c.width, c.height, part, kept.data(), w, picture);
+    redrawing.draw(image.data(), c.width, c.height, whole, fresh.data(), w, picture);
+    int mismatches = 0, outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            mismatches += kept.at(x, y) != fresh.at(x, y);
+            bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
+            outside += !inside && kept.at(x, y) != before.at(x, y);
         }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outside, 0) << "pixels changed outside the reported rectangle";
 }
+
+// Named as 640x480_to_1280x960_change_17_33_26_49.
+std::string redrawName(const testing::TestParamInfo<PictureScalerRedraw::ParamType>& info)
+{
+    const auto& [c, d] = info.param;
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_to_" + std::to_string(c.placedWidth) + "x" +
+           std::to_string(c.placedHeight) + "_change_" + std::to_string(d.left) + "_" + std::to_string(d.top) + "_" +
+           std::to_string(d.right) + "_" + std::to_string(d.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureScaler, PictureScalerRedraw,
+                         testing::Combine(testing::ValuesIn(scaleCases), testing::ValuesIn(damages)), redrawName);
 
 // The filter as defined, one window pixel at a time: two plane pixels mixed
 // across for each of two plane rows, then those two mixed down.

@@ -1,10 +1,17 @@
 #include "tour.h"
+#include "platform/keyboard/keys.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include "platform/console/console.h"
-#include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "shell/notemain.h"
 
 namespace tour {
@@ -22,11 +29,34 @@ void shootAtTone(host::HeadlessHost& machine, std::vector<Shot>& shots, const st
     };
 }
 
+// The pick list's title shows the folder, so the pictures need its name to
+// stay the same; this lock beside it gives one walk at a time on the machine
+// the folder to itself, made afresh.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : fd(open((folder.string() + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open the lock of " + folder.string());
+        while (flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category(), "cannot lock " + folder.string());
+    }
+    ~FolderLock() { close(fd); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
 }  // namespace
 
 std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
 {
     namespace fs = std::filesystem;
+    FolderLock lock(walk.folder);
     fs::remove_all(walk.folder);
     fs::create_directories(walk.folder);
     for (const auto& [name, bytes] : walk.files) {
@@ -49,10 +79,10 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     setupScreen();
     typedAt = machine.clockUs;
     thenShoot("menu");
-    press('n', 0x31);  // nothing loaded yet
+    press('n', keyboard::scanCode(keyboard::Key::N));  // nothing loaded yet
     thenShoot("error");
-    press(' ', 0x39);
-    press('l', 0x26);
+    press(' ', scan::Space);
+    press('l', keyboard::scanCode(keyboard::Key::L));
     thenShoot("picklist");
     for (char c : walk.pick)
         press(uint8_t(c), 0);
@@ -74,9 +104,8 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
 
 image::Picture composed(const video::Memory& memory)
 {
-    auto composer = std::make_unique<video::Composer>();
-    composer->compose(memory, 0);
-    return {composer->width(), composer->height(), composer->copy()};
+    video::Frame frame = video::frameOf(memory);
+    return {frame.width, frame.height, std::move(frame.pixels)};
 }
 
 }  // namespace tour

@@ -18,7 +18,7 @@
 namespace tour {
 
 struct Walk {
-    std::filesystem::path folder;  // made afresh for the pick list, and removed after
+    std::filesystem::path folder;  // made afresh for the pick list under a lock beside it, and removed after
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // its files, by path within it
     std::string pick;  // typed in the pick list, then Enter: the file to load
     int tone = 1;      // the presentations are kept while this tone (from 1) sounds

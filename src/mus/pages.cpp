@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "platform/graph/clear_watch.h"
 #include "platform/graph/graphics.h"
 #include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "platform/video/video.h"
 #include "staff/displaynotes.h"
 #include "staff/notepic.h"
@@ -61,10 +61,9 @@ std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
 
 void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(const image::Picture&)>& page)
 {
-    auto composer = std::make_unique<video::Composer>();
     auto handOver = [&] {
-        composer->compose(video::memory, 0);
-        page({composer->width(), composer->height(), composer->copy()});
+        video::Frame frame = video::frameOf(video::memory);
+        page({frame.width, frame.height, std::move(frame.pixels)});
     };
     setgraphmode(getgraphmode());
     staff::setupNotePage();

@@ -90,10 +90,11 @@ e2e_wait_cells "the pick list closed after the pick" 262626 "10 20"
 e2e_point_menu N 1
 e2e_wait_staff_page
 cp "$E2E_SHOT" "$E2E_TMP/first.png"
-sleep 1.2
-e2e_screenshot "$E2E_TMP/later.png"
-differ=$(compare -metric AE "$E2E_TMP/first.png" "$E2E_TMP/later.png" null: 2>&1)
-[ "$differ" -gt 0 ] || e2e_fail "no notes were drawn on the staves"
+notes_drawn() {
+    e2e_screenshot "$E2E_TMP/later.png"
+    [ "$(compare -metric AE "$E2E_TMP/first.png" "$E2E_TMP/later.png" null: 2>&1)" != 0 ]
+}
+e2e_poll 0.1 notes_drawn || e2e_fail "no notes were drawn on the staves"
 e2e_near "$(e2e_region_mean "$E2E_TMP/later.png" 200 400 160 180)" AAAAAA 8 || e2e_fail "the staff page went away by itself"
 
 # A click anywhere ends the run; the menu is back, its bar on the item clicked.

@@ -263,19 +263,29 @@ TEST_F(MusFiles, AWritePastTheFileSizeLimitFailsWithAMessage)
 // An in-place rewrite either ends with the new contents whole or leaves the
 // old: a signal at any moment of it, and a second writer at the same time,
 // never leave a mixture.
-TEST_F(MusFiles, AnInPlaceRewriteIsWholeOrNotAtAll)
+class MusRewrite : public MusFiles {
+protected:
+    void SetUp() override
+    {
+        MusFiles::SetUp();
+        std::string source;
+        for (int i = 0; i < 6; ++i)
+            source += "A4=65535 B4=10 ";
+        writeText("long.txt", source);
+        ASSERT_EQ(bash("$MUS build long.txt -o long.MUS && $MUS wav long.MUS -o new.wav && "
+                       "$MUS build a.txt -o a.MUS && $MUS wav a.MUS -o short.wav")
+                      .status,
+                  0);
+        fresh = slurp("new.wav");
+        shortWav = slurp("short.wav");
+        old = std::string(fresh.size() + 4096, 'o');
+    }
+    std::string fresh, shortWav;
+    std::string old;  // longer than the new, and not a WAV of this piece anywhere
+};
+
+TEST_F(MusRewrite, ASignalAtAnyMomentLeavesTheOldOrTheNew)
 {
-    std::string source;
-    for (int i = 0; i < 6; ++i)
-        source += "A4=65535 B4=10 ";
-    writeText("long.txt", source);
-    ASSERT_EQ(bash("$MUS build long.txt -o long.MUS && $MUS wav long.MUS -o new.wav && "
-                   "$MUS build a.txt -o a.MUS && $MUS wav a.MUS -o short.wav")
-                  .status,
-              0);
-    const std::string fresh = slurp("new.wav"), shortWav = slurp("short.wav");
-    // The old contents: longer than the new, and not a WAV of this piece anywhere.
-    const std::string old(fresh.size() + 4096, 'o');
     int untouched = 0;
     for (int delay : {5, 20, 40, 60, 80, 100, 130, 160, 200, 250}) {
         writeText("out.wav", old);
@@ -295,13 +305,21 @@ TEST_F(MusFiles, AnInPlaceRewriteIsWholeOrNotAtAll)
         untouched += got == old;
     }
     EXPECT_GT(untouched, 0) << "every signal came too late to count";
-    for (int i = 0; i < 5; ++i) {
-        writeText("out.wav", old);
-        Outcome run = bash("$MUS wav long.MUS -o out.wav & $MUS wav a.MUS -o out2.wav & wait");
-        std::string got = slurp("out.wav");
-        EXPECT_TRUE(got == fresh || got == shortWav) << i << ": " << got.size() << " bytes, mixed";
-        EXPECT_EQ(fs::hard_link_count("out.wav"), 2u);
-    }
 }
+
+// Five rounds, each a test case of its own: which writer ends last is chance.
+class MusRewriteRace : public MusRewrite, public testing::WithParamInterface<int> {};
+
+TEST_P(MusRewriteRace, TwoWritersAtOnceLeaveOneWhole)
+{
+    writeText("out.wav", old);
+    fs::create_hard_link("out.wav", "out2.wav");
+    Outcome run = bash("$MUS wav long.MUS -o out.wav & $MUS wav a.MUS -o out2.wav & wait");
+    std::string got = slurp("out.wav");
+    EXPECT_TRUE(got == fresh || got == shortWav) << got.size() << " bytes, mixed";
+    EXPECT_EQ(fs::hard_link_count("out.wav"), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MusFiles, MusRewriteRace, testing::Range(0, 5));
 
 }  // namespace

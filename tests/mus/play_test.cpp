@@ -3,6 +3,7 @@
 // a progress line on a terminal only, and Ctrl+C that stops it at once.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -144,7 +145,7 @@ TEST(Play, TheAudioModuleIsFoundWhereMusIs)
 }
 
 // What a run of mus play wrote to its terminal (or pipe), and how it ended,
-// when it was sent SIGINT once it had played for a while.
+// when it was sent SIGINT once it was heard playing.
 struct Stopped {
     int status;
     std::string output;
@@ -153,6 +154,7 @@ struct Stopped {
 
 Stopped playAndInterrupt(bool terminal)
 {
+    std::filesystem::remove("capture.raw");  // the last run's
     int master = -1, pipeEnds[2] = {-1, -1};
     if (!terminal && pipe(pipeEnds) != 0)
         return {};
@@ -172,14 +174,28 @@ Stopped playAndInterrupt(bool terminal)
     int reading = terminal ? master : pipeEnds[0];
     if (!terminal)
         close(pipeEnds[1]);
-    std::this_thread::sleep_for(700ms);
+    // Until it is heard, and on a terminal shows its line.
+    std::string output;
+    char buffer[4096];
+    auto playing = [&] {
+        std::error_code error;
+        return std::filesystem::file_size("capture.raw", error) > 0 && !error &&
+               (!terminal || output.find(" Hz\033[K") != std::string::npos);
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         !playing() && std::chrono::steady_clock::now() < deadline;) {
+        pollfd ready{reading, POLLIN, 0};
+        ssize_t got = poll(&ready, 1, 10) > 0 ? read(reading, buffer, sizeof buffer) : 0;
+        if (got > 0)
+            output.append(buffer, size_t(got));
+        else
+            std::this_thread::sleep_for(1ms);
+    }
     auto signalled = std::chrono::steady_clock::now();
     kill(child, SIGINT);
     int status = 0;
     waitpid(child, &status, 0);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    std::string output;
-    char buffer[4096];
     for (ssize_t got; (got = read(reading, buffer, sizeof buffer)) > 0;)
         output.append(buffer, size_t(got));
     close(reading);
@@ -196,7 +212,7 @@ TEST(Play, CtrlCStopsTheToneAtOnceWithStatus130)
         Stopped run = playAndInterrupt(terminal);
         EXPECT_EQ(run.status, 130);
         EXPECT_LT(run.secondsToEnd, 0.5);
-        // Heard: the 0.7 s until the signal, not the 5 s note.
+        // Heard: the moment until the signal, not the 5 s note.
         EXPECT_LT(captured("capture.raw").size(), size_t(1.5 * speaker::SampleRateHz));
         if (terminal) {
             // The line as it stood, drawn again over the terminal's ^C, and a new line.

@@ -14,13 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console/console.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/keyboard/keys.h"
 #include "platform/video/composer.h"
+#include "platform/video/frame.h"
 #include "platform/video/picture_scaler.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
@@ -33,15 +34,9 @@ fs::path out;
 
 void writeFrame(const std::string& name)
 {
-    auto composer = std::make_unique<video::Composer>();
-    composer->compose(video::memory, 0);
-    std::ofstream file(out / (name + ".rgba"), std::ios::binary);
-    const uint32_t* image = composer->image();
-    for (int i = 0; i < composer->width() * composer->height(); ++i) {
-        uint32_t p = image[i];
-        char rgba[4] = {char(p >> 16), char(p >> 8), char(p), char(0xFF)};
-        file.write(rgba, 4);
-    }
+    std::vector<uint8_t> rgba = video::rgbBytes(video::frameOf(video::memory), true);
+    std::ofstream(out / (name + ".rgba"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
 }
 
 // The menu waits for a key in the host's waitForInput; the presentations never do.
@@ -116,12 +111,12 @@ int main(int argc, char** argv)
             tones = 0;
         }
     };
-    press('l', 0x26);
-    press('p', 0x19);
+    press('l', keyboard::scanCode(keyboard::Key::L));
+    press('p', keyboard::scanCode(keyboard::Key::P));
     press(13, scan::Enter);
-    press('n', 0x31);
+    press('n', keyboard::scanCode(keyboard::Key::N));
     constexpr int64_t LongerThanTheProbeUs = 120'000'000;
-    press('c', 0x2E, LongerThanTheProbeUs);
+    press('c', keyboard::scanCode(keyboard::Key::C), LongerThanTheProbeUs);
     press(27, scan::Escape, 500'000);  // the colour presentation stops after its tone
     press(27, scan::Escape);
     mainMenu();

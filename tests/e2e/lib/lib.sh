@@ -174,8 +174,19 @@ e2e_read_menu() {
 e2e_point() {
     local x y
     read -r x y <<<"$(e2e_cell_point "$1" "$2")"
-    xdotool mousemove --window "$E2E_WINDOW" --sync "$x" "$y" || e2e_fail "cannot move the pointer"
+    # xdotool's --sync waits (15 s) for a move, and a pointer already there never moves.
+    e2e_pointer_at "$x" "$y" ||
+        xdotool mousemove --window "$E2E_WINDOW" --sync "$x" "$y" || e2e_fail "cannot move the pointer"
     [ -z "${3:-}" ] || xdotool click "$3"
+}
+# Succeeds when the pointer is at point ($1, $2) of the window.
+e2e_pointer_at() {
+    # shellcheck disable=SC2034  # all that xdotool's --shell sets; X and Y are read
+    local X Y WINDOW SCREEN WIDTH HEIGHT pointer_x pointer_y
+    eval "$(xdotool getmouselocation --shell)"
+    pointer_x=$X pointer_y=$Y
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
+    [ "$pointer_x" -eq $((X + $1)) ] && [ "$pointer_y" -eq $((Y + $2)) ]
 }
 
 # e2e_point on the bar of the menu's row with selection character $1.
