@@ -8,6 +8,7 @@ across a reload), a drop on the menu, and Quit.
 
 Screenshots of the page go to OUTDIR, to be looked at."""
 import base64
+import contextlib
 import pathlib
 import random
 import shutil
@@ -349,14 +350,23 @@ def check_stall(check, driver, what, hold, release):
           f"after {what}, the stopped presentation is last heard {last_ms - end_ms:.1f} ms after its end")
 
 
-def main():
-    site, reference_binary, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
+@contextlib.contextmanager
+def reference_run(argv):
+    """A browser test's start: the site, the native reference program and the
+    screenshots' folder from its arguments, and a scratch folder that holds the
+    native program's frames and timeline, gone when the test ends."""
+    site, reference_binary, out = (pathlib.Path(a).resolve() for a in argv[1:4])
     out.mkdir(parents=True, exist_ok=True)
-    failures = Failures()
-    check = failures.check
     with tempfile.TemporaryDirectory() as scratch:
         work = pathlib.Path(scratch)
         frames, timeline = reference(site, reference_binary, work)
+        yield site, reference_binary, out, work, frames, timeline
+
+
+def main():
+    failures = Failures()
+    check = failures.check
+    with reference_run(sys.argv) as (site, reference_binary, out, work, frames, timeline):
         check(len(timeline) == ProbeTones, f"the native run plays the probe's {ProbeTones} tones: {timeline}")
         (work / "PROBE.MUS").write_bytes(probe_piece())
         (work / "DROP.MUS").write_bytes(probe_piece()[:5])

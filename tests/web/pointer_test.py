@@ -11,7 +11,6 @@ quits. On a desktop: the mouse's clicks, wheel and right button.
 Screenshots of the page go to OUTDIR, to be looked at."""
 import pathlib
 import sys
-import tempfile
 import time
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -20,7 +19,7 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import browser  # noqa: E402
-from browser_test import Failures, reference, probe_piece, shows, wait_shows, Tones, Silent  # noqa: E402
+from browser_test import Failures, reference_run, probe_piece, shows, wait_shows, Tones, Silent  # noqa: E402
 
 Width, Height = 390, 844
 Menu = browser.menu_bars()
@@ -120,13 +119,9 @@ def mouse_walk(check, address, frames):
 
 
 def main():
-    site, reference_binary, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
-    out.mkdir(parents=True, exist_ok=True)
     failures = Failures()
     check = failures.check
-    with tempfile.TemporaryDirectory() as scratch:
-        work = pathlib.Path(scratch)
-        frames, _ = reference(site, reference_binary, work)
+    with reference_run(sys.argv) as (site, _, out, work, frames, _):
         (work / "PROBE.MUS").write_bytes(probe_piece())
         with browser.served(site) as address, browser.chromium(Width, Height) as driver:
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
