@@ -117,6 +117,58 @@ TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
         << plain;
 }
 
+// A host's short option and its own setting: the setting picks the host, and
+// its refusal is the host's own words.
+std::string lookTaken;
+bool takeLook(const char* value, std::string& problem)
+{
+    if (std::string(value) != "round" && std::string(value) != "square") {
+        problem = "invalid look '" + std::string(value) + "' ('round' or 'square')";
+        return false;
+    }
+    lookTaken = value;
+    return true;
+}
+
+TEST(CommandLine, AHostsShortOptionAndSetting)
+{
+    const host::Setting look = {"cells-look", "LOOK", "how the cells look:\n'round' or 'square'", takeLook};
+    const host::Backend hosts[] = {{nullptr, nullptr, makeTestHost},
+                                   {"cells", "draw the screen as cells", makeTestHost, 'c', &look}};
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        const host::Backend* host;
+        std::string problem, look;
+    };
+    const Case cases[] = {
+        {{"-c"}, Action::Run, &hosts[1], "", ""},
+        {{"-fc", "a.MUS"}, Action::Run, &hosts[1], "", ""},
+        {{"--cells-look=round"}, Action::Run, &hosts[1], "", "round"},
+        {{"--cells", "--cells-look", "square"}, Action::Run, &hosts[1], "", "square"},
+        {{"--cells-look=oval"}, Action::Usage, nullptr, "invalid look 'oval' ('round' or 'square')", ""},
+        {{"--cells-look"}, Action::Usage, nullptr, "option '--cells-look' needs a value", ""},
+        {{"-x"}, Action::Usage, nullptr, "unknown option '-x'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        lookTaken.clear();
+        CommandLine got = app::parseCommandLine(c.args, hosts);
+        EXPECT_EQ(got.action, c.action);
+        EXPECT_EQ(got.problem, c.problem);
+        EXPECT_EQ(lookTaken, c.look);
+        if (c.action == Action::Run)
+            EXPECT_EQ(got.host, c.host);
+    }
+    std::string help = app::usageText(hosts);
+    EXPECT_NE(help.find("\n  -c, --cells        draw the screen as cells\n"
+                        "      --cells-look=LOOK\n"
+                        "                     how the cells look:\n"
+                        "                     'round' or 'square'\n  -h, --help "),
+              std::string::npos)
+        << help;
+}
+
 class StartTest : public MachineTest {
 protected:
     ScratchDirectory scratch;

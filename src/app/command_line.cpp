@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <optional>
+
 namespace app {
 
 namespace {
@@ -27,8 +29,29 @@ const char* const UsageEnd =
     "button or a signal; 1 when the file cannot be loaded or there is no display;\n"
     "2 for a bad command line.\n";
 
-// The hosts' options come after these, one for each row past the first.
+// The hosts' options come after these, one for each row past the first, then
+// their settings, as many again.
 enum Option { Staff = 256, Version, FirstHost };
+
+// An option's line: the option from column 2, its help from column 21, on a
+// line of its own when the option reaches that far.
+std::string optionLine(const std::string& option, std::string help)
+{
+    std::string line = "  " + option;
+    line += line.size() < 21 ? std::string(21 - line.size(), ' ') : "\n" + std::string(21, ' ');
+    for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+        help.insert(at + 1, 21, ' ');
+    return line + help + "\n";
+}
+
+// The row of the hosts' table whose option getopt_long gave as `got`.
+std::optional<size_t> hostNamed(std::span<const host::Backend> hosts, int got)
+{
+    for (size_t i = 1; i < hosts.size(); ++i)
+        if (got == (hosts[i].shortOption ? hosts[i].shortOption : FirstHost + int(i) - 1))
+            return i;
+    return std::nullopt;
+}
 
 CommandLine usage(std::string problem)
 {
@@ -45,8 +68,10 @@ std::string usageText(std::span<const host::Backend> hosts)
 {
     std::string text = Usage;
     for (const host::Backend& b : hosts.subspan(1)) {
-        std::string option = std::string("      --") + b.option;
-        text += option + std::string(option.size() < 21 ? 21 - option.size() : 1, ' ') + b.help + "\n";
+        std::string shortForm = b.shortOption ? std::string("-") + b.shortOption + ", " : "    ";
+        text += optionLine(shortForm + "--" + b.option, b.help);
+        if (b.setting)
+            text += optionLine(std::string("    --") + b.setting->name + "=" + b.setting->value, b.setting->help);
     }
     return text + UsageEnd;
 }
@@ -60,8 +85,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<con
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, Version},
     };
-    for (size_t i = 1; i < hosts.size(); ++i)
-        options.push_back({hosts[i].option, no_argument, nullptr, FirstHost + int(i) - 1});
+    std::string shortOptions = ":fh";
+    int hostRows = int(hosts.size()) - 1;
+    for (int i = 1; i <= hostRows; ++i) {
+        const host::Backend& b = hosts[size_t(i)];
+        options.push_back({b.option, no_argument, nullptr, b.shortOption ? b.shortOption : FirstHost + i - 1});
+        if (b.shortOption)
+            shortOptions += b.shortOption;
+        if (b.setting)
+            options.push_back({b.setting->name, required_argument, nullptr, FirstHost + hostRows + i - 1});
+    }
     options.push_back({nullptr, 0, nullptr, 0});
     std::vector<std::string> words = {"klangoscope"};
     words.insert(words.end(), args.begin(), args.end());
@@ -77,7 +110,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<con
     opterr = 0;
     for (;;) {
         int index = -1;
-        int got = getopt_long(argc, argv.data(), ":fh", options.data(), &index);
+        int got = getopt_long(argc, argv.data(), shortOptions.c_str(), options.data(), &index);
         if (got == -1)
             break;
         std::string seen = argv[optind - 1];
@@ -92,8 +125,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<con
             break;
         case ':': return usage("option '" + seen + "' needs a value");
         default:
-            if (got >= FirstHost && got < FirstHost + int(hosts.size()) - 1) {
-                c.host = &hosts[size_t(got - FirstHost + 1)];
+            if (auto row = hostNamed(hosts, got)) {
+                c.host = &hosts[*row];
+                break;
+            }
+            if (got >= FirstHost + hostRows && got < FirstHost + 2 * hostRows) {
+                size_t row = size_t(got - FirstHost - hostRows + 1);
+                std::string problem;
+                if (!hosts[row].setting->take(optarg, problem))
+                    return usage(problem);
+                c.host = &hosts[row];
                 break;
             }
             if (seen.starts_with("--"))

@@ -85,7 +85,11 @@ const host::Program Viewer = {"klangoscope", "Klangoscope"};
 // it is told before any window or device is opened.
 void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> hosts)
 {
-    host::name(Viewer);
+    host::Program viewer = Viewer;
+    for (const host::Backend& b : hosts.subspan(1))
+        if (b.inTerminal && viewer.inTerminal.empty())
+            viewer.inTerminal = viewer.name + " --" + b.option;
+    host::name(viewer);
     CommandLine c = parseCommandLine({argv + 1, argv + argc}, hosts);
     switch (c.action) {
     case CommandLine::Action::Help: print(usageText(hosts).c_str());

@@ -80,14 +80,30 @@ private:
     Host* previous;
 };
 
+// A setting of one host's own, given as --NAME=VALUE: the option's name, the
+// value's name and the line in the help, and what takes the value (false,
+// with the reason, for a value it refuses). It is taken before any host is
+// made, and picks its host.
+struct Setting {
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*take)(const char* value, std::string& problem);
+};
+
 // One host a program can run on, as a row of the program's table of them:
 // the command-line option that picks it (null for the row taken when no
-// option names another), its line in the help, and what makes it. The host
-// made lives until the program ends.
+// option names another), its line in the help, and what makes it; a short
+// form of the option, a setting of its own, and whether it runs in the
+// terminal the program was started from, if so. The host made lives until
+// the program ends.
 struct Backend {
     const char* option;
     const char* help;
     Host* (*make)();
+    char shortOption = 0;
+    const Setting* setting = nullptr;
+    bool inTerminal = false;
 };
 
 // What the program calls itself, as the application names it: its command's
@@ -95,6 +111,9 @@ struct Backend {
 struct Program {
     std::string name;
     std::string title;
+    // How to start it in a terminal instead, for a host that finds no display
+    // (the command, "klangoscope --terminal"); empty when it cannot be.
+    std::string inTerminal = {};
 };
 void name(Program program);
 const Program& program();

@@ -20,16 +20,8 @@ constexpr uint32_t Painted = 0x8000'0000;
 constexpr uint32_t ForegroundShown = 1 << 15;
 constexpr uint32_t CursorShown = 1 << 24;
 
-struct CursorLines {
-    int top, bottom;
-};
+}  // namespace
 
-// The rows of the cell the cursor covers, or none for a hidden cursor (bit
-// 0x20 of the start line) or an empty shape. Shapes within lines 0 to 7 are
-// set in the 8-line units of the CGA, as programs do in the 80x25 colour
-// mode, and are stretched to the 16-line cell the way the VGA BIOS does it:
-// the underline (6, 7) covers rows 13 to 15, the block (0, 7) all 16.
-// Larger values are taken as rows of the 16-line cell.
 bool cursorLines(uint8_t start, uint8_t end, CursorLines& lines)
 {
     if (start & 0x20)
@@ -42,8 +34,6 @@ bool cursorLines(uint8_t start, uint8_t end, CursorLines& lines)
         lines = {start, std::min<int>(end, GlyphHeight - 1)};
     return lines.top <= lines.bottom;
 }
-
-}  // namespace
 
 int64_t TextPainter::blinkPhase(int64_t nowUs) { return nowUs * PhasesPerTwoSeconds / TwoSecondsUs; }
 

@@ -20,6 +20,19 @@ struct PixelRect {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+// The rows of the 16-row cell the cursor covers, top and bottom inclusive.
+struct CursorLines {
+    int top, bottom;
+};
+
+// The rows the cursor's start and end scan lines cover; false for a hidden
+// cursor (bit 0x20 of the start line) or an empty shape. Shapes within lines
+// 0 to 7 are set in the 8-line units of the CGA, as programs do in the 80x25
+// colour mode, and are stretched to the 16-line cell the way the VGA BIOS
+// does it: the underline (6, 7) covers rows 13 to 15, the block (0, 7) all 16.
+// Larger values are taken as rows of the 16-line cell.
+bool cursorLines(uint8_t start, uint8_t end, CursorLines& lines);
+
 class TextPainter {
 public:
     // Brings the image up to date with the cells and cursor at real time

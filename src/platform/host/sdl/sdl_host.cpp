@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -49,6 +50,14 @@ void handEndingSignalsToSdl(const sigset_t& ending)
     }).detach();
 }
 
+// With no display but a terminal at hand, the user may run the program there.
+void tellInTerminal()
+{
+    if (!program().inTerminal.empty() && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+        std::fprintf(stderr, "%s: to run it in this terminal: %s\n", program().name.c_str(),
+                     program().inTerminal.c_str());
+}
+
 // A wait in SDL's whole milliseconds that does not end before `us`.
 int millisecondsUntil(int64_t us, int64_t nowUs)
 {
@@ -89,10 +98,12 @@ bool SdlHost::startVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "%s: no display: %s\n", program().name.c_str(), SDL_GetError());
+        tellInTerminal();
         return false;
     }
     if (!showsAnything(SDL_GetCurrentVideoDriver())) {
         std::fprintf(stderr, "%s: no display\n", program().name.c_str());
+        tellInTerminal();
         SDL_Quit();
         return false;
     }

@@ -7,6 +7,10 @@
 
 namespace host::terminal {
 
+// What a cell under an image holds: the image shows there, and the cell is
+// never written.
+inline constexpr char32_t ImageCell = 0xFFFFFFFF;
+
 struct TermCell {
     char32_t ch = U' ';
     uint32_t fg = 0xAAAAAA, bg = 0x000000;  // 0xRRGGBB

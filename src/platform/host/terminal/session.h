@@ -1,0 +1,57 @@
+// The terminal the program runs in, taken over for the run and given back as
+// it was found on every way out: its line settings, the modes the program
+// changed, the main screen, the cursor and the colours. The ending signals,
+// Ctrl+Z, the return from it and a change of size are noted for the host's
+// loop; a crash gives the terminal back before the program dies.
+#pragma once
+#include <sys/ioctl.h>
+
+#include <string>
+#include <string_view>
+
+namespace host::terminal {
+
+class Session {
+public:
+    // What the signals asked for since the host last took them.
+    enum Signal : unsigned { Ending = 1, Resized = 2, Resumed = 4 };
+
+    // Takes the terminal on standard input and output into raw mode: keys
+    // come as typed, Ctrl+C and Ctrl+Z still as signals. Standard error,
+    // when it is the terminal, is kept aside and shown after the run, so that
+    // no message lands on the screen. False, with the reason, without a terminal.
+    bool open(std::string& why);
+
+    // Switches to the program's screen with `enter`, and keeps `leave` for
+    // every way out; both are written again around a suspension.
+    void enter(std::string enterBytes, std::string leaveBytes);
+
+    // Writes all of `bytes`; false once the terminal is gone (hung up, or the
+    // output closed), after which nothing more is written.
+    bool write(std::string_view bytes);
+    bool lost() const { return gone; }
+
+    // Reads what the terminal sent, appending it to `into`; false once it is gone.
+    bool read(std::string& into);
+
+    // Waits until the terminal sends something, a signal arrives, or
+    // `timeoutMs` passes (-1: for ever).
+    void wait(int timeoutMs);
+
+    // Takes the signals noted (a mask of Signal). Ctrl+Z is dealt with here:
+    // the terminal is given back, the program stops, and on its return the
+    // terminal is taken again (Resumed).
+    unsigned takeSignals();
+
+    // The terminal's size in cells and, where it tells, pixels.
+    winsize size() const;
+
+    // Gives the terminal back; also from exit and from the crash signals.
+    void close();
+
+private:
+    std::string enterSequence;
+    bool gone = false;
+};
+
+}  // namespace host::terminal

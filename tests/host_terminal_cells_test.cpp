@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437/cp437.h"
+#include "platform/host/terminal/cell_writer.h"
+#include "platform/host/terminal/text_screen.h"
+#include "platform/video/video.h"
+#include "session_support.h"
+
+namespace {
+
+using host::terminal::CellGrid;
+using host::terminal::CellWriter;
+using host::terminal::ColourDepth;
+using host::terminal::CursorLook;
+using host::terminal::TermCell;
+
+// The little of a terminal the writer may use: cursor moves, the colours (both
+// forms), blink, clearing, the cursor's look and the synchronized update, and
+// UTF-8 text that moves the cursor on. Anything else fails the test.
+struct MiniTerminal {
+    CellGrid cells;
+    int column = 0, row = 0;
+    TermCell pen;
+    bool cursorShown = true;
+    int cursorStyle = 0;
+
+    explicit MiniTerminal(int columns, int rows) { cells.resize(columns, rows); }
+
+    static uint32_t ansi(int n)
+    {
+        int pc = (n & 8) | ((n & 1) << 2) | (n & 2) | ((n & 4) >> 2);
+        return video::VgaColours[pc];
+    }
+
+    void sgr(const std::string& params)
+    {
+        std::vector<int> p;
+        for (size_t i = 0; i <= params.size();) {
+            size_t end = params.find(';', i);
+            if (end == std::string::npos)
+                end = params.size();
+            p.push_back(end > i ? std::stoi(params.substr(i, end - i)) : 0);
+            i = end + 1;
+        }
+        for (size_t i = 0; i < p.size(); ++i) {
+            int n = p[i];
+            if (n == 0) {
+                pen = TermCell{};
+            } else if (n == 5 || n == 25) {
+                pen.blink = n == 5;
+            } else if ((n == 38 || n == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {
+                uint32_t rgb = uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 8 | uint32_t(p[i + 4]);
+                (n == 38 ? pen.fg : pen.bg) = rgb;
+                i += 4;
+            } else if (n >= 30 && n <= 37) {
+                pen.fg = ansi(n - 30);
+            } else if (n >= 90 && n <= 97) {
+                pen.fg = ansi(n - 90 + 8);
+            } else if (n >= 40 && n <= 47) {
+                pen.bg = ansi(n - 40);
+            } else if (n >= 100 && n <= 107) {
+                pen.bg = ansi(n - 100 + 8);
+            } else {
+                ADD_FAILURE() << "SGR " << n;
+            }
+        }
+    }
+
+    void run(const std::string& bytes)
+    {
+        for (size_t i = 0; i < bytes.size();) {
+            if (bytes[i] != '\x1b') {
+                char32_t u = cp437::nextUtf8(bytes, i);
+                ASSERT_LT(column, cells.columns) << "writes past the last column";
+                TermCell c = pen;
+                c.ch = u;
+                cells.at(column, row) = c;
+                ++column;
+                continue;
+            }
+            ASSERT_EQ(bytes[i + 1], '[');
+            size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E))
+                ++end;
+            ASSERT_LT(end, bytes.size());
+            std::string params = bytes.substr(i + 2, end - i - 2);
+            char final = bytes[end];
+            i = end + 1;
+            if (final == 'H') {
+                size_t semi = params.find(';');
+                row = std::stoi(params.substr(0, semi)) - 1;
+                column = std::stoi(params.substr(semi + 1)) - 1;
+            } else if (final == 'm') {
+                sgr(params);
+            } else if (final == 'J' && params == "2") {
+                for (TermCell& c : cells.cells) {
+                    c = pen;
+                    c.ch = U' ';
+                }
+            } else if (final == 'q') {
+                cursorStyle = std::stoi(params);
+            } else if (params == "?25" && (final == 'h' || final == 'l')) {
+                cursorShown = final == 'h';
+            } else if (params == "?2026" && (final == 'h' || final == 'l')) {
+            } else {
+                ADD_FAILURE() << "sequence " << params << final;
+            }
+        }
+    }
+};
+
+CellGrid randomGrid(std::mt19937& random, int columns, int rows, const CellGrid* from)
+{
+    CellGrid g;
+    if (from)
+        g = *from;
+    else
+        g.resize(columns, rows);
+    std::uniform_int_distribution<int> pick(0, 15), place(0, columns * rows - 1), count(0, 60);
+    const char32_t chars[] = {U'a', U'─', U'█', U'♪', U' ', U'Z'};
+    for (int n = count(random); n > 0; --n) {
+        TermCell& c = g.cells[size_t(place(random))];
+        c = {chars[pick(random) % 6], video::VgaColours[pick(random)], video::VgaColours[pick(random) & 7],
+             pick(random) == 0};
+    }
+    return g;
+}
+
+// Whatever the screens before, the terminal ends up showing exactly the last
+// one, in either colour form.
+TEST(TerminalCells, TheTerminalShowsWhatWasAskedThroughAnySequenceOfScreens)
+{
+    for (ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::TrueColour}) {
+        std::mt19937 random(7);
+        CellWriter writer(depth, true);
+        MiniTerminal terminal(30, 6);
+        CellGrid want = randomGrid(random, 30, 6, nullptr);
+        for (int step = 0; step < 200; ++step) {
+            CursorLook cursor{step % 3 != 0, step % 30, step % 6, step % 2 == 0};
+            terminal.run(writer.update(want, cursor));
+            ASSERT_EQ(terminal.cells.cells, want.cells) << "step " << step;
+            EXPECT_EQ(terminal.cursorShown, cursor.visible);
+            if (cursor.visible) {
+                EXPECT_EQ(terminal.column, cursor.column);
+                EXPECT_EQ(terminal.row, cursor.row);
+                EXPECT_EQ(terminal.cursorStyle, cursor.block ? 1 : 3);
+            }
+            if (step == 100)
+                writer.forget();
+            want = randomGrid(random, 30, 6, &want);
+        }
+    }
+}
+
+TEST(TerminalCells, OnlyChangesAreWrittenAndImagesAreLeftAlone)
+{
+    CellWriter writer(ColourDepth::TrueColour, false);
+    CellGrid grid;
+    grid.resize(80, 25);
+    std::string first = writer.update(grid, {});
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(writer.update(grid, {}), "") << "nothing changed";
+
+    grid.at(5, 2).ch = U'x';
+    EXPECT_EQ(writer.update(grid, {}), "\x1b[3;6Hx");
+
+    // Cells under an image are never written, even when the image goes.
+    for (int c = 10; c < 20; ++c)
+        grid.at(c, 4).ch = host::terminal::ImageCell;
+    EXPECT_EQ(writer.update(grid, {}), "");
+    EXPECT_EQ(first.find("\x1b[?2026h"), std::string::npos) << "no synchronized update unless the terminal has it";
+}
+
+// The PC's colours as the ANSI colours of the same names, bright ones in the
+// 90s and 100s.
+TEST(TerminalCells, SixteenColoursFollowThePcPalette)
+{
+    struct Case {
+        int pc;
+        const char* fg;
+        const char* bg;
+    };
+    const Case cases[] = {{0, "30", "40"}, {1, "34", "44"},  {2, "32", "42"},   {4, "31", "41"},  {6, "33", "43"},
+                          {7, "37", "47"}, {9, "94", "104"}, {14, "93", "103"}, {15, "97", "107"}};
+    for (const Case& c : cases) {
+        CellWriter writer(ColourDepth::Ansi16, false);
+        CellGrid grid;
+        grid.resize(1, 1);
+        grid.at(0, 0) = {U'A', video::VgaColours[c.pc], video::VgaColours[c.pc], false};
+        std::string bytes = writer.update(grid, {});
+        EXPECT_NE(bytes.find(std::string(";") + c.fg + ";" + c.bg + "m"), std::string::npos) << c.pc << ": " << bytes;
+        EXPECT_EQ(host::terminal::nearestPcColour(video::VgaColours[c.pc]), c.pc);
+    }
+}
+
+// The real title screen and menu become the terminal's cells: each CP437
+// code as its character, each attribute as its colours, centred.
+class TerminalTextScreen : public ShellSession {};
+
+TEST_F(TerminalTextScreen, TheMenuScreenIsCellForCellTheMachinesScreen)
+{
+    int framed = 0;
+    machine.then([&] {
+        CellGrid grid;
+        grid.resize(100, 30);
+        host::terminal::textCells(video::memory, grid, 10, 2);
+        MiniTerminal terminal(100, 30);
+        CellWriter writer(ColourDepth::Ansi16, true);
+        terminal.run(writer.update(grid, host::terminal::textCursor(video::memory, 10, 2)));
+        for (int r = 0; r < video::TextRows; ++r)
+            for (int c = 0; c < video::TextColumns; ++c) {
+                const video::Cell& cell = video::memory.cells[r][c];
+                const TermCell& shown = terminal.cells.at(c + 10, r + 2);
+                char32_t u = cp437::toUnicode(cell.ch);
+                ASSERT_EQ(shown.ch, u ? u : U' ') << c << "," << r;
+                ASSERT_EQ(shown.fg, video::VgaColours[cell.attr & 15]);
+                ASSERT_EQ(shown.bg, video::VgaColours[(cell.attr >> 4) & 7]);
+                framed += shown.ch == U'═' || shown.ch == U'─' || shown.ch == U'│';
+            }
+    });
+    press(27, keyboard::scan::Escape);
+    mainMenu();
+    EXPECT_GT(framed, 20) << "the menu's frame is drawn";
+}
+
+}  // namespace
