@@ -179,6 +179,8 @@ const std::vector<KeyCase>& keyCases()
         {"kitty Shift+a", "\x1B[97;2u", {character('A')}},
         {"kitty Shift+1 with its shifted key", "\x1B[49:33;2u", {character('!')}},
         {"kitty a with caps lock", "\x1B[97;65u", {character('a')}},
+        {"kitty a with its text", "\x1B[97;;97u", {character('a')}},
+        {"kitty Shift+a with every field", "\x1B[97:65:97;2:1;65:0:0:0u", {character('A')}},
         {"kitty keypad 8 with Num Lock", "\x1B[57407u", {keypad('8', Key::Kp8)}},
         {"kitty keypad Up", "\x1B[57419u", {named(Key::Kp8)}},
         {"kitty keypad Enter", "\x1B[57414u", {named(Key::KpEnter)}},

@@ -19,18 +19,19 @@ constexpr uint8_t Esc = 0x1B;
 
 bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 
-// The numbers of a sequence's parameters: fields split by ';', each field's
-// first part before a ':' (the rest in `sub`). Empty fields are -1; a field
-// that is not a number makes the whole sequence invalid.
+// The numbers of a sequence's parameters: fields split by ';', each of parts
+// split by ':'. Empty ones are -1; fields and parts past the first few (the
+// kitty protocol's text of several characters) are not kept. Anything but a
+// digit, ';' or ':' makes the whole sequence invalid.
 struct Parameters {
-    static constexpr size_t Max = 4;
-    std::array<std::array<int, 3>, Max> fields{};
-    size_t count = 0;
+    static constexpr size_t Fields = 4, Parts = 3;
+    std::array<std::array<int, Parts>, Fields> numbers{};
+    size_t count = 0;  // of fields, kept or not
     bool valid = true;
 
     explicit Parameters(std::string_view text)
     {
-        for (auto& field : fields)
+        for (auto& field : numbers)
             field.fill(-1);
         if (text.empty())
             return;
@@ -38,27 +39,22 @@ struct Parameters {
         count = 1;
         for (char c : text) {
             if (c == ';') {
+                ++count;
                 part = 0;
-                if (++count > Max)
-                    valid = false;
             } else if (c == ':') {
-                if (++part >= 3)
-                    valid = false;
-            } else if (c >= '0' && c <= '9') {
-                if (!valid)
-                    continue;
-                int& n = fields[count - 1][part];
-                n = n < 0 ? c - '0' : n < 100'000 ? n * 10 + (c - '0') : n;
-            } else {
+                ++part;
+            } else if (c < '0' || c > '9') {
                 valid = false;
-            }
-            if (!valid)
                 return;
+            } else if (count <= Fields && part < Parts) {
+                int& n = numbers[count - 1][part];
+                n = n < 0 ? c - '0' : n < 100'000 ? n * 10 + (c - '0') : n;
+            }
         }
     }
     int operator()(size_t field, int fallback, size_t part = 0) const
     {
-        int n = field < count ? fields[field][part] : -1;
+        int n = field < count && field < Fields && part < Parts ? numbers[field][part] : -1;
         return n < 0 ? fallback : n;
     }
 };
