@@ -1,0 +1,567 @@
+#include "platform/host/terminal/input.h"
+
+#include <array>
+#include <climits>
+
+#include "platform/cp437/cp437.h"
+#include "platform/keyboard/us_layout.h"
+
+namespace host::terminal {
+
+namespace {
+
+using keyboard::Key;
+using keyboard::Modifiers;
+using keyboard::PointerButton;
+using keyboard::PointerEvent;
+
+constexpr uint8_t Esc = 0x1B;
+
+bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
+
+// The numbers of a sequence's parameters: fields split by ';', each of parts
+// split by ':'. Empty ones are -1; fields and parts past the first few (the
+// kitty protocol's text of several characters) are not kept. Anything but a
+// digit, ';' or ':' makes the whole sequence invalid.
+struct Parameters {
+    static constexpr size_t Fields = 4, Parts = 3;
+    std::array<std::array<int, Parts>, Fields> numbers{};
+    size_t count = 0;  // of fields, kept or not
+    bool valid = true;
+
+    explicit Parameters(std::string_view text)
+    {
+        for (auto& field : numbers)
+            field.fill(-1);
+        if (text.empty())
+            return;
+        size_t part = 0;
+        count = 1;
+        for (char c : text) {
+            if (c == ';') {
+                ++count;
+                part = 0;
+            } else if (c == ':') {
+                ++part;
+            } else if (c < '0' || c > '9') {
+                valid = false;
+                return;
+            } else if (count <= Fields && part < Parts) {
+                int& n = numbers[count - 1][part];
+                n = n < 0 ? c - '0' : n < 100'000 ? n * 10 + (c - '0') : n;
+            }
+        }
+    }
+    int operator()(size_t field, int fallback, size_t part = 0) const
+    {
+        int n = field < count && field < Fields && part < Parts ? numbers[field][part] : -1;
+        return n < 0 ? fallback : n;
+    }
+};
+
+// The Linux console's ESC [ [ A..E, the VT220's ESC [ 11 ~.. and the
+// letters of CSI and SS3 forms.
+Key functionKey(int n) { return Key(int(Key::F1) + n); }
+
+Key tildeKey(int n)
+{
+    switch (n) {
+    case 1:
+    case 7: return Key::Home;
+    case 2: return Key::Insert;
+    case 3: return Key::Delete;
+    case 4:
+    case 8: return Key::End;
+    case 5: return Key::PageUp;
+    case 6: return Key::PageDown;
+    default: break;
+    }
+    if (n >= 11 && n <= 15)
+        return functionKey(n - 11);
+    if (n >= 17 && n <= 21)
+        return functionKey(n - 12);
+    return Key::None;
+}
+
+Key letterKey(char final)
+{
+    switch (final) {
+    case 'A': return Key::Up;
+    case 'B': return Key::Down;
+    case 'C': return Key::Right;
+    case 'D': return Key::Left;
+    case 'H': return Key::Home;
+    case 'F': return Key::End;
+    case 'E': return Key::Kp5;
+    case 'P': return Key::F1;
+    case 'Q': return Key::F2;
+    case 'R': return Key::F3;
+    case 'S': return Key::F4;
+    default: return Key::None;
+    }
+}
+
+// A keypad key that types a character: what SS3 sends in application mode and
+// the kitty protocol's keypad codes (57399 on) for it.
+struct KeypadChar {
+    char ss3;
+    int kitty;
+    char ch;
+    Key key;
+};
+// clang-format off
+constexpr KeypadChar KeypadChars[] = {
+    {'p', 57399, '0', Key::Kp0}, {'q', 57400, '1', Key::Kp1}, {'r', 57401, '2', Key::Kp2},
+    {'s', 57402, '3', Key::Kp3}, {'t', 57403, '4', Key::Kp4}, {'u', 57404, '5', Key::Kp5},
+    {'v', 57405, '6', Key::Kp6}, {'w', 57406, '7', Key::Kp7}, {'x', 57407, '8', Key::Kp8},
+    {'y', 57408, '9', Key::Kp9}, {'n', 57409, '.', Key::KpPeriod}, {'o', 57410, '/', Key::None},
+    {'j', 57411, '*', Key::KpMultiply}, {'m', 57412, '-', Key::KpMinus}, {'k', 57413, '+', Key::KpPlus},
+    {'X', 57415, '=', Key::None}, {'l', 57416, ',', Key::None},
+};
+// The kitty protocol's keypad keys with Num Lock off, from 57417 on.
+constexpr Key KittyKeypadNamed[] = {
+    Key::Kp4, Key::Kp6, Key::Kp8, Key::Kp2, Key::Kp9, Key::Kp3, Key::Kp7, Key::Kp1, Key::Kp0, Key::KpPeriod, Key::Kp5,
+};
+// clang-format on
+constexpr int KittyKpEnter = 57414, KittyKeypadNamedFirst = 57417;
+
+// xterm's modifier parameter is 1 + Shift 1, Alt 2, Ctrl 4, Meta 8; the
+// kitty protocol's has Super at 8 and Meta at 32. Meta counts as Alt.
+Modifiers modifiersOf(int param, bool kitty)
+{
+    int bits = param > 1 ? param - 1 : 0;
+    int meta = kitty ? 32 : 8;
+    return {(bits & 1) != 0, (bits & 4) != 0, (bits & (2 | meta)) != 0, false};
+}
+
+}  // namespace
+
+void InputParser::feed(std::string_view bytes, int64_t nowUs)
+{
+    if (bytes.empty())
+        return;
+    expire(nowUs);  // what timed out before these bytes came was typed before them
+    lastByteUs = nowUs;
+    for (char c : bytes)
+        take(uint8_t(c));
+}
+
+int64_t InputParser::deadlineUs() const
+{
+    if (state == State::Ground && !pasting)
+        return INT64_MAX;
+    // Only right after ESC (and its introducer) can the bytes be a person's
+    // Escape or Alt key; a lone ESC under the kitty protocol never is.
+    bool personMayHaveTyped = !pasting && !kittyKeys &&
+                              (state == State::Escape ||
+                               ((state == State::Sequence || state == State::String) && !begun));
+    return lastByteUs + (personMayHaveTyped ? EscapeWaitUs : SequenceWaitUs);
+}
+
+void InputParser::expire(int64_t nowUs)
+{
+    if (nowUs < deadlineUs())
+        return;
+    if (state == State::Escape && !pasting && !kittyKeys) {
+        if (alt)
+            named(Key::Escape, {});
+        named(Key::Escape, {});
+    }
+    // An unfinished sequence is dropped: ESC [ alone is Alt+[, and Alt with a
+    // character types nothing on the other hosts either. A paste whose end
+    // never came ends here, so that keys work again.
+    reset();
+    pasting = false;
+}
+
+bool InputParser::takeKey(keyboard::Keystroke& key)
+{
+    if (keys.empty())
+        return false;
+    key = keys.front();
+    keys.pop_front();
+    return true;
+}
+
+bool InputParser::takePointer(PointerEvent& event)
+{
+    if (pointers.empty())
+        return false;
+    event = pointers.front();
+    pointers.pop_front();
+    return true;
+}
+
+bool InputParser::takeReply(Reply& reply)
+{
+    if (replies.empty())
+        return false;
+    reply = std::move(replies.front());
+    replies.pop_front();
+    return true;
+}
+
+void InputParser::reset()
+{
+    state = State::Ground;
+    alt = begun = overflow = false;
+    body.clear();
+    pendingBytes = 0;
+}
+
+void InputParser::take(uint8_t byte)
+{
+    switch (state) {
+    case State::Ground: ground(byte); break;
+    case State::Escape: escape(byte); break;
+    case State::Sequence: sequence(byte); break;
+    case State::LinuxFKey:
+        reset();
+        if (byte >= 'A' && byte <= 'E')
+            named(functionKey(byte - 'A'), {});
+        else if (byte < 0x20 || byte >= 0x7F)
+            ground(byte);
+        break;
+    case State::X10Mouse:
+        if (--pendingBytes == 0)
+            reset();
+        break;
+    case State::String: inString(byte); break;
+    case State::StringEscape:
+        if (byte == '\\') {
+            if (introducer == 'P' || introducer == ']' || introducer == '_')
+                pushReply(introducer, std::move(body), 0);
+            reset();
+        } else {  // an ESC that does not end the string cuts it off and begins anew
+            reset();
+            state = State::Escape;
+            escape(byte);
+        }
+        break;
+    case State::Utf8: utf8(byte); break;
+    }
+}
+
+void InputParser::ground(uint8_t byte)
+{
+    if (byte == Esc)
+        state = State::Escape;
+    else if (byte < 0x20 || byte == 0x7F)
+        control(byte, {});
+    else if (byte < 0x80)
+        typed(byte, {});
+    else
+        startUtf8(byte, {});
+}
+
+void InputParser::escape(uint8_t byte)
+{
+    if (byte == '[' || byte == 'O') {
+        state = State::Sequence;
+        introducer = char(byte);
+        return;
+    }
+    if (alt) {  // ESC ESC and no sequence: two Escapes, then this byte after the second
+        named(Key::Escape, {});
+        alt = false;
+        if (byte == Esc) {
+            alt = true;
+            return;
+        }
+    }
+    if (byte == Esc) {
+        alt = true;
+        return;
+    }
+    if (byte == 'P' || byte == ']' || byte == '_' || byte == 'X' || byte == '^') {
+        state = State::String;
+        introducer = char(byte);
+        return;
+    }
+    Modifiers withAlt{false, false, true, false};
+    reset();
+    if (byte < 0x20 || byte == 0x7F)
+        control(byte, withAlt);
+    else if (byte < 0x80)
+        typed(byte, withAlt);
+    else
+        startUtf8(byte, withAlt);
+}
+
+void InputParser::sequence(uint8_t byte)
+{
+    bool first = !begun;
+    begun = true;
+    if (first && introducer == '[' && byte == '[') {
+        state = State::LinuxFKey;
+    } else if (byte >= 0x20 && byte <= 0x3F) {
+        if (body.size() < MaxSequenceBytes)
+            body += char(byte);
+        else
+            overflow = true;
+    } else if (byte >= 0x40 && byte <= 0x7E) {
+        std::string params = std::move(body);
+        char was = introducer;
+        bool dropped = overflow;
+        reset();
+        if (dropped)
+            return;
+        if (was == 'O')
+            finishSs3(params, char(byte));
+        else
+            finishCsi(params, char(byte));
+    } else {  // cut off: the sequence is dropped, the byte taken anew
+        reset();
+        ground(byte);
+    }
+}
+
+void InputParser::inString(uint8_t byte)
+{
+    begun = true;
+    if (byte == Esc) {
+        state = State::StringEscape;
+    } else if (byte == 0x07 && introducer == ']') {
+        pushReply(introducer, std::move(body), 0);
+        reset();
+    } else if (body.size() < MaxReplyBytes) {
+        body += char(byte);
+    }
+}
+
+void InputParser::startUtf8(uint8_t byte, Modifiers mods)
+{
+    int more = byte >= 0xC2 && byte <= 0xDF   ? 1
+               : byte >= 0xE0 && byte <= 0xEF ? 2
+               : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                              : 0;
+    if (more == 0)
+        return;  // not a lead byte: dropped
+    state = State::Utf8;
+    body.assign(1, char(byte));
+    pendingBytes = more;
+    utf8Mods = mods;
+}
+
+void InputParser::utf8(uint8_t byte)
+{
+    if ((byte & 0xC0) != 0x80) {  // cut off: dropped, the byte taken anew
+        reset();
+        ground(byte);
+        return;
+    }
+    body += char(byte);
+    if (--pendingBytes > 0)
+        return;
+    size_t end = 0;
+    char32_t c = cp437::nextUtf8(body, end);
+    Modifiers mods = utf8Mods;
+    bool whole = end == body.size();
+    reset();
+    if (whole)
+        typed(c, mods);
+}
+
+void InputParser::finishCsi(std::string_view params, char final)
+{
+    char prefix = !params.empty() && params[0] >= '<' && params[0] <= '?' ? params[0] : 0;
+    size_t last = params.size();
+    while (last > 0 && isIntermediate(params[last - 1]))
+        --last;
+    std::string_view intermediates = params.substr(last);
+    std::string_view numbers = params.substr(prefix ? 1 : 0, last - (prefix ? 1 : 0));
+    // The terminal's replies to the host's queries.
+    bool reply = (final == 'c' && (prefix == '?' || prefix == '>' || prefix == '=')) ||
+                 (final == 'y' && intermediates == "$") || (final == 'u' && prefix == '?') ||
+                 (final == 't' && !prefix) || final == 'n';
+    Parameters p(numbers);
+    if (!reply && final == 'R' && !numbers.empty())  // CSI 1 ; 5 R is also Ctrl+F3
+        reply = prefix || cursorReportAwaited || p(0, 1) != 1;
+    if (reply) {
+        pushReply('[', std::string(params), final);
+        return;
+    }
+    if (prefix == '<' && (final == 'M' || final == 'm') && intermediates.empty() && p.valid) {
+        if (p.count == 3)
+            mouse(p(0, -1), p(1, -1), p(2, -1), final == 'M');
+        return;
+    }
+    if (prefix || !intermediates.empty() || !p.valid)
+        return;                             // a sequence we have no use for: dropped whole
+    if (final == 'M' && numbers.empty()) {  // X10 mouse: three raw bytes follow
+        state = State::X10Mouse;
+        pendingBytes = 3;
+        return;
+    }
+    if (final == '~') {
+        int n = p(0, -1);
+        if (n == 200) {
+            pasting = true;
+        } else if (n == 201) {
+            pasting = false;
+        } else if (n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
+            codeKey(p(2, -1), -1, modifiersOf(p(1, 1), kittyKeys));
+        } else {
+            named(tildeKey(n), modifiersOf(p(1, 1), kittyKeys));
+        }
+    } else if (final == 'u') {
+        int event = p(1, 1, 1);
+        if (event != 3)  // a release
+            codeKey(p(0, -1), p(0, -1, 1), modifiersOf(p(1, 1), true));
+    } else if (final == 'Z') {
+        Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
+        mods.shift = true;
+        named(Key::Tab, mods);
+    } else {
+        named(letterKey(final), modifiersOf(p(1, 1), kittyKeys));
+    }
+}
+
+void InputParser::finishSs3(std::string_view params, char final)
+{
+    Parameters p(params);
+    if (!p.valid)
+        return;
+    // A modifier, if any, is the last number (ESC O 5 A, ESC O 1 ; 5 A).
+    Modifiers mods = modifiersOf(p(p.count > 0 ? p.count - 1 : 0, 1), kittyKeys);
+    if (final == 'M') {
+        named(Key::KpEnter, mods);
+        return;
+    }
+    for (const KeypadChar& k : KeypadChars)
+        if (k.ss3 == final) {
+            keypad(k.ch, k.key, mods);
+            return;
+        }
+    named(letterKey(final), mods);
+}
+
+// A key by its Unicode code (kitty's CSI code u, xterm's CSI 27 ; m ; code ~),
+// with the code Shift gives it if the terminal says.
+void InputParser::codeKey(int code, int shifted, Modifiers mods)
+{
+    switch (code) {
+    case 27: named(Key::Escape, mods); return;
+    case 13: named(Key::Enter, mods); return;
+    case 9: named(Key::Tab, mods); return;
+    case 8:
+    case 127: named(Key::Backspace, mods); return;
+    default: break;
+    }
+    if (code == KittyKpEnter) {
+        named(Key::KpEnter, mods);
+        return;
+    }
+    for (const KeypadChar& k : KeypadChars)
+        if (k.kitty == code) {
+            keypad(k.ch, k.key, mods);
+            return;
+        }
+    int place = code - KittyKeypadNamedFirst;
+    if (place >= 0 && place < int(std::size(KittyKeypadNamed))) {
+        named(KittyKeypadNamed[place], mods);
+        return;
+    }
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xE000 && code <= 0xF8FF) || code > 0x10FFFF)
+        return;  // a control, or one of the protocol's keys the PC had not
+    char32_t c = char32_t(code);
+    if (mods.shift && shifted > 0)
+        c = char32_t(shifted);
+    else if (mods.shift && c >= 'a' && c <= 'z')
+        c = c - 'a' + 'A';
+    typed(c, mods);
+}
+
+void InputParser::mouse(int b, int x, int y, bool press)
+{
+    if (pasting || b < 0 || x < 1 || y < 1 || x > INT16_MAX || y > INT16_MAX || (b & 32))
+        return;  // motion alone is never reported
+    auto cell = [&](PointerEvent event) {
+        event.x = int16_t(x - 1);
+        event.y = int16_t(y - 1);
+        if (pointers.size() < MaxPointers)
+            pointers.push_back(event);
+    };
+    b &= ~(4 | 8 | 16);  // Shift, Meta, Ctrl
+    if (b == 64 || b == 65) {
+        if (press)
+            cell({PointerEvent::Wheel, PointerButton::Primary, 0, 0, int16_t(b == 65 ? 1 : -1)});
+        return;
+    }
+    static constexpr PointerButton buttons[] = {PointerButton::Primary, PointerButton::Middle,
+                                                PointerButton::Secondary};
+    if (b < 3)
+        cell({press ? PointerEvent::Press : PointerEvent::Release, buttons[b], 0, 0, 0});
+}
+
+// The byte of a key a terminal sends as a control character.
+void InputParser::control(uint8_t byte, Modifiers mods)
+{
+    switch (byte) {
+    case 0x0D: named(Key::Enter, mods); return;
+    case 0x09: named(Key::Tab, mods); return;
+    case 0x08:
+    case 0x7F: named(Key::Backspace, mods); return;
+    default: break;
+    }
+    if (byte >= 0x01 && byte <= 0x1A && !pasting) {
+        char letter = char('a' + byte - 1);
+        mods.ctrl = true;
+        if (auto key = keyboard::controlKeystroke(letter, keyboard::usLayoutKey(letter), mods))
+            pushKey(*key);
+    }
+}
+
+void InputParser::named(Key key, Modifiers mods)
+{
+    if (pasting)
+        return;
+    if (auto stroke = keyboard::namedKeystroke(key, mods))
+        pushKey(*stroke);
+}
+
+void InputParser::keypad(char ch, Key key, Modifiers mods)
+{
+    if (!pasting && !mods.alt)
+        pushKey({uint8_t(ch), keyboard::scanCode(key)});
+}
+
+// A character as the other hosts type it: with Ctrl a letter's control
+// character, with Alt nothing, otherwise its code page 437 code (none for a
+// character it lacks) and the scan code of its key. Pasted text types its
+// characters alone, without scan codes, as the other hosts' pasted text does.
+void InputParser::typed(char32_t c, Modifiers mods)
+{
+    int code = cp437::fromUnicode(c);
+    if (pasting) {
+        if (code >= 32)
+            pushKey({uint8_t(code), 0});
+        return;
+    }
+    if (mods.alt)
+        return;
+    Key key = keyboard::usLayoutKey(c);
+    if (mods.ctrl) {
+        char letter = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+        if (c < 0x80)
+            if (auto stroke = keyboard::controlKeystroke(letter, key, mods))
+                pushKey(*stroke);
+        return;
+    }
+    if (code >= 32)
+        pushKey({uint8_t(code), keyboard::scanCode(key)});
+}
+
+void InputParser::pushKey(keyboard::Keystroke key)
+{
+    if (keys.size() < MaxKeys)
+        keys.push_back(key);
+}
+
+void InputParser::pushReply(char kind, std::string text, char final)
+{
+    if (replies.size() < MaxReplies)
+        replies.push_back({kind, std::move(text), final});
+}
+
+}  // namespace host::terminal
