@@ -299,6 +299,9 @@ TEST(TerminalInput, RepliesAreKeptApartFromTheKeys)
     };
     const ReplyCase cases[] = {
         {"primary device attributes", "\x1B[?62;4;22c", {'[', "?62;4;22", 'c'}},
+        {"xterm's device attributes",
+         "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         {'[', "?64;1;2;6;9;15;16;17;18;21;22;28", 'c'}},
         {"secondary device attributes", "\x1B[>41;390;0c", {'[', ">41;390;0", 'c'}},
         {"DECRPM", "\x1B[?2026;2$y", {'[', "?2026;2$", 'y'}},
         {"kitty keyboard flags", "\x1B[?1u", {'[', "?1", 'u'}},
