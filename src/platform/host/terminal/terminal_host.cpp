@@ -167,7 +167,10 @@ void TerminalHost::layOut()
     tooSmall = columns < video::TextColumns || rows < video::TextRows;
     textColumn = std::max(0, (columns - video::TextColumns) / 2);
     textRow = std::max(0, (rows - video::TextRows) / 2);
-    plane->resize(columns, rows, size.ws_xpixel / std::max(1, columns), size.ws_ypixel / std::max(1, rows));
+    // An image that reaches the last row scrolls the screen up a row in
+    // xterm, whatever the cursor's place after it: images keep off that row.
+    int planeRows = capabilities.graphics == Graphics::Symbols ? rows : std::max(1, rows - 1);
+    plane->resize(columns, planeRows, size.ws_xpixel / std::max(1, columns), size.ws_ypixel / std::max(1, rows));
     screen.resize(columns, rows);
     stale = true;
 }
