@@ -34,6 +34,7 @@ struct Parsed {
     std::vector<Keystroke> keys;
     std::vector<PointerEvent> pointers;
     std::vector<Reply> replies;
+    std::vector<std::string> pastes;
     bool operator==(const Parsed&) const = default;
 };
 
@@ -46,6 +47,8 @@ Parsed drain(InputParser& parser)
         out.pointers.push_back(e);
     for (Reply r; parser.takeReply(r);)
         out.replies.push_back(r);
+    for (std::string p; parser.takePaste(p);)
+        out.pastes.push_back(p);
     return out;
 }
 
@@ -332,7 +335,7 @@ TEST(TerminalInput, RepliesAreKeptApartFromTheKeys)
     for (const ReplyCase& c : cases) {
         // Between two keys, and split at every byte.
         std::string bytes = "a" + c.bytes + "\x1B[B";
-        Parsed expected{{character('a'), named(Key::Down)}, {}, {c.expected}};
+        Parsed expected{{character('a'), named(Key::Down)}, {}, {c.expected}, {}};
         EXPECT_EQ(parse({bytes}), expected) << c.what;
         std::vector<std::string> pieces;
         for (char b : bytes)
@@ -415,11 +418,17 @@ TEST(TerminalInput, SgrMouseReportsArePointerEventsInCells)
     }
 }
 
-TEST(TerminalInput, PastedTextIsTypedAsCharactersAlone)
+// A paste comes whole, for the host to take as a file's name; typed, it is
+// its characters alone, with no sequence or control inside acting as a key.
+TEST(TerminalInput, APasteComesWholeAndTypesAsCharactersAlone)
 {
     Parsed got = parse({"\x1B[200~", "Hi\x1B[A\r\n\x1B\x01\xC3\xA9\x1B[<0;1;1M", "!\x1B[201~", "\x1B[B"});
-    EXPECT_EQ(got.keys, (std::vector<Keystroke>{{'H', 0}, {'i', 0}, {130, 0}, {'!', 0}, named(Key::Down)}));
+    EXPECT_EQ(got.pastes, (std::vector<std::string>{"Hi\xC3\xA9!"}));
+    EXPECT_EQ(got.keys, (std::vector<Keystroke>{named(Key::Down)}));
     EXPECT_TRUE(got.pointers.empty());
+    InputParser typing;
+    typing.typePaste(got.pastes.front());
+    EXPECT_EQ(drain(typing).keys, (std::vector<Keystroke>{{'H', 0}, {'i', 0}, {130, 0}, {'!', 0}}));
 
     // A paste whose end never comes ends after the wait, and keys work again.
     InputParser parser;
@@ -427,7 +436,9 @@ TEST(TerminalInput, PastedTextIsTypedAsCharactersAlone)
     EXPECT_EQ(parser.deadlineUs(), InputParser::SequenceWaitUs);
     parser.expire(InputParser::SequenceWaitUs);
     parser.feed("\x1B[A", InputParser::SequenceWaitUs);
-    EXPECT_EQ(drain(parser).keys, (std::vector<Keystroke>{{'x', 0}, named(Key::Up)}));
+    Parsed cut = drain(parser);
+    EXPECT_EQ(cut.pastes, (std::vector<std::string>{"x"}));
+    EXPECT_EQ(cut.keys, (std::vector<Keystroke>{named(Key::Up)}));
 }
 
 // Nothing the terminal sends makes a queue grow without bound.

@@ -36,11 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fuzz::expect(e.x >= 0 && e.y >= 0, "a pointer event off the terminal");
             for (host::terminal::Reply r; parser.takeReply(r);)
                 fuzz::expect(r.body.size() <= InputParser::MaxReplyBytes, "a reply past its cap");
+            for (std::string p; parser.takePaste(p);) {
+                fuzz::expect(p.size() <= InputParser::MaxReplyBytes + 3, "a paste past its cap");
+                parser.typePaste(p);
+            }
         }
     }
     parser.expire(parser.deadlineUs());
     fuzz::expect(parser.deadlineUs() == INT64_MAX, "bytes still pending after their wait");
-    size_t keys = 0, pointers = 0, replies = 0;
+    size_t keys = 0, pointers = 0, replies = 0, pastes = 0;
+    for (std::string p; parser.takePaste(p);)
+        ++pastes;
     for (keyboard::Keystroke k; parser.takeKey(k);)
         ++keys;
     for (keyboard::PointerEvent e; parser.takePointer(e);)
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++replies;
     }
     fuzz::expect(keys <= InputParser::MaxKeys && pointers <= InputParser::MaxPointers &&
-                     replies <= InputParser::MaxReplies,
+                     replies <= InputParser::MaxReplies && pastes <= InputParser::MaxPastes,
                  "a queue past its cap");
     return 0;
 }

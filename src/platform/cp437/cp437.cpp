@@ -97,22 +97,30 @@ std::string fromUtf8(std::string_view utf8)
     return out;
 }
 
+void appendUtf8(std::string& out, char32_t u)
+{
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | u >> 6);
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | u >> 12);
+        out += char(0x80 | (u >> 6 & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | u >> 18);
+        out += char(0x80 | (u >> 12 & 0x3F));
+        out += char(0x80 | (u >> 6 & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
 std::string toUtf8(std::string_view codes)
 {
     std::string out;
-    for (char code : codes) {
-        char32_t u = code ? toUnicode(uint8_t(code)) : U' ';
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | u >> 6);
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | u >> 12);
-            out += char(0x80 | (u >> 6 & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    for (char code : codes)
+        appendUtf8(out, code ? toUnicode(uint8_t(code)) : U' ');
     return out;
 }
 

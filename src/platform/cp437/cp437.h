@@ -10,6 +10,9 @@ namespace cp437 {
 // The Unicode character that code c shows as (0 for code 0, which is blank).
 char32_t toUnicode(uint8_t c);
 
+// The UTF-8 form of the character u, added to `out`.
+void appendUtf8(std::string& out, char32_t u);
+
 // Codes as the UTF-8 text of the characters they show (code 0 as a blank).
 std::string toUtf8(std::string_view codes);
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/cp437/cp437.h"
 #include "platform/video/video.h"
 
 namespace host::terminal {
@@ -11,25 +12,6 @@ namespace {
 // A gap of unchanged cells this short is written over rather than jumped: a
 // cursor move costs about as much.
 constexpr int JumpCostCells = 6;
-
-void appendUtf8(std::string& out, char32_t u)
-{
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
 
 // The PC numbers its colours blue, green, red from the lowest bit; ANSI red,
 // green, blue.
@@ -156,7 +138,7 @@ std::string CellWriter::update(const CellGrid& screen, const CursorLook& cursor)
                 const TermCell& cell = screen.at(c, row);
                 if (!(penKnown && cell.fg == pen.fg && cell.bg == pen.bg && cell.blink == pen.blink))
                     colours(out, cell);
-                appendUtf8(out, cell.ch ? cell.ch : U' ');
+                cp437::appendUtf8(out, cell.ch ? cell.ch : U' ');
                 shown.at(c, row) = cell;
             }
             // Past the last column the cursor's place is the terminal's own.

@@ -175,7 +175,33 @@ void InputParser::expire(int64_t nowUs)
     // character types nothing on the other hosts either. A paste whose end
     // never came ends here, so that keys work again.
     reset();
+    endPaste();
+}
+
+void InputParser::endPaste()
+{
+    if (pasting && !pasteText.empty() && pastes.size() < MaxPastes)
+        pastes.push_back(std::move(pasteText));
+    pasteText.clear();
     pasting = false;
+}
+
+bool InputParser::takePaste(std::string& text)
+{
+    if (pastes.empty())
+        return false;
+    text = std::move(pastes.front());
+    pastes.pop_front();
+    return true;
+}
+
+void InputParser::typePaste(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        int code = cp437::fromUnicode(cp437::nextUtf8(text, i));
+        if (code >= 32)
+            pushKey({uint8_t(code), 0});
+    }
 }
 
 bool InputParser::takeKey(keyboard::Keystroke& key)
@@ -412,8 +438,9 @@ void InputParser::finishCsi(std::string_view params, char final)
         mods.ctrl = mods.ctrl || final == '^' || final == '@';
         if (final == '~' && n == 200) {
             pasting = true;
+            pasteText.clear();
         } else if (final == '~' && n == 201) {
-            pasting = false;
+            endPaste();
         } else if (final == '~' && n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
             codeKey(p(2, -1), -1, mods);
         } else {
@@ -544,13 +571,12 @@ void InputParser::keypad(char ch, Key key, Modifiers mods)
 // A character as the other hosts type it: with Ctrl a letter's control
 // character, with Alt nothing, otherwise its code page 437 code (none for a
 // character it lacks) and the scan code of its key. Pasted text types its
-// characters alone, without scan codes, as the other hosts' pasted text does.
+// characters alone, kept whole for the host until the paste ends.
 void InputParser::typed(char32_t c, Modifiers mods)
 {
-    int code = cp437::fromUnicode(c);
     if (pasting) {
-        if (code >= 32)
-            pushKey({uint8_t(code), 0});
+        if (c >= 32 && pasteText.size() < MaxReplyBytes)
+            cp437::appendUtf8(pasteText, c);
         return;
     }
     if (mods.alt)
@@ -563,6 +589,7 @@ void InputParser::typed(char32_t c, Modifiers mods)
                 pushKey(*stroke);
         return;
     }
+    int code = cp437::fromUnicode(c);
     if (code >= 32)
         pushKey({uint8_t(code), keyboard::scanCode(key)});
 }

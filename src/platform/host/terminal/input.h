@@ -4,7 +4,9 @@
 // host's queries, each in a queue of its own, in order of arrival. No I/O: the
 // host feeds it the bytes it read, with the time, and asks it when a pending
 // Escape is to be taken as typed. Bracketed paste (mode 2004) may be on: what
-// is pasted is typed as its characters alone.
+// is pasted comes whole, for the host to take as a dropped file's name (what
+// a terminal pastes when a file is dropped on it) or to have it typed as its
+// characters alone.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -27,7 +29,7 @@ public:
     // reads over a slow link), silence for this long drops it.
     static constexpr int64_t SequenceWaitUs = 500'000;
     // What a reply string, a queue, a sequence's parameters keep at most.
-    static constexpr size_t MaxReplyBytes = 4096, MaxKeys = 256, MaxPointers = 64, MaxReplies = 32;
+    static constexpr size_t MaxReplyBytes = 4096, MaxKeys = 256, MaxPointers = 64, MaxReplies = 32, MaxPastes = 8;
     static constexpr size_t MaxSequenceBytes = 256;
 
     void feed(std::string_view bytes, int64_t nowUs);
@@ -47,6 +49,11 @@ public:
     // x and y: the terminal's cell, 0-based.
     bool takePointer(keyboard::PointerEvent& event);
     bool takeReply(Reply& reply);
+    // The text of a paste, as UTF-8 (control characters left out).
+    bool takePaste(std::string& text);
+    // Types a paste's characters, without scan codes, as the other hosts'
+    // pasted text types.
+    void typePaste(std::string_view text);
 
 private:
     enum class State : uint8_t {
@@ -72,6 +79,7 @@ private:
     void codeKey(int code, int shifted, keyboard::Modifiers mods);
     void mouse(int button, int x, int y, bool press);
     void reset();
+    void endPaste();
 
     void control(uint8_t byte, keyboard::Modifiers mods);
     void named(keyboard::Key key, keyboard::Modifiers mods);
@@ -95,6 +103,8 @@ private:
     std::deque<keyboard::Keystroke> keys;
     std::deque<keyboard::PointerEvent> pointers;
     std::deque<Reply> replies;
+    std::string pasteText;  // of the paste under way
+    std::deque<std::string> pastes;
 };
 
 }  // namespace host::terminal

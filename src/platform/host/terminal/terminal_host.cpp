@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/terminal/dropped_file.h"
 #include "platform/host/terminal/text_screen.h"
 #include "platform/video/video.h"
 
@@ -107,6 +108,12 @@ void TerminalHost::detect()
         std::string bytes;
         session.read(bytes);
         parser.feed(bytes, nowUs());
+        for (std::string text; parser.takePaste(text);) {
+            if (auto file = droppedFile(text))
+                drops.push_back(*file);
+            else
+                parser.typePaste(text);
+        }
         for (Reply r; parser.takeReply(r);) {
             answered |= endsReplies(r);
             replies.push_back(std::move(r));
@@ -193,6 +200,12 @@ void TerminalHost::takeInput()
             p.y = point->y;
             pointers.push_back(p);
         }
+    for (std::string text; parser.takePaste(text);) {
+        if (auto file = droppedFile(text))
+            drops.push_back(*file);
+        else
+            parser.typePaste(text);
+    }
     for (Reply r; parser.takeReply(r);) {
         // Late answers to the queries at the start: nothing waits for them now.
     }
@@ -231,6 +244,17 @@ bool TerminalHost::pollKey(Keystroke& key)
         return false;
     key = keys.front();
     keys.pop_front();
+    return true;
+}
+
+bool TerminalHost::pollDrop(std::string& path)
+{
+    if (drops.empty())
+        takeEvents();
+    if (drops.empty())
+        return false;
+    path = std::move(drops.front());
+    drops.pop_front();
     return true;
 }
 

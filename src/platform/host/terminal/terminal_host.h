@@ -31,7 +31,8 @@ public:
     bool pollKey(Keystroke& key) override;
     bool pollPointer(PointerEvent& event) override;
     bool quitRequested() override { return quit; }
-    bool pollDrop(std::string&) override { return false; }
+    // A file dropped on the terminal, which pastes its name.
+    bool pollDrop(std::string& path) override;
     // The terminal's title and size are its user's.
     void setTitle(const std::string&) override {}
     void setFullscreen(bool) override {}
@@ -39,7 +40,7 @@ public:
 
 private:
     void takeEvents() override;
-    bool inputWaiting() override { return !keys.empty() || !pointers.empty(); }
+    bool inputWaiting() override { return !keys.empty() || !pointers.empty() || !drops.empty(); }
     void presentIfDue(int64_t nowUs) override;
     int64_t nextFrameUs(int64_t nowUs) override;
     int64_t frameCostUs() override { return pacer.frameCostUs(); }
@@ -76,6 +77,7 @@ private:
     bool audioTold = false;
     std::deque<Keystroke> keys;
     std::deque<PointerEvent> pointers;
+    std::deque<std::string> drops;
     bool quit = false;
 
     static constexpr int64_t PlaneIntervalUs = 1'000'000 / 30;
