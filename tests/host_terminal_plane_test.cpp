@@ -176,6 +176,21 @@ TEST_F(TerminalPlaneTest, SymbolsDrawTheStaffLinesWhereTheyBelong)
                 EXPECT_GE(lines, staff == 4 ? columns : columns * 4 / 10)
                     << "staff " << staff << " line " << line << " row " << row;
             }
+        // No cell whose pixels hold ink (notes, stems, ledger lines) comes out
+        // as the page alone.
+        int width = plane.pixelWidth();
+        for (int row = 0; row < a.rows; ++row)
+            for (int column = 0; column < a.columns; ++column) {
+                bool ink = false;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        ink = ink || (plane.pixels()[size_t((row * 8 + y) * width + column * 8 + x)] & 0xFFFFFF) == Ink;
+                const auto& cell = grid.at(a.column + column, a.row + row);
+                if (ink) {
+                    EXPECT_TRUE(cell.fg == Ink || cell.bg == Ink) << column << "," << row;
+                    EXPECT_TRUE(cell.ch != U' ' && cell.ch != U'█') << column << "," << row;
+                }
+            }
         // Above the first staff's notes and below the last staff: the page alone.
         for (int row : {rowOf(0), rowOf(60), rowOf(470)})
             for (int column = a.column; column < a.column + a.columns; ++column)
