@@ -176,6 +176,21 @@ TEST_F(TerminalPlaneTest, SymbolsDrawTheStaffLinesWhereTheyBelong)
                 EXPECT_GE(lines, staff == 4 ? columns : columns * 4 / 10)
                     << "staff " << staff << " line " << line << " row " << row;
             }
+        // No cell whose pixels hold ink (notes, stems, ledger lines) comes out
+        // as the page alone.
+        int width = plane.pixelWidth();
+        for (int row = 0; row < a.rows; ++row)
+            for (int column = 0; column < a.columns; ++column) {
+                bool ink = false;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        ink = ink || (plane.pixels()[size_t((row * 8 + y) * width + column * 8 + x)] & 0xFFFFFF) == Ink;
+                const auto& cell = grid.at(a.column + column, a.row + row);
+                if (ink) {
+                    EXPECT_TRUE(cell.fg == Ink || cell.bg == Ink) << column << "," << row;
+                    EXPECT_TRUE(cell.ch != U' ' && cell.ch != U'█') << column << "," << row;
+                }
+            }
         // Above the first staff's notes and below the last staff: the page alone.
         for (int row : {rowOf(0), rowOf(60), rowOf(470)})
             for (int column = a.column; column < a.column + a.columns; ++column)
@@ -429,10 +444,25 @@ TEST_F(TerminalPlaneTest, KittyTilesDecodeToThePlaneAndReplaceThemselves)
         EXPECT_EQ(first.count(id), 1u);
         EXPECT_EQ(deleted[id], 1);
     }
-    // Leaving: every tile deleted.
+    // A resize: the old tiles deleted before the new layout's are drawn.
+    plane.resize(100, 30);
+    std::string redrawn = plane.draw(after.staff.pixels.data(), {0, 0, 1, 1});
+    size_t firstImage = redrawn.find("\x1b_Ga=T");
+    for (const auto& [id, times] : first) {
+        size_t deletion = redrawn.find("a=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\");
+        EXPECT_LT(deletion, firstImage) << id;
+    }
+    EXPECT_EQ(plane.pixelWidth(), plane.area().columns * 10);
+    // Leaving: every tile deleted, once.
     std::string erase = plane.erase();
-    for (const auto& [id, times] : first)
-        EXPECT_NE(erase.find("i=" + std::to_string(id) + "\x1b\\"), std::string::npos);
+    EXPECT_FALSE(erase.empty());
+    EXPECT_EQ(plane.erase(), "");
+    for (size_t at = 0; (at = erase.find("\x1b_Ga=d,d=I,q=2,i=", at)) != std::string::npos; ++at) {
+        int id = 0;
+        EXPECT_EQ(std::sscanf(erase.c_str() + at, "\x1b_Ga=d,d=I,q=2,i=%d", &id), 1);
+        EXPECT_EQ(redrawn.find("i=" + std::to_string(id) + ","), redrawn.rfind("i=" + std::to_string(id) + ","))
+            << "one image " << id;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 
 // Kitty's images are tiles of this many cells with ids of their own, so that
 // a change is sent again as the few tiles it touches, each replacing itself.
-constexpr int TileColumns = 4, TileRows = 2;
+constexpr int TileColumns = 2, TileRows = 2;
 constexpr int FirstTileId = 0x4B5000;  // far from the small ids other programs pick
 
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
@@ -142,6 +142,9 @@ std::vector<std::pair<int, int>> sixelBands(int first, int last, int rows, int c
 
 PlaneDrawer::PlaneDrawer(const Capabilities& capabilities) : caps(capabilities)
 {
+    // The images are a few cells each: handing each to a pool of threads
+    // costs chafa twenty times the drawing (4 ms a note against 0.2 in sixel).
+    chafa_set_n_threads(1);
     if (caps.graphics == Graphics::Symbols)
         symbols = symbolsOf(caps.symbols);
     else

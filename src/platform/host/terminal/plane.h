@@ -5,9 +5,10 @@
 //
 // How the host calls it:
 //   PlaneDrawer plane(caps);                 // once, from decideCapabilities
-//   plane.resize(columns, rows);             // at start and on SIGWINCH (caps' cell pixels, or new ones)
+//   plane.resize(columns, rows);             // at start and on SIGWINCH (caps' cell pixels, or new ones);
+//                                            // the next draw then draws all of it, whatever its damage
 //   ... when it enters graphics mode: blank the terminal, then draw all of it:
-//   std::string bytes = plane.draw(composer.image(), plane.whole());
+//   std::string bytes = plane.draw(composer.image(), PlaneDrawer::whole());
 //   ... each frame after: plane.draw(composer.image(), composer.compose(...))
 //   Pixel modes: write `bytes` as they are: each image is preceded by its
 //     cursor move (CUP), so put the cursor back after. With sixel, set mode
@@ -15,8 +16,9 @@
 //     image on the last row scrolls the screen.
 //   Symbols mode: `bytes` is empty and cells() holds the whole terminal, the
 //     plane in its area() and blanks around it, for the cell writer.
-//   ... when it leaves graphics mode: write plane.erase(), then draw the whole
-//     text screen again (the images are not cells the writer knows of).
+//   ... when it leaves graphics mode: write plane.erase() (kitty's images; the
+//     others are gone once the screen is erased), then draw the whole text
+//     screen again (the images are not cells the writer knows of).
 // A mouse cell (c, r) is the plane's pixel
 //   video::screenPoint(c + 0.5, r + 0.5, plane.shown(), true).
 #pragma once
@@ -70,8 +72,9 @@ public:
     // not cells: text written over them does not remove them).
     std::string erase();
 
-    // The images' pixels as drawn (pixel modes): area() in cells' pixels,
-    // 0xFFRRGGBB row by row; what a decoded stream is compared with.
+    // The pixels drawn from, row by row, pixelWidth() wide: in pixel modes the
+    // images' (area() in cells' pixels, what a decoded stream is compared
+    // with), in symbols mode the 8x8 a cell that the symbols are chosen for.
     const std::vector<uint32_t>& pixels() const { return target; }
     int pixelWidth() const { return placed.columns * cellW; }
 

@@ -98,7 +98,7 @@ std::vector<Symbol> symbolsOf(SymbolSet set)
 // a cell, so that none is lost to a block; anything else by the symbol and
 // colours that put the fewest pixels wrong, a pixel of a shape (a colour
 // other than the most common) left out counting twice one of the page
-// covered.
+// covered, and never by a blank or a full block, which would drop a colour.
 Drawn bestSymbol(const std::vector<Symbol>& symbols, const uint32_t* pixels, int pitch)
 {
     std::array<uint32_t, 64> cell;
@@ -129,7 +129,9 @@ Drawn bestSymbol(const std::vector<Symbol>& symbols, const uint32_t* pixels, int
     }
     Drawn best{U' ', 0, 0};
     int bestError = -1;
-    for (const Symbol& s : symbols)
+    for (const Symbol& s : symbols) {
+        if (s.mask == 0 || s.mask == ~uint64_t(0))
+            continue;  // a shape on the page is never left out altogether
         for (const auto& [fg, fgPixels] : colours)
             for (const auto& [bg, bgPixels] : colours) {
                 if (fg == bg)
@@ -141,6 +143,7 @@ Drawn bestSymbol(const std::vector<Symbol>& symbols, const uint32_t* pixels, int
                     best = {s.ch, fg, bg};
                 }
             }
+    }
     return best;
 }
 
