@@ -5,6 +5,8 @@
 // does each of these.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 #include "platform/host/host.h"
 
@@ -26,6 +28,20 @@ protected:
 
     // Takes what the outside sent (keys, the pointer, files, quit).
     virtual void takeEvents() = 0;
+
+    // The oldest of what the host queued from the outside's events, taking
+    // them first when there is none.
+    template <class T>
+    bool takeQueued(std::deque<T>& queue, T& item)
+    {
+        if (queue.empty())
+            takeEvents();
+        if (queue.empty())
+            return false;
+        item = std::move(queue.front());
+        queue.pop_front();
+        return true;
+    }
 
     // Something is there for the program to take.
     virtual bool inputWaiting() = 0;

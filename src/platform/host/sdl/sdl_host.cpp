@@ -180,27 +180,9 @@ bool SdlHost::pollKey(Keystroke& key)
     return keyboard.take(key);
 }
 
-bool SdlHost::pollPointer(PointerEvent& event)
-{
-    if (pointers.empty())
-        takeEvents();
-    if (pointers.empty())
-        return false;
-    event = pointers.front();
-    pointers.pop_front();
-    return true;
-}
+bool SdlHost::pollPointer(PointerEvent& event) { return takeQueued(pointers, event); }
 
-bool SdlHost::pollDrop(std::string& path)
-{
-    if (drops.empty())
-        takeEvents();
-    if (drops.empty())
-        return false;
-    path = std::move(drops.front());
-    drops.pop_front();
-    return true;
-}
+bool SdlHost::pollDrop(std::string& path) { return takeQueued(drops, path); }
 
 // F11 and Alt+Enter switch fullscreen; the program never sees them.
 bool SdlHost::fullscreenKey(const SDL_KeyboardEvent& event)

@@ -17,6 +17,16 @@ using keyboard::PointerEvent;
 
 constexpr uint8_t Esc = 0x1B;
 
+template <class T>
+bool takeOldest(std::deque<T>& queue, T& item)
+{
+    if (queue.empty())
+        return false;
+    item = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
 bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 
 // The numbers of a sequence's parameters: fields split by ';', each of parts
@@ -186,14 +196,7 @@ void InputParser::endPaste()
     pasting = false;
 }
 
-bool InputParser::takePaste(std::string& text)
-{
-    if (pastes.empty())
-        return false;
-    text = std::move(pastes.front());
-    pastes.pop_front();
-    return true;
-}
+bool InputParser::takePaste(std::string& text) { return takeOldest(pastes, text); }
 
 void InputParser::typePaste(std::string_view text)
 {
@@ -204,32 +207,11 @@ void InputParser::typePaste(std::string_view text)
     }
 }
 
-bool InputParser::takeKey(keyboard::Keystroke& key)
-{
-    if (keys.empty())
-        return false;
-    key = keys.front();
-    keys.pop_front();
-    return true;
-}
+bool InputParser::takeKey(keyboard::Keystroke& key) { return takeOldest(keys, key); }
 
-bool InputParser::takePointer(PointerEvent& event)
-{
-    if (pointers.empty())
-        return false;
-    event = pointers.front();
-    pointers.pop_front();
-    return true;
-}
+bool InputParser::takePointer(PointerEvent& event) { return takeOldest(pointers, event); }
 
-bool InputParser::takeReply(Reply& reply)
-{
-    if (replies.empty())
-        return false;
-    reply = std::move(replies.front());
-    replies.pop_front();
-    return true;
-}
+bool InputParser::takeReply(Reply& reply) { return takeOldest(replies, reply); }
 
 void InputParser::reset()
 {

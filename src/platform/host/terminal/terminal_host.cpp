@@ -236,38 +236,11 @@ void TerminalHost::takeEvents()
         quit = true;
 }
 
-bool TerminalHost::pollKey(Keystroke& key)
-{
-    if (keys.empty())
-        takeEvents();
-    if (keys.empty())
-        return false;
-    key = keys.front();
-    keys.pop_front();
-    return true;
-}
+bool TerminalHost::pollKey(Keystroke& key) { return takeQueued(keys, key); }
 
-bool TerminalHost::pollDrop(std::string& path)
-{
-    if (drops.empty())
-        takeEvents();
-    if (drops.empty())
-        return false;
-    path = std::move(drops.front());
-    drops.pop_front();
-    return true;
-}
+bool TerminalHost::pollDrop(std::string& path) { return takeQueued(drops, path); }
 
-bool TerminalHost::pollPointer(PointerEvent& event)
-{
-    if (pointers.empty())
-        takeEvents();
-    if (pointers.empty())
-        return false;
-    event = pointers.front();
-    pointers.pop_front();
-    return true;
-}
+bool TerminalHost::pollPointer(PointerEvent& event) { return takeQueued(pointers, event); }
 
 // Deadlines are machine time, which follows the audio device. Before the
 // terminal is taken there is nothing to keep up.
