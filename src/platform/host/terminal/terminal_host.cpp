@@ -108,12 +108,6 @@ void TerminalHost::detect()
         std::string bytes;
         session.read(bytes);
         parser.feed(bytes, nowUs());
-        for (std::string text; parser.takePaste(text);) {
-            if (auto file = droppedFile(text))
-                drops.push_back(*file);
-            else
-                parser.typePaste(text);
-        }
         for (Reply r; parser.takeReply(r);) {
             answered |= endsReplies(r);
             replies.push_back(std::move(r));
