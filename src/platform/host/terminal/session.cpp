@@ -227,6 +227,8 @@ unsigned Session::takeSignals()
     if (got & Stopping) {
         giveBack();
         kill(getpid(), SIGSTOP);
+        // The return's SIGCONT asks for what is done here already.
+        pending &= ~unsigned(Resumed | Resized);
         // Back, as after fg: the shell has set the line as it likes it.
         tcgetattr(STDIN_FILENO, &found);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
