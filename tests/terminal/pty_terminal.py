@@ -6,6 +6,7 @@ import collections
 import copy
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
@@ -88,6 +89,15 @@ class PcScreen(pyte.Screen):
             else:
                 super().select_graphic_rendition(attr)
 
+    def erase_in_display(self, how=0, *args, **kwargs):
+        """Every cell of the part, in the colours of the pen, as terminals
+        erase (pyte erases only the cells written before)."""
+        super().erase_in_display(how, *args, **kwargs)
+        rows = {0: range(self.cursor.y + 1, self.lines), 1: range(self.cursor.y)}.get(how, range(self.lines))
+        for y in rows:
+            for x in range(self.columns):
+                self.buffer[y][x] = self.cursor.attrs._replace(data=" ")
+
     def set_mode(self, *modes, **kwargs):
         if kwargs.get("private"):
             self.private_modes += [(m, True) for m in modes]
@@ -132,7 +142,9 @@ def reference_screens(reference, directory, keys):
 
 
 def stty(fd):
-    return subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, text=True, check=True).stdout
+    """The line settings, less the size, which the tests change."""
+    settings = subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, text=True, check=True).stdout
+    return re.sub(r"rows \d+; columns \d+; ", "", settings)
 
 
 def clean_environment(**more):
