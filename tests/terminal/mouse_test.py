@@ -36,7 +36,7 @@ def main():
     failures = Failures()
     check = failures.check
     # What each step does, and the keys that do the same.
-    screens = reference_screens(reference, samples, ["N", "a", "Down", "Up", "L", "T", "Enter"])
+    screens = reference_screens(reference, samples, ["N", "a", "Down", "Up", "L", "T", "Enter", "N", "Escape"])
     menu = screens[0]
     steps = [
         ("a click on Note presentation shows the error pop-up, as N", lambda t: press(t, 0, *place(menu, "Note pr")), 1),
@@ -64,7 +64,7 @@ def main():
         check(term.until(lambda: "Load music file" not in term.screen.text()),
               "N then plays what the clicks loaded (no error pop-up)")
         term.key("Escape")
-        check(term.shows(screens[7])[0], "a key stops it, and the menu is back")
+        check(term.shows(screens[9])[0], "a key stops it, and the menu is back")
         press(term, 2, *place(menu, "Quit"))
         status = term.exit_status()
         check(status == 0 and term.stty_now() == term.found, f"a right click quits, with status {status}")
