@@ -103,8 +103,9 @@ TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
         CommandLine got = app::parseCommandLine(c.args, twoHosts);
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.problem, c.problem);
-        if (c.action == Action::Run)
+        if (c.action == Action::Run) {
             EXPECT_EQ(got.host, c.host);
+        }
     }
     EXPECT_EQ(app::parseCommandLine({"--cells"}, oneHost).problem, "unknown option '--cells'");
 
@@ -157,8 +158,9 @@ TEST(CommandLine, AHostsShortOptionAndSetting)
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.problem, c.problem);
         EXPECT_EQ(lookTaken, c.look);
-        if (c.action == Action::Run)
+        if (c.action == Action::Run) {
             EXPECT_EQ(got.host, c.host);
+        }
     }
     std::string help = app::usageText(hosts);
     EXPECT_NE(help.find("\n  -c, --cells        draw the screen as cells\n"

@@ -121,6 +121,13 @@ const std::vector<KeyCase>& keyCases()
         {"PgDn", "\x1B[6~", {named(Key::PageDown)}},
         {"Ctrl+PgUp", "\x1B[5;5~", {named(Key::PageUp)}},
         {"Shift+Tab", "\x1B[Z", {named(Key::Tab, Shift)}},
+        // rxvt's forms of the modifiers.
+        {"rxvt Shift+Up", "\x1B[a", {named(Key::Up)}},
+        {"rxvt Ctrl+Left", "\x1BOd", {named(Key::Left)}},
+        {"rxvt Shift+Insert, then a letter", "\x1B[2$q", {named(Key::Insert), character('q')}},
+        {"rxvt Ctrl+PgUp", "\x1B[5^", {named(Key::PageUp)}},
+        {"rxvt Ctrl+Shift+Delete", "\x1B[3@", {named(Key::Delete)}},
+        {"rxvt Ctrl+F1", "\x1B[11^", {named(Key::F1)}},
         // The function keys.
         {"F1 SS3", "\x1BOP", {named(Key::F1)}},
         {"F2 SS3", "\x1BOQ", {named(Key::F2)}},
@@ -299,8 +306,12 @@ TEST(TerminalInput, RepliesAreKeptApartFromTheKeys)
     };
     const ReplyCase cases[] = {
         {"primary device attributes", "\x1B[?62;4;22c", {'[', "?62;4;22", 'c'}},
+        {"xterm's device attributes",
+         "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         {'[', "?64;1;2;6;9;15;16;17;18;21;22;28", 'c'}},
         {"secondary device attributes", "\x1B[>41;390;0c", {'[', ">41;390;0", 'c'}},
         {"DECRPM", "\x1B[?2026;2$y", {'[', "?2026;2$", 'y'}},
+        {"DECRPM of an ANSI mode", "\x1B[4;2$y", {'[', "4;2$", 'y'}},
         {"kitty keyboard flags", "\x1B[?1u", {'[', "?1", 'u'}},
         {"window size in pixels", "\x1B[4;800;1280t", {'[', "4;800;1280", 't'}},
         {"cell size", "\x1B[6;16;8t", {'[', "6;16;8", 't'}},

@@ -1,17 +1,24 @@
 # shellcheck shell=bash
-# Completion for klangoscope: its options, the staff modes, note files
+# Completion for klangoscope: its options, the staff modes, the terminal's
+# ways of drawing graphics, note files
 # (.MUS in any case, as the pick list matches them) and directories.
 _klangoscope() {
     # shellcheck disable=SC2034  # _init_completion sets all four; words and cword go unused here
     local cur prev words cword split
     _init_completion -s || return
-    if [[ $prev == --staff ]]; then
+    case $prev in
+    --staff)
         mapfile -t COMPREPLY < <(compgen -W 'original pitch' -- "$cur")
         return
-    fi
+        ;;
+    --terminal-graphics)
+        mapfile -t COMPREPLY < <(compgen -W 'sixel kitty iterm symbols' -- "$cur")
+        return
+        ;;
+    esac
     $split && return
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f --fullscreen --staff= -h --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '-f --fullscreen --staff= -t --terminal --terminal-graphics= -h --help --version' -- "$cur")
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return
     fi

@@ -22,6 +22,18 @@ for display in "-u DISPLAY" "DISPLAY=:99999"; do
     cmp -s "$E2E_TMP/nodisplay" "$E2E_TMP/expected" ||
         e2e_fail "with env $display the output is: $(od -c "$E2E_TMP/nodisplay")"
 done
+# With a terminal at hand, a line more says how to run there; not without one.
+hint="klangoscope: to run it in this terminal: klangoscope --terminal"
+(cd "$E2E_TMP" && env -u WAYLAND_DISPLAY -u DISPLAY timeout "$E2E_TIMEOUT" "$program" \
+    >/dev/null 2>"$E2E_TMP/nodisplay.err") </dev/null
+grep -q -- "--terminal" "$E2E_TMP/nodisplay.err" && e2e_fail "without a terminal the hint is given"
+status=0
+(cd "$E2E_TMP" && env -u WAYLAND_DISPLAY -u DISPLAY timeout "$E2E_TIMEOUT" script -qec "$program" /dev/null \
+    >"$E2E_TMP/interm") || status=$?
+[ "$status" -eq 1 ] || e2e_fail "in a terminal the status is $status, not 1"
+tr -d '\r' <"$E2E_TMP/interm" | grep -qxF "$hint" || e2e_fail "in a terminal: $(cat "$E2E_TMP/interm")"
+tr -d '\r' <"$E2E_TMP/interm" | grep -qx "Graphics System Error: Graphics hardware not detected" ||
+    e2e_fail "in a terminal the failure is not told: $(cat "$E2E_TMP/interm")"
 
 e2e_start_xvfb 1280x1024x24
 mkdir "$E2E_TMP/run"

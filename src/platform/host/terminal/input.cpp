@@ -97,6 +97,10 @@ Key letterKey(char final)
     case 'Q': return Key::F2;
     case 'R': return Key::F3;
     case 'S': return Key::F4;
+    case 'a': return Key::Up;  // rxvt's Shift (CSI) and Ctrl (SS3) with the arrows
+    case 'b': return Key::Down;
+    case 'c': return Key::Right;
+    case 'd': return Key::Left;
     default: return Key::None;
     }
 }
@@ -294,6 +298,13 @@ void InputParser::sequence(uint8_t byte)
     begun = true;
     if (first && introducer == '[' && byte == '[') {
         state = State::LinuxFKey;
+    } else if (byte == '$' && introducer == '[' && !body.empty() &&
+               body.find_first_not_of("0123456789") == std::string::npos) {
+        // rxvt's Shift with a key of the ~ forms ends in '$', which is
+        // elsewhere an intermediate byte (DECRPM's CSI 4 ; 2 $ y)
+        std::string params = std::move(body);
+        reset();
+        finishCsi(params, '$');
     } else if (byte >= 0x20 && byte <= 0x3F) {
         if (body.size() < MaxSequenceBytes)
             body += char(byte);
@@ -393,16 +404,20 @@ void InputParser::finishCsi(std::string_view params, char final)
         pendingBytes = 3;
         return;
     }
-    if (final == '~') {
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
         int n = p(0, -1);
-        if (n == 200) {
+        Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
+        // rxvt tells Shift, Ctrl and both by the final byte
+        mods.shift = mods.shift || final == '$' || final == '@';
+        mods.ctrl = mods.ctrl || final == '^' || final == '@';
+        if (final == '~' && n == 200) {
             pasting = true;
-        } else if (n == 201) {
+        } else if (final == '~' && n == 201) {
             pasting = false;
-        } else if (n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
-            codeKey(p(2, -1), -1, modifiersOf(p(1, 1), kittyKeys));
+        } else if (final == '~' && n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
+            codeKey(p(2, -1), -1, mods);
         } else {
-            named(tildeKey(n), modifiersOf(p(1, 1), kittyKeys));
+            named(tildeKey(n), mods);
         }
     } else if (final == 'u') {
         int event = p(1, 1, 1);

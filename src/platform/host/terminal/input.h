@@ -3,7 +3,8 @@
 // hosts type), mouse clicks and wheel turns, and the terminal's replies to the
 // host's queries, each in a queue of its own, in order of arrival. No I/O: the
 // host feeds it the bytes it read, with the time, and asks it when a pending
-// Escape is to be taken as typed.
+// Escape is to be taken as typed. Bracketed paste (mode 2004) may be on: what
+// is pasted is typed as its characters alone.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -27,7 +28,7 @@ public:
     static constexpr int64_t SequenceWaitUs = 500'000;
     // What a reply string, a queue, a sequence's parameters keep at most.
     static constexpr size_t MaxReplyBytes = 4096, MaxKeys = 256, MaxPointers = 64, MaxReplies = 32;
-    static constexpr size_t MaxSequenceBytes = 64;
+    static constexpr size_t MaxSequenceBytes = 256;
 
     void feed(std::string_view bytes, int64_t nowUs);
     // When what is pending must be taken as typed (INT64_MAX: nothing is).
@@ -50,7 +51,7 @@ public:
 private:
     enum class State : uint8_t {
         Ground,
-        Escape,        // ESC (alt: ESC ESC)
+        Escape,        // ESC, or ESC ESC (alt)
         Sequence,      // CSI or SS3 (introducer) collecting its bytes
         LinuxFKey,     // ESC [ [: the Linux console's F1-F5 letter follows
         X10Mouse,      // ESC [ M: three raw bytes follow
@@ -80,15 +81,15 @@ private:
     void pushReply(char kind, std::string text, char final);
 
     State state = State::Ground;
-    bool alt = false;      // an ESC came before the sequence
+    bool alt = false;      // ESC ESC: Alt for a sequence, or two Escapes
     bool begun = false;    // a byte came after the introducer
     bool pasting = false;  // inside a bracketed paste
     bool cursorReportAwaited = false, kittyKeys = false;
-    char introducer = 0;    // '[' or 'O' of a sequence, 'P' ']' '_' (or 'X' '^') of a string
-    std::string body;       // a sequence's parameters and intermediates, a string's text
-    bool overflow = false;  // the sequence ran past its cap: dropped at its end
-    int pendingBytes = 0;   // X10 mouse bytes still to come, or UTF-8 continuation bytes
-    keyboard::Modifiers utf8Mods;
+    char introducer = 0;           // '[' or 'O' of a sequence, 'P' ']' '_' (or 'X' '^') of a string
+    std::string body;              // a sequence's parameters and intermediates, a string's text
+    bool overflow = false;         // the sequence ran past its cap: dropped at its end
+    int pendingBytes = 0;          // X10 mouse bytes still to come, or UTF-8 continuation bytes
+    keyboard::Modifiers utf8Mods;  // Alt, when ESC came before the character
     int64_t lastByteUs = 0;
 
     std::deque<keyboard::Keystroke> keys;

@@ -168,7 +168,7 @@ bool Session::open(std::string& why)
     return true;
 }
 
-void Session::enter(std::string enterBytes, std::string leave)
+void Session::enter(std::string enterBytes, const std::string& leave)
 {
     size_t n = std::min(leave.size(), LeaveCapacity);
     std::memcpy(leaveBytes, leave.data(), n);

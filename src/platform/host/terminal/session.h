@@ -24,7 +24,7 @@ public:
 
     // Switches to the program's screen with `enter`, and keeps `leave` for
     // every way out; both are written again around a suspension.
-    void enter(std::string enterBytes, std::string leaveBytes);
+    void enter(std::string enterBytes, const std::string& leaveBytes);
 
     // Writes all of `bytes`; false once the terminal is gone (hung up, or the
     // output closed), after which nothing more is written.

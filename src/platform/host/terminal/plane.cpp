@@ -1,0 +1,306 @@
+#include "platform/host/terminal/plane.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <numeric>
+#include <utility>
+
+namespace host::terminal {
+
+namespace {
+
+// A cell's symbol is judged on 8x8 pixels.
+constexpr int SymbolPixels = 8;
+
+// A cell's shape when the terminal does not tell its pixels: most fonts are
+// twice as high as wide.
+constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
+
+// Kitty's images are tiles of this many cells with ids of their own, so that
+// a change is sent again as the few tiles it touches, each replacing itself.
+constexpr int TileColumns = 4, TileRows = 2;
+constexpr int FirstTileId = 0x4B5000;  // far from the small ids other programs pick
+
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+
+std::string cursorTo(int column, int row)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "\x1b[%d;%dH", row + 1, column + 1);
+    return buffer;
+}
+
+void setSeq(ChafaTermInfo* info, ChafaTermSeq seq, const std::string& text)
+{
+    chafa_term_info_set_seq(info, seq, text.c_str(), nullptr);
+}
+
+ChafaTermInfo* imageTermInfo()
+{
+    ChafaTermInfo* info = chafa_term_info_new();
+    setSeq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
+    setSeq(info, CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
+    setSeq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, "\x1b_Gm=1;");
+    setSeq(info, CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK, "\x1b\\");
+    setSeq(info, CHAFA_TERM_SEQ_END_KITTY_IMAGE, "\x1b_Gm=0\x1b\\");
+    // Sized in cells, stretched to them; the cursor stays, so an image on the
+    // last row does not scroll the screen.
+    setSeq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE,
+           "\x1b]1337;File=inline=1;width=%1;height=%2;preserveAspectRatio=0;doNotMoveCursor=1:");
+    setSeq(info, CHAFA_TERM_SEQ_END_ITERM2_IMAGE, "\a");
+    return info;
+}
+
+// Kitty's image `id`, quiet (no reply to read), the cursor left where it is.
+void setKittyImage(ChafaTermInfo* info, int id)
+{
+    setSeq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
+           "\x1b_Ga=T,q=2,C=1,i=" + std::to_string(id) + ",f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\");
+}
+
+std::string kittyDelete(int id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }
+
+ChafaCanvas* newCanvas(ChafaPixelMode mode, int columns, int rows, int cellWidth, int cellHeight)
+{
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, mode);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_work_factor(config, 1.0f);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    return canvas;
+}
+
+// The plane's most common colour, from every fourth pixel.
+uint32_t pageColour(const uint32_t* image)
+{
+    std::vector<std::pair<uint32_t, int>> counts;
+    for (int y = 0; y < video::GraphHeight; y += 2)
+        for (int x = 0; x < video::GraphWidth; x += 2) {
+            uint32_t c = image[size_t(y) * video::GraphWidth + size_t(x)];
+            auto found = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+            if (found == counts.end())
+                counts.push_back({c, 1});
+            else
+                ++found->second;
+        }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// A box's colour: its most common other than the page's, if it has one.
+uint32_t boxColour(const uint32_t* image, const video::PixelRect& box, uint32_t page)
+{
+    std::array<std::pair<uint32_t, int>, 4> counts{};
+    size_t kinds = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            uint32_t c = image[size_t(y) * video::GraphWidth + size_t(x)];
+            if (c == page)
+                continue;
+            size_t k = 0;
+            while (k < kinds && counts[k].first != c)
+                ++k;
+            if (k == kinds && kinds < counts.size())
+                counts[kinds++] = {c, 0};
+            if (k < kinds)
+                ++counts[k].second;
+        }
+    if (kinds == 0)
+        return page;
+    return std::max_element(counts.begin(), counts.begin() + kinds,
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Sixel draws six pixel rows at a time, and chafa leaves out the rows of a
+// last band that is not whole: rows [first, last) of the area's `rows`, as
+// images of whole bands (k rows of cellHeight pixels each), the last one
+// moved up to end at the area's bottom when it would pass it.
+std::vector<std::pair<int, int>> sixelBands(int first, int last, int rows, int cellHeight)
+{
+    int k = 6 / std::gcd(cellHeight, 6), whole = (last - first) / k * k;
+    std::vector<std::pair<int, int>> bands;
+    if (whole > 0)
+        bands.push_back({first, first + whole});
+    if (first + whole < last) {
+        int start = std::max(0, std::min(first + whole, rows - k));
+        bands.push_back({start, std::min(rows, start + k)});
+    }
+    return bands;
+}
+
+}  // namespace
+
+PlaneDrawer::PlaneDrawer(const Capabilities& capabilities) : caps(capabilities)
+{
+    if (caps.graphics == Graphics::Symbols)
+        symbols = symbolsOf(caps.symbols);
+    else
+        termInfo = imageTermInfo();
+}
+
+PlaneDrawer::~PlaneDrawer()
+{
+    if (termInfo)
+        chafa_term_info_unref(termInfo);
+}
+
+void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
+{
+    terminalColumns = std::max(0, columns);
+    terminalRows = std::max(0, rows);
+    int w = cellWidth > 0 ? cellWidth : caps.cellWidth, h = cellHeight > 0 ? cellHeight : caps.cellHeight;
+    if (w <= 0 || h <= 0)
+        w = AssumedCellWidth, h = AssumedCellHeight;
+    // Whole cells at 4:3 as near as they come, within the terminal.
+    video::PixelRect area = video::pictureArea(terminalColumns * w, terminalRows * h);
+    int usedColumns = std::min(terminalColumns, (area.right - area.left + w / 2) / w),
+        usedRows = std::min(terminalRows, (area.bottom - area.top + h / 2) / h);
+    if (usedColumns == 0 || usedRows == 0)
+        usedColumns = usedRows = 0;
+    placed = {(terminalColumns - usedColumns) / 2, (terminalRows - usedRows) / 2, usedColumns, usedRows};
+    if (caps.graphics == Graphics::Symbols) {
+        cellW = cellH = SymbolPixels;
+        grid.resize(terminalColumns, terminalRows);
+        for (TermCell& cell : grid.cells)
+            cell = TermCell{U' ', 0x000000, 0x000000};
+    } else {
+        cellW = w;
+        cellH = h;
+    }
+    target.assign(size_t(placed.columns * cellW) * size_t(placed.rows * cellH), 0xFF000000);
+    scaler = video::PictureScaler{};
+    redrawAll = true;
+}
+
+video::ShownRect PlaneDrawer::shown() const
+{
+    return {double(placed.column), double(placed.row), double(placed.columns), double(placed.rows)};
+}
+
+std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
+{
+    if (placed.columns <= 0 || placed.rows <= 0)
+        return {};
+    std::string bytes;
+    if (redrawAll) {
+        damage = whole();
+        if (caps.graphics == Graphics::Kitty)
+            bytes = erase();
+        redrawAll = false;
+    }
+    damage.left = std::max(damage.left, 0);
+    damage.top = std::max(damage.top, 0);
+    damage.right = std::min(damage.right, video::GraphWidth);
+    damage.bottom = std::min(damage.bottom, video::GraphHeight);
+    if (damage.empty())
+        return bytes;
+    if (caps.graphics == Graphics::Symbols) {
+        drawSymbols(image, damage);
+        return bytes;
+    }
+    int width = placed.columns * cellW, height = placed.rows * cellH;
+    video::PixelRect changed = scaler.draw(image, video::GraphWidth, video::GraphHeight, damage, target.data(), width,
+                                           {0, 0, width, height});
+    if (changed.empty())
+        return bytes;
+    CellRect cells{changed.left / cellW, changed.top / cellH, 0, 0};
+    cells.columns = ceilDiv(changed.right, cellW) - cells.column;
+    cells.rows = ceilDiv(changed.bottom, cellH) - cells.row;
+    if (caps.graphics == Graphics::Sixel) {
+        for (const auto& [first, last] : sixelBands(cells.row, cells.row + cells.rows, placed.rows, cellH))
+            bytes += drawImage({cells.column, first, cells.columns, last - first}, 0, false);
+        return bytes;
+    }
+    if (caps.graphics == Graphics::Iterm)
+        return bytes + drawImage(cells, 0, false);
+    int tilesAcross = ceilDiv(placed.columns, TileColumns);
+    for (int ty = cells.row / TileRows; ty < ceilDiv(cells.row + cells.rows, TileRows); ++ty)
+        for (int tx = cells.column / TileColumns; tx < ceilDiv(cells.column + cells.columns, TileColumns); ++tx) {
+            CellRect tile{tx * TileColumns, ty * TileRows, 0, 0};
+            tile.columns = std::min(TileColumns, placed.columns - tile.column);
+            tile.rows = std::min(TileRows, placed.rows - tile.row);
+            int id = FirstTileId + ty * tilesAcross + tx;
+            bool replaced = std::find(sentTiles.begin(), sentTiles.end(), id) != sentTiles.end();
+            if (!replaced)
+                sentTiles.push_back(id);
+            bytes += drawImage(tile, id, replaced);
+        }
+    return bytes;
+}
+
+// One image of `cells` (within the area) from the scaled picture, with the
+// cursor move before it; for kitty, under `id`, the image of that id deleted
+// first if there is one.
+std::string PlaneDrawer::drawImage(const CellRect& cells, int id, bool replaced)
+{
+    ChafaPixelMode mode = caps.graphics == Graphics::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
+                          : caps.graphics == Graphics::Kitty ? CHAFA_PIXEL_MODE_KITTY
+                                                             : CHAFA_PIXEL_MODE_ITERM2;
+    if (mode == CHAFA_PIXEL_MODE_KITTY)
+        setKittyImage(termInfo, id);
+    ChafaCanvas* canvas = newCanvas(mode, cells.columns, cells.rows, cellW, cellH);
+    int pitch = placed.columns * cellW;
+    const uint32_t* first = target.data() + size_t(cells.row * cellH) * size_t(pitch) + size_t(cells.column * cellW);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED, reinterpret_cast<const guint8*>(first),
+                                 cells.columns * cellW, cells.rows * cellH, pitch * int(sizeof(uint32_t)));
+    GString* printed = chafa_canvas_print(canvas, termInfo);
+    std::string bytes = cursorTo(placed.column + cells.column, placed.row + cells.row);
+    if (replaced)
+        bytes += kittyDelete(id);
+    bytes.append(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    return bytes;
+}
+
+// The plane taken down to 8x8 pixels a cell, each pixel from its box of
+// plane pixels: the page's colour gives way to any other there, so that a
+// line one plane pixel thick stays a line instead of fading into the page.
+void PlaneDrawer::drawSymbols(const uint32_t* image, video::PixelRect damage)
+{
+    int width = placed.columns * SymbolPixels, height = placed.rows * SymbolPixels;
+    auto boxStart = [](int p, int placedSize, int source) { return int(int64_t(p) * source / placedSize); };
+    uint32_t page = pageColour(image);
+    // The cells whose boxes reach into the damage.
+    int left = int(int64_t(damage.left) * width / video::GraphWidth) / SymbolPixels;
+    int top = int(int64_t(damage.top) * height / video::GraphHeight) / SymbolPixels;
+    int right = std::min(placed.columns, ceilDiv(ceilDiv(damage.right * width, video::GraphWidth), SymbolPixels));
+    int bottom = std::min(placed.rows, ceilDiv(ceilDiv(damage.bottom * height, video::GraphHeight), SymbolPixels));
+    for (int y = top * SymbolPixels; y < bottom * SymbolPixels; ++y) {
+        video::PixelRect box{0, boxStart(y, height, video::GraphHeight), 0, 0};
+        box.bottom = std::max(box.top + 1, boxStart(y + 1, height, video::GraphHeight));
+        for (int x = left * SymbolPixels; x < right * SymbolPixels; ++x) {
+            box.left = boxStart(x, width, video::GraphWidth);
+            box.right = std::max(box.left + 1, boxStart(x + 1, width, video::GraphWidth));
+            target[size_t(y) * size_t(width) + size_t(x)] = boxColour(image, box, page);
+        }
+    }
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column) {
+            Drawn d = bestSymbol(
+                symbols, target.data() + size_t(row * SymbolPixels) * size_t(width) + size_t(column * SymbolPixels),
+                width);
+            grid.at(placed.column + column, placed.row + row) = TermCell{d.ch, d.fg, d.bg, false};
+        }
+}
+
+std::string PlaneDrawer::erase()
+{
+    std::string bytes;
+    for (int id : sentTiles)
+        bytes += kittyDelete(id);
+    sentTiles.clear();
+    return bytes;
+}
+
+}  // namespace host::terminal
