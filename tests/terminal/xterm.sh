@@ -23,6 +23,7 @@ Columns=100 Rows=30 Border=2  # xterm's inner border
 # colours of xterm's own palette; COLORTERM asks for the VGA's exact ones.
 start_xterm() {
     E2E_PROGRAM_PID=
+    # shellcheck disable=SC2016  # expanded by the shell inside xterm
     (cd "$samples" && exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry ${Columns}x${Rows} \
         -e sh -c '"$@"; echo $? >"$0"' "$E2E_TMP/status" env COLORTERM=truecolor SDL_AUDIODRIVER=dummy \
         "$program" --terminal "$@" 2>"$E2E_TMP/xterm.log") &
@@ -83,12 +84,14 @@ check_staves() {
     local what=$1 tolerance=$2 staff line span first=$((Lines[4] - Lines[0]))
     for staff in 0 1 2 3; do
         span=$((Lines[staff * 5 + 4] - Lines[staff * 5]))
-        [ "$span" -ge 12 ] && [ $((span - first)) -le "$tolerance" ] && [ $((first - span)) -le "$tolerance" ] ||
+        if [ "$span" -lt 12 ] || [ $((span - first)) -gt "$tolerance" ] || [ $((first - span)) -gt "$tolerance" ]; then
             e2e_fail "$what: staff $staff spans $span pixels, the first $first: ${Lines[*]}"
+        fi
         for line in 1 2 3; do
             local d=$((Lines[staff * 5 + line] - Lines[staff * 5] - line * span / 4))
-            [ "$d" -le "$tolerance" ] && [ $((-d)) -le "$tolerance" ] ||
+            if [ "$d" -gt "$tolerance" ] || [ $((-d)) -gt "$tolerance" ]; then
                 e2e_fail "$what: line $line of staff $staff is $d pixels from its place: ${Lines[*]}"
+            fi
         done
         [ "$staff" -eq 3 ] || [ $((Lines[staff * 5 + 5] - Lines[staff * 5 + 4])) -gt "$span" ] ||
             e2e_fail "$what: the staves are not apart: ${Lines[*]}"
