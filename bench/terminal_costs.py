@@ -1,97 +1,44 @@
 """The terminal host's costs, measured end to end through a pseudo-terminal
-(a terminal that answers the device attributes, says it has synchronized
-updates and, for images, sixel and a cell of 8x17 pixels), each beside a peer
-measured in the same run:
+read by pyte (which answers the device attributes), a terminal of 100x30
+cells of 8x17 pixels that says it has synchronized updates, each beside a
+peer measured in the same run:
 
 - bytes written for one move of the menu's bar, in 16 and in 24-bit colour,
   against the whole first frame;
 - bytes and CPU time per note of the note presentation, in sixel and in
-  symbols, against the whole staff page (its first frame) and, for the time,
-  img2sixel encoding the staff page once per note;
+  symbols (--terminal-graphics), against the staff page with one note and,
+  for the time, img2sixel encoding a whole staff page;
 - key-to-screen latency: from writing Down to the first byte of the change,
   against vim -u NONE moving its cursor a line down.
 
     /usr/bin/python3 bench/terminal_costs.py [build/klangoscope [build/mus [build/samples]]]"""
 import os
-import select
-import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-import fcntl
-import termios
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
+from pty_terminal import Terminal, clean_environment  # noqa: E402
 
 Columns, Rows, CellW, CellH = 100, 30, 8, 17
-Answers = {b"\x1b[c": b"\x1b[?62;4c"}  # DA1: a VT220 with sixel
-Synchronized = b"\x1b[?2026;2$y"       # mode 2026 known, reset
+Synchronized = b"\x1b[?2026;2$y"  # mode 2026 known, reset
 
 
-class Pty:
-    """A program on a pseudo-terminal, its output taken raw."""
-
-    def __init__(self, argv, cwd, env):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", Rows, Columns, Columns * CellW, Rows * CellH))
-        # Before the program asks: a reply waiting is read as the terminal's answer.
-        os.write(self.master, Synchronized)
-        self.process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
-                                        start_new_session=True,
-                                        preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        os.close(slave)
-        self.raw = bytearray()
-
-    def read(self, seconds):
-        ready, _, _ = select.select([self.master], [], [], seconds)
-        if not ready:
-            return b""
-        try:
-            data = os.read(self.master, 1 << 16)
-        except OSError:
-            return b""
-        for query, answer in Answers.items():
-            if query in data:
-                os.write(self.master, answer)
-        self.raw += data
-        return data
-
-    def settle(self, quiet=0.2):
-        while self.read(quiet):
-            pass
-
-    def until(self, text, timeout=60):
-        end = time.monotonic() + timeout
-        start = len(self.raw)
-        while text not in self.raw[start:] and time.monotonic() < end:
-            self.read(0.05)
-
-    def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-    def close(self):
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        os.close(self.master)
+def start(argv, cwd, env):
+    """A terminal that answers the device attributes (pyte does) and has
+    synchronized updates, its cells of CellW x CellH pixels."""
+    return Terminal(argv, cwd, env, Columns, Rows, (CellW, CellH), Synchronized)
 
 
 def environment(**more):
-    env = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/tmp"), "TERM": "xterm",
-           "SDL_AUDIODRIVER": "dummy"}
-    env.update(more)
-    return env
+    return clean_environment(TERM="xterm", **more)
 
 
 def bar_moves(program, samples, env, moves=20):
     """Bytes of the first frame, and of each move of the bar (Down, Up)."""
-    term = Pty([program, "--terminal"], samples, env)
+    term = start([program, "--terminal"], samples, env)
     try:
         term.settle(0.5)
         first = len(term.raw) - term.raw.find(b"\x1b[?1049h")
@@ -108,15 +55,15 @@ def bar_moves(program, samples, env, moves=20):
 
 def latency(argv, cwd, env, key_down, key_up, presses=40):
     """Milliseconds from writing a key to the first byte that answers it."""
-    term = Pty(argv, cwd, env)
+    term = start(argv, cwd, env)
     try:
         term.settle(0.5)
         times = []
         for i in range(presses):
             began = time.perf_counter()
             os.write(term.master, key_down if i % 2 == 0 else key_up)
-            if term.read(2.0):
-                times.append((time.perf_counter() - began) * 1000)
+            if term.read(2.0):  # the first bytes back
+                times.append((term.read_at - began) * 1000)
             term.settle(0.1)
         return times
     finally:
@@ -126,8 +73,8 @@ def latency(argv, cwd, env, key_down, key_up, presses=40):
 def presentation(program, piece, graphics):
     """Bytes written and CPU seconds spent from N until the menu is back,
     when the note presentation of `piece` has ended."""
-    term = Pty([program, "--terminal", f"--terminal-graphics={graphics}", os.path.basename(piece)],
-               os.path.dirname(piece), environment(COLORTERM="truecolor"))
+    term = start([program, "--terminal", f"--terminal-graphics={graphics}", os.path.basename(piece)],
+                 os.path.dirname(piece), environment(COLORTERM="truecolor"))
     try:
         term.settle(0.5)
         cpu, mark = term.cpu_seconds(), len(term.raw)

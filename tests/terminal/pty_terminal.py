@@ -73,7 +73,9 @@ class PcScreen(pyte.Screen):
             self.modes_at_last_draw = len(self.private_modes)
         super().draw(data)
 
-    def select_graphic_rendition(self, *attrs):
+    def select_graphic_rendition(self, *attrs, private=False):
+        if private:
+            return  # CSI > ... m and the like set the keyboard, not the pen
         rest = list(attrs)
         while rest:
             attr = rest.pop(0)
@@ -164,8 +166,12 @@ class Terminal:
 
     Prompt = "$ klangoscope --terminal"
 
-    def __init__(self, argv, cwd, env, columns=100, rows=30):
+    def __init__(self, argv, cwd, env, columns=100, rows=30, cell=(0, 0), answers=b""):
+        """`cell`: a cell's size in pixels, as the terminal tells it (0: it
+        does not); `answers`: replies waiting before the program starts,
+        which it reads as the terminal's answers to its queries."""
         self.master, self.slave = os.openpty()
+        self.cell = cell
         self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         # pyte answers the device attributes query; the answer goes back to the program.
@@ -174,6 +180,7 @@ class Terminal:
         self.resize(columns, rows)
         self.found = stty(self.slave)
         self.raw = bytearray()
+        os.write(self.master, answers)
         self.process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=self.slave, stdout=self.slave,
                                         stderr=self.slave, start_new_session=True,
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
@@ -182,7 +189,8 @@ class Terminal:
         """The terminal's new size, as a terminal window tells it (the kernel
         sends SIGWINCH)."""
         self.screen.resize(rows, columns)
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        size = struct.pack("HHHH", rows, columns, columns * self.cell[0], rows * self.cell[1])
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, size)
 
     @property
     def origin(self):
@@ -190,21 +198,22 @@ class Terminal:
         return (self.screen.columns - 80) // 2, (self.screen.lines - 25) // 2
 
     def read(self, seconds):
-        """Takes what the program writes for up to `seconds`; False once the
-        terminal is closed."""
+        """Takes what the program writes within `seconds`, and returns it
+        (nothing once the terminal is closed)."""
         if self.master is None:
             time.sleep(seconds)
-            return False
+            return b""
         ready, _, _ = select.select([self.master], [], [], seconds)
         if not ready:
-            return True
+            return b""
         try:
             data = os.read(self.master, 1 << 16)
         except OSError:
-            return False
+            return b""
+        self.read_at = time.perf_counter()  # before pyte takes its time over it
         self.raw += data
         self.stream.feed(data)
-        return True
+        return data
 
     def settle(self, quiet=0.3):
         """Reads until the program has written nothing for `quiet` seconds."""
@@ -273,6 +282,12 @@ class Terminal:
             return None
         self.settle(0.05)
         return self.process.returncode
+
+    def cpu_seconds(self):
+        """The program's user and system time so far."""
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def stopped(self, timeout=Timeout):
         """Waits until the program has stopped itself (after Ctrl+Z)."""
