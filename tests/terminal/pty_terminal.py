@@ -155,6 +155,8 @@ def clean_environment(**more):
     which keeps time and sounds nothing."""
     env = {"PATH": "/usr/bin:/bin", "HOME": os.environ.get("HOME", "/tmp"), "TERM": "xterm-256color",
            "SDL_AUDIODRIVER": "dummy"}
+    # The sanitizers' settings, in their build.
+    env.update({k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")})
     env.update(more)
     return env
 
