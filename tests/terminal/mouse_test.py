@@ -52,10 +52,12 @@ def main():
     try:
         ok, diff = term.shows(menu)
         check(ok, "the menu is shown", diff)
+        before = 0
         for what, act, shown in steps:
             act(term)
-            if shown == 4 and "beside" in what:
-                term.settle()
+            if shown == before:
+                term.settle()  # nothing to change: wait until nothing more comes
+            before = shown
             ok, diff = term.shows(screens[shown])
             check(ok, what, diff)
             if shown == 1:

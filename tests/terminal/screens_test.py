@@ -17,15 +17,16 @@ from pty_terminal import Failures, Terminal, clean_environment, reference_screen
 # TWINKLE.MUS) and played until a key stops it.
 Keys = ["Down", "Down", "Up", "End", "Home", "N", "a", "L", "Right", "Down", "End", "Home", "T", "Enter",
         "N", "Escape"]
-Names = {0: "the title screen and the menu", 6: "the error pop-up", 8: "the pick list of the samples",
+# The pop-up beeps for about half a second and drops the keys typed meanwhile.
+PopUp = 6
+BeepSeconds = 0.7
+
+Names = {0: "the title screen and the menu", PopUp: "the error pop-up", 8: "the pick list of the samples",
          14: "the menu after TWINKLE.MUS is loaded", 16: "the menu after the note presentation"}
 
 # Modes as the terminal had them before (pyte answers no mode query, so the
 # program gives back the usual ones): the cursor shown, auto-wrap, no mouse
 # reports, no bracketed paste, the main screen.
-# The pop-up beeps for about half a second and drops the keys typed meanwhile.
-BeepSeconds = 0.7
-
 ModesAfter = {25: True, 7: True, 1000: False, 1002: False, 1003: False, 1006: False, 2004: False, 1049: False}
 
 
@@ -44,7 +45,7 @@ def run(check, program, reference, samples, env, ending, what):
                 check(ok, f"{what}: {label} is the headless host's", diff)
                 if not ok:
                     return None
-                if taken == 6:
+                if taken == PopUp:
                     term.pause(BeepSeconds)
             else:
                 shown = term.until(lambda: "Load music file" not in term.screen.text())
