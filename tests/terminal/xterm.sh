@@ -1,0 +1,174 @@
+#!/bin/bash
+# The terminal host in a real terminal: xterm as a VT340 (sixel images) in
+# its own X server runs `klangoscope --terminal` with a sample. Screenshots
+# of the menu (its colours in the centred 80x25 cells), of the staff page
+# after N (the four staves' lines as rows of dark pixels on light grey, and
+# notes drawn on the first), and of the same page in symbols mode; Escape
+# twice ends the program with status 0. The screenshots are kept in OUTDIR.
+#   bash xterm.sh path/to/klangoscope SAMPLES OUTDIR
+set -u
+program=$(realpath "$1")
+samples=$(realpath "$2")
+out=$3
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib/lib.sh
+. "$(dirname "$0")/../e2e/lib/lib.sh"
+e2e_setup
+mkdir -p "$out"
+e2e_start_xvfb 1280x1024x24
+
+Columns=100 Rows=30 Border=2  # xterm's inner border
+
+# Starts xterm running the program with the arguments given, and waits for its
+# window. xterm says TERM=xterm, for which the program would take the 16 ANSI
+# colours of xterm's own palette; COLORTERM asks for the VGA's exact ones.
+start_xterm() {
+    E2E_PROGRAM_PID=
+    # shellcheck disable=SC2016  # expanded by the shell inside xterm
+    (cd "$samples" && exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry ${Columns}x${Rows} \
+        -e sh -c '"$@"; echo $? >"$0"' "$E2E_TMP/status" env COLORTERM=truecolor SDL_AUDIODRIVER=dummy \
+        "$program" --terminal "$@" 2>"$E2E_TMP/xterm.log") &
+    E2E_PROGRAM_PID=$!
+    rm -f "$E2E_TMP/status"
+    E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --pid "$E2E_PROGRAM_PID" | head -n 1)
+    [ -n "$E2E_WINDOW" ] || e2e_fail "no xterm window; $(cat "$E2E_TMP/xterm.log")"
+    e2e_window_size
+    CellW=$(((E2E_WIN_W - 2 * Border) / Columns)) CellH=$(((E2E_WIN_H - 2 * Border) / Rows))
+}
+
+# The mean colour of the 80x25 screen's cell (row $1, column $2) in $E2E_SHOT,
+# a pixel in from its edges.
+cell_mean() {
+    local x=$((Border + ((Columns - 80) / 2 + $2) * CellW + 1)) y=$((Border + ((Rows - 25) / 2 + $1) * CellH + 1))
+    convert "$E2E_SHOT" -crop "$((CellW - 2))x$((CellH - 2))+$x+$y" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
+}
+
+# The first and last place of pixels within 16 of colour $2 (RRGGBB) in the
+# row or column of $E2E_SHOT that crop geometry $1 takes (sixel colours are
+# in percent: the VGA's light grey comes as A8A8A8).
+extent() {
+    convert "$E2E_SHOT" -crop "$1" +repage -depth 8 -colorspace sRGB txt:- |
+        awk -v r=$((16#${2:0:2})) -v g=$((16#${2:2:2})) -v b=$((16#${2:4:2})) '
+            function near(a, b) { return a - b <= 16 && b - a <= 16 }
+            NR > 1 && match($0, /^[0-9]+,[0-9]+: \([0-9]+,[0-9]+,[0-9]+/) {
+                split(substr($0, 1, RLENGTH), f, /[,: (]+/)
+                at = f[1] + f[2]
+                if (near(f[3], r) && near(f[4], g) && near(f[5], b)) { if (first == "") first = at; last = at }
+            }
+            END { print first, last }'
+}
+
+# The rows of dark pixels in column $1 of $E2E_SHOT from y $2 to $3, as the y
+# of each run's first pixel: below 150 in grey, against the page's 168 (a
+# line of the plane, scaled, blends into the rows beside it).
+dark_runs() {
+    convert "$E2E_SHOT" -crop "1x$(($3 - $2 + 1))+$1+$2" +repage -colorspace gray -depth 8 txt:- |
+        awk -F'[,: ()]+' -v top="$2" 'NR > 1 { dark = $4 < 150; if (dark && !was) printf "%d ", top + $2; was = dark }'
+}
+
+# The staff page: light grey across the middle of the window, and in a column
+# the notes have not reached yet, 20 dark lines in four groups of five evenly
+# spaced ones. Sets PlaneLeft, PlaneRight, PlaneTop, PlaneBottom and Lines.
+staff_page_shown() {
+    e2e_screenshot "$E2E_SHOT" || return 1
+    read -r PlaneLeft PlaneRight <<<"$(extent "${E2E_WIN_W}x1+0+$((E2E_WIN_H / 2))" AAAAAA)"
+    [ -n "$PlaneRight" ] && [ $((PlaneRight - PlaneLeft)) -gt $((E2E_WIN_W / 2)) ] || return 1
+    local x=$((PlaneLeft + (PlaneRight - PlaneLeft) * 9 / 10))
+    read -r PlaneTop PlaneBottom <<<"$(extent "1x${E2E_WIN_H}+$x+0" AAAAAA)"
+    read -r -a Lines <<<"$(dark_runs "$x" "$PlaneTop" "$PlaneBottom")"
+    [ "${#Lines[@]}" -eq 20 ]
+}
+
+# Each staff's five lines evenly spaced within $2 pixels (the symbols place
+# a line at the top, middle or bottom of its cell), the staves alike and apart.
+check_staves() {
+    local what=$1 tolerance=$2 staff line span first=$((Lines[4] - Lines[0]))
+    for staff in 0 1 2 3; do
+        span=$((Lines[staff * 5 + 4] - Lines[staff * 5]))
+        if [ "$span" -lt 12 ] || [ $((span - first)) -gt "$tolerance" ] || [ $((first - span)) -gt "$tolerance" ]; then
+            e2e_fail "$what: staff $staff spans $span pixels, the first $first: ${Lines[*]}"
+        fi
+        for line in 1 2 3; do
+            local d=$((Lines[staff * 5 + line] - Lines[staff * 5] - line * span / 4))
+            if [ "$d" -gt "$tolerance" ] || [ $((-d)) -gt "$tolerance" ]; then
+                e2e_fail "$what: line $line of staff $staff is $d pixels from its place: ${Lines[*]}"
+            fi
+        done
+        [ "$staff" -eq 3 ] || [ $((Lines[staff * 5 + 5] - Lines[staff * 5 + 4])) -gt "$span" ] ||
+            e2e_fail "$what: the staves are not apart: ${Lines[*]}"
+    done
+}
+
+# The staves the notes have not reached (all but the first) are whole: in
+# every eighth column right of the clefs, their dark rows are those of the
+# column checked first. Prints the first column that differs, and its rows.
+unbroken_staves() {
+    local left=$((PlaneLeft + (PlaneRight - PlaneLeft) / 10)) top=$((Lines[5] - 2))
+    local want="${Lines[*]:5}"
+    convert "$E2E_SHOT" -crop "$((PlaneRight - left + 1))x$((PlaneBottom - top + 1))+$left+$top" +repage \
+        -colorspace gray -depth 8 txt:- |
+        awk -F'[,: ()]+' -v left="$left" -v top="$top" -v want="$want " '
+            NR > 1 && $1 % 8 == 0 { dark[$1, $2] = $4 < 150; if ($1 > w) w = $1; if ($2 > h) h = $2 }
+            END {
+                for (x = 0; x <= w; x += 8) {
+                    runs = ""; was = 0
+                    for (y = 0; y <= h; y++) { if (dark[x, y] && !was) runs = runs (top + y) " "; was = dark[x, y] }
+                    if (runs != want) { print "column " left + x ": " runs; exit 1 }
+                }
+            }'
+}
+
+# Notes on the first staff: in some column of its left third, dark pixels
+# other than its five lines.
+check_notes() {
+    local x runs
+    for x in $(seq $((PlaneLeft + 40)) 4 $((PlaneLeft + (PlaneRight - PlaneLeft) / 3))); do
+        runs=$(dark_runs "$x" $((Lines[0] - 3 * (Lines[1] - Lines[0]))) $((Lines[4] + 3 * (Lines[1] - Lines[0]))))
+        read -r -a runs <<<"$runs"
+        [ "${#runs[@]}" -ne 5 ] && return 0
+    done
+    e2e_fail "$1: no note on the first staff"
+}
+
+quit_with_escape() {
+    e2e_keys Escape
+    sleep 1  # the presentation stops after the tone that is sounding
+    e2e_keys Escape
+    e2e_poll 0.1 test -s "$E2E_TMP/status" || e2e_fail "$1: the program did not end"
+    [ "$(cat "$E2E_TMP/status")" = 0 ] || e2e_fail "$1: exit status $(cat "$E2E_TMP/status")"
+    e2e_poll 0.1 e2e_program_ended || e2e_fail "$1: xterm did not close"
+}
+
+start_xterm ELISE.MUS
+# The menu: the title window magenta, the menu blue, the bar on Load light
+# grey, the shade on the background a quarter lit.
+menu_shown() {
+    e2e_screenshot "$E2E_SHOT" && e2e_near "$(cell_mean 4 28)" AA00AA 8 && e2e_near "$(cell_mean 15 45)" 0000AA 8
+}
+e2e_poll 0.1 menu_shown || e2e_fail "the menu never showed: title $(cell_mean 4 28), menu $(cell_mean 15 45)"
+e2e_near "$(cell_mean 13 50)" AAAAAA 8 || e2e_fail "the bar on Load music file is $(cell_mean 13 50)"
+mean=$(cell_mean 0 0)
+e2e_near "$mean" 2a2a2a 24 || e2e_fail "the shaded background averages $mean"
+cp "$E2E_SHOT" "$out/xterm-menu.png"
+
+e2e_keys n
+e2e_poll 0.1 staff_page_shown || e2e_fail "sixel: the staff page never showed (dark rows ${Lines[*]:-none})"
+check_staves sixel 2
+sleep 3  # some notes
+staff_page_shown || e2e_fail "sixel: the staff page went away"
+check_notes sixel
+broken=$(unbroken_staves) || e2e_fail "sixel: the staves the notes have not reached are broken: $broken, not ${Lines[*]:5}"
+cp "$E2E_SHOT" "$out/xterm-staff.png"
+quit_with_escape sixel
+
+start_xterm --terminal-graphics=symbols ELISE.MUS
+e2e_poll 0.1 menu_shown || e2e_fail "symbols: the menu never showed"
+e2e_keys n
+e2e_poll 0.1 staff_page_shown || e2e_fail "symbols: the staff page never showed (dark rows ${Lines[*]:-none})"
+check_staves symbols "$CellH"
+sleep 3
+staff_page_shown || e2e_fail "symbols: the staff page went away"
+check_notes symbols
+broken=$(unbroken_staves) || e2e_fail "symbols: the staves the notes have not reached are broken: $broken, not ${Lines[*]:5}"
+cp "$E2E_SHOT" "$out/xterm-symbols.png"
+quit_with_escape symbols
+echo "ok: menu, staff page in sixel and in symbols; screenshots in $out"
