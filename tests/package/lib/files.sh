@@ -22,7 +22,8 @@ package_expected_files() {
             share/bash-completion/completions/klangoscope share/bash-completion/completions/mus \
             share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
             share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png \
-            share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-symbols.png
+            share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-sixel.png \
+            share/doc/klangoscope/docs/terminal-symbols.png
         for shot in error menu picklist square staff; do
             echo "share/doc/klangoscope/docs/screenshots/$shot.png"
         done
