@@ -8,7 +8,8 @@
 # builds, each followed by its tests but those labelled realtime. The builds
 # and those tests run at a lower priority, so the fuzzers keep a processor each.
 # The tests labelled realtime measure real time: they run last, the normal
-# build's and then the sanitized build's, with nothing else running.
+# build's and then the sanitized build's, with nothing else running. Every
+# part runs whatever failed before it, and the failures are told at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -70,10 +71,10 @@ for dir in build-fuzz build build-asan; do
     wait "${running[$dir]}" || failed+=("$dir/test.log")
     cat "$dir/test.log"
 done
+step "the normal build's real-time tests" realtime_tests build || failed+=("the real-time tests of build/ above")
+step "the sanitized build's real-time tests" with_sanitizers realtime_tests build-asan ||
+    failed+=("the real-time tests of build-asan/ above")
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "test: failed, see ${failed[*]}" >&2
+    printf 'test: failed: %s\n' "${failed[@]}" >&2
     exit 1
 fi
-
-step "the normal build's real-time tests" realtime_tests build
-step "the sanitized build's real-time tests" with_sanitizers realtime_tests build-asan
