@@ -4,8 +4,8 @@
 # and UndefinedBehaviorSanitizer, failing on any report; and every fuzz target
 # for FUZZ_SECONDS (60 by default), all at once, failing on any finding.
 #
-# What measures nothing runs at once: the fuzzing, and beside it the two test
-# builds, each followed by its tests but those labelled realtime. The builds
+# What measures nothing runs at once: the fuzzing, and beside it the checks and
+# the two test builds, each followed by its tests but those labelled realtime. The builds
 # and those tests run at a lower priority, so the fuzzers keep a processor each.
 # The tests labelled realtime measure real time: they run last, the normal
 # build's and then the sanitized build's, with nothing else running. Every
@@ -53,8 +53,6 @@ with_sanitizers() {
     "$@"
 }
 
-step "the checks" bash scripts/checks.sh
-
 mkdir -p build build-asan build-fuzz
 declare -A running  # by directory, each with its log test.log
 step "the fuzzing" with_sanitizers bash scripts/fuzz.sh >build-fuzz/test.log 2>&1 &
@@ -67,8 +65,9 @@ step "the sanitized build and its tests but the real-time ones" with_sanitizers 
 running[build-asan]=$!
 
 failed=()
+step "the checks" bash scripts/checks.sh || failed+=("the checks above")
 for dir in build-fuzz build build-asan; do
-    wait "${running[$dir]}" || failed+=("$dir/test.log")
+    wait "${running[$dir]}" || failed+=("$dir/test.log, shown above")
     cat "$dir/test.log"
 done
 step "the normal build's real-time tests" realtime_tests build || failed+=("the real-time tests of build/ above")
