@@ -4,12 +4,14 @@
 # and UndefinedBehaviorSanitizer, failing on any report; and every fuzz target
 # for FUZZ_SECONDS (60 by default), all at once, failing on any finding.
 #
-# What measures nothing runs at once: the fuzzing, and beside it the checks and
-# the two test builds, each followed by its tests but those labelled realtime. The builds
-# and those tests run at a lower priority, so the fuzzers keep a processor each.
-# The tests labelled realtime measure real time: they run last, the normal
-# build's and then the sanitized build's, with nothing else running. Every
-# part runs whatever failed before it, and the failures are told at the end.
+# What measures nothing runs at once: the fuzzing, and beside it the checks
+# and the two test builds, each followed by its tests but those labelled
+# realtime. The builds and their tests run at a lower priority, so that every
+# fuzzer keeps a processor. The tests labelled realtime measure real time: they
+# run last, the normal build's and then the sanitized build's, with nothing
+# else running, side by side as far as the processors each holds (ctest's
+# PROCESSORS) allow. Every part runs whatever failed before it, and the
+# failures are told at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
