@@ -336,28 +336,35 @@ TEST_F(MusRewrite, ASignalAtAnyMomentLeavesTheOldOrTheNew)
                 _exit(127);
             }
             int status = 0;
-            bool stopped = false;
+            bool ended = false;  // and reaped: its number may be another's by now
             hit = c.moment == Moment::AtOnce;
             if (!hit) {
                 auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (!holdsOpen(pid, target) && std::chrono::steady_clock::now() < deadline)
+                auto goesOn = [&] {
+                    ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+                    return !ended && std::chrono::steady_clock::now() < deadline;
+                };
+                while (goesOn() && !holdsOpen(pid, target))
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                 if (c.moment == Moment::CopyingOverTheOld)
-                    while (untouchedAt(0) && std::chrono::steady_clock::now() < deadline) {
+                    while (goesOn() && untouchedAt(0)) {
                     }
-                kill(pid, SIGSTOP);
-                waitpid(pid, &status, WUNTRACED);
-                stopped = WIFSTOPPED(status);
+                if (!ended) {
+                    kill(pid, SIGSTOP);
+                    waitpid(pid, &status, WUNTRACED);
+                    ended = !WIFSTOPPED(status);
+                }
                 // Where it stands now: the old contents whole, or the new begun
                 // and not yet at their end.
-                bool begun = !untouchedAt(0), ended = !untouchedAt(off_t(fresh.size()) - 1);
-                hit = stopped &&
-                      (c.moment == Moment::MakingTheNew ? !begun && holdsOpen(pid, target) : begun && !ended);
+                bool begun = !untouchedAt(0), finished = !untouchedAt(off_t(fresh.size()) - 1);
+                hit = !ended &&
+                      (c.moment == Moment::MakingTheNew ? !begun && holdsOpen(pid, target) : begun && !finished);
             }
-            kill(pid, SIGINT);
-            kill(pid, SIGCONT);
-            if (stopped || c.moment == Moment::AtOnce)
+            if (!ended) {
+                kill(pid, SIGINT);
+                kill(pid, SIGCONT);
                 waitpid(pid, &status, 0);
+            }
             close(watch);
             std::string got = slurp("out2.wav");
             EXPECT_TRUE(got == old || got == fresh) << c.what << ": " << got.size() << " bytes, mixed";
