@@ -24,7 +24,10 @@ done
 declare -A lengths=([loader]=65536)
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLANGOSCOPE_FUZZ=ON >/dev/null
-cmake --build $build -j"$(nproc)" --target fuzz_seeds "${targets[@]/#/fuzz_}"
+# The Makefiles make targets named together one after another: all of them are one target.
+goals=(fuzz_seeds "${targets[@]/#/fuzz_}")
+[ $# -gt 0 ] || goals=(fuzz_all)
+cmake --build $build -j"$(nproc)" --target "${goals[@]}"
 
 mkdir -p $build/fuzz-logs
 declare -A runs

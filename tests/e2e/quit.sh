@@ -44,9 +44,17 @@ d.sync()
 EOF
 }
 
-# The colour presentation's black screen, where the menu's background was shaded.
-shows_black_corner() {
-    e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 0 40 0 40)" 000000 8
+# The colour presentation's square on its black screen, where the menu's
+# background was shaded: drawn, then sounded.
+shows_square() {
+    e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 0 40 0 40)" 000000 8 &&
+        e2e_shows_square "$E2E_SHOT"
+}
+
+# The first note on the staff page, drawn and then sounded: its stem in dark
+# grey at x 21-22 from y 120, between the first staff's lines at y 116 and 126.
+shows_first_note() {
+    e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 21 22 119 124)" 555555 40
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -68,11 +76,11 @@ for place in menu note colour; do
             if [ "$place" = note ]; then
                 e2e_keys n
                 e2e_wait_cells "$case" AAAAAA "2 40" "8 40"  # the staff page, above and between staves
+                e2e_poll 0.05 shows_first_note || e2e_fail "$case: the first note was not drawn"
             else
                 e2e_keys c
-                e2e_poll 0.05 shows_black_corner || e2e_fail "$case: the colour presentation did not start"
+                e2e_poll 0.05 shows_square || e2e_fail "$case: the colour presentation did not start"
             fi
-            sleep 0.5  # well into the first tone
         fi
         asked=$(now_ms)
         if [ "$way" = close ]; then

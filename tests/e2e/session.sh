@@ -62,8 +62,7 @@ sleep 1
 e2e_screenshot "$E2E_SHOT"
 centre=$(e2e_region_mean "$E2E_SHOT" 0 639 0 479)
 e2e_near "$centre" 000000 40 || e2e_fail "the colour screen is $centre, not mostly black"
-convert "$E2E_SHOT" -crop "$(e2e_pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
-    awk '{ exit !($1 > 0.5) }' || e2e_fail "no coloured square on the colour screen"
+e2e_shows_square "$E2E_SHOT" || e2e_fail "no coloured square on the colour screen"
 e2e_keys space
 e2e_wait_cells "the bar on Color presentation after the key" AAAAAA "${E2E_MENU_BAR[C]}"
 

@@ -3,6 +3,7 @@
 // output, and the temporary file when a signal ends the program.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -284,27 +285,96 @@ protected:
     std::string old;  // longer than the new, and not a WAV of this piece anywhere
 };
 
+// Whether the writer holds the file open: it opens its output before it
+// makes the new contents aside, and leaves the old untouched until it copies.
+bool holdsOpen(pid_t pid, const fs::path& file)
+{
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(fd.path(), unreadable) == file)
+            return true;
+    }
+    return false;
+}
+
+// Each kind of moment is found by what the writer has done, and the writer is
+// held there (SIGSTOP) while the signal is sent, so every build and machine
+// hits every kind, however fast it writes: before it has started, while it
+// makes the new contents aside, and while it copies them over the old.
 TEST_F(MusRewrite, ASignalAtAnyMomentLeavesTheOldOrTheNew)
 {
-    int untouched = 0;
-    for (int delay : {5, 20, 40, 60, 80, 100, 130, 160, 200, 250}) {
-        writeText("out.wav", old);
-        fs::remove("out2.wav");
-        fs::create_hard_link("out.wav", "out2.wav");
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(MUS_BINARY, "mus", "wav", "long.MUS", "-o", "out.wav", nullptr);
-            _exit(127);
+    enum class Moment { AtOnce, MakingTheNew, CopyingOverTheOld };
+    struct Case {
+        const char* what;
+        Moment moment;
+        bool leavesTheNew;
+    };
+    const Case cases[] = {
+        {"at once", Moment::AtOnce, false},
+        {"while it makes the new contents aside", Moment::MakingTheNew, false},
+        {"while it copies them over the old", Moment::CopyingOverTheOld, true},
+    };
+    for (const Case& c : cases) {
+        bool hit = false;
+        // A busy machine may let the writer run past the moment: it is taken again.
+        for (int round = 0; round < 5 && !hit; ++round) {
+            writeText("out.wav", old);
+            fs::remove("out2.wav");
+            fs::create_hard_link("out.wav", "out2.wav");
+            const fs::path target = fs::canonical("out.wav");
+            int watch = open("out2.wav", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            auto untouchedAt = [&](off_t at) {
+                char byte = 0;
+                return pread(watch, &byte, 1, at) == 1 && byte == 'o';
+            };
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                execl(MUS_BINARY, "mus", "wav", "long.MUS", "-o", "out.wav", nullptr);
+                _exit(127);
+            }
+            int status = 0;
+            bool ended = false;  // and reaped: its number may be another's by now
+            hit = c.moment == Moment::AtOnce;
+            if (!hit) {
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                auto goesOn = [&] {
+                    ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+                    return !ended && std::chrono::steady_clock::now() < deadline;
+                };
+                while (goesOn() && !holdsOpen(pid, target))
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                if (c.moment == Moment::CopyingOverTheOld)
+                    while (goesOn() && untouchedAt(0)) {
+                    }
+                if (!ended) {
+                    kill(pid, SIGSTOP);
+                    waitpid(pid, &status, WUNTRACED);
+                    ended = !WIFSTOPPED(status);
+                }
+                // Where it stands now: the old contents whole, or the new begun
+                // and not yet at their end.
+                bool begun = !untouchedAt(0), finished = !untouchedAt(off_t(fresh.size()) - 1);
+                hit = !ended &&
+                      (c.moment == Moment::MakingTheNew ? !begun && holdsOpen(pid, target) : begun && !finished);
+            }
+            if (!ended) {
+                kill(pid, SIGINT);
+                kill(pid, SIGCONT);
+                waitpid(pid, &status, 0);
+            }
+            close(watch);
+            std::string got = slurp("out2.wav");
+            EXPECT_TRUE(got == old || got == fresh) << c.what << ": " << got.size() << " bytes, mixed";
+            if (hit) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << c.what << ": " << status;
+                EXPECT_EQ(got == fresh, c.leavesTheNew) << c.what << ": " << (got == fresh ? "the new" : "the old");
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        kill(pid, SIGINT);
-        waitpid(pid, nullptr, 0);
-        std::string got = slurp("out2.wav");
-        EXPECT_TRUE(got == old || got == fresh) << "after " << delay << " ms: " << got.size() << " bytes, mixed";
-        untouched += got == old;
+        EXPECT_TRUE(hit) << "the writer never stopped " << c.what;
     }
-    EXPECT_GT(untouched, 0) << "every signal came too late to count";
 }
 
 // Five rounds, each a test case of its own: which writer ends last is chance.

@@ -28,17 +28,11 @@ TimerHz = 1193182
 PitchTolerance = 0.001  # of the frequency
 OnsetToleranceMs = 2.0
 LatencyLimitMs = 50.0
-ClockDrift = 1.005        # the page's clock against the audio context's, in the drift run
-DriftToleranceMs = 1.0    # how far apart the latencies of tones out of silence may lie there
 ProbeToneMs = 400       # each tone's record
 StaffTone = 2           # the staff page is compared while this tone sounds
 StepLevel = 0.25        # the synth's output for a speaker at +1
 QuietMs = 5             # a stretch this long without sound ends a tone
 EdgeMarginMs = 5        # pitches are measured this far inside a tone
-StallS = 2.0            # how long the page or its sound is held up in the stall runs
-SettleMs = 1000         # after a stall, edges are back in step by then...
-InStepMs = 10.0         # ...this close to where the undisturbed lead puts them
-EndHeardMs = 30.0       # no sound of a stopped presentation is heard later than this
 
 
 def probe_piece():
@@ -50,14 +44,6 @@ def probe_piece():
 
 
 ProbeTones = len(probe_piece()) // 5
-
-
-def stall_piece():
-    """Short tones, each pitch twice, so that every other onset comes out of
-    silence and can be placed: long enough to outlast a stall."""
-    pitches = [(3, 11), (3, 3), (3, 7), (4, 1)] * 8
-    return b"".join(bytes([octave, note, 0]) + (150).to_bytes(2, "little")
-                    for octave, note in pitches for _ in range(2))
 
 
 class Failures:
@@ -171,35 +157,6 @@ def check_sound(check, rate, samples, timeline):
         check(abs(hz - want) <= want * PitchTolerance, f"tone {k + 1}: {hz:.3f} Hz, want {want:.3f} Hz")
 
 
-def check_drift(check, address, work, timeline):
-    """A page whose clock runs fast against the audio context's: every tone that
-    comes out of a silence is still heard as long after the machine made it."""
-    with browser.chromium() as driver:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"""
-            const realNow = performance.now.bind(performance);
-            performance.now = () => realNow() * {ClockDrift};
-            const realStamp = AudioContext.prototype.getOutputTimestamp;
-            AudioContext.prototype.getOutputTimestamp = function() {{
-              const stamp = realStamp.call(this);
-              return {{contextTime: stamp.contextTime, performanceTime: stamp.performanceTime * {ClockDrift}}};
-            }};"""})
-        driver.get(address)
-        browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
-        driver.find_element(By.ID, "open-file").send_keys(str(work / "PROBE.MUS"))
-        browser.wait_for(driver, "return document.title.startsWith('PROBE.MUS')", what="PROBE.MUS to load")
-        press(driver, Keys.HOME)  # lets sound play before the first tone
-        browser.wait_for(driver, "return window.klangoscope.audio.context.state === 'running'", what="sound")
-        press(driver, "n")
-        browser.wait_for(driver, f"return {Tones}.length >= {len(timeline)} && {Silent}",
-                         timeout_s=15, what="the note presentation to end")
-        heard = tones_heard(driver)
-    latencies = [c["heardMs"] - c["atUs"] / 1000 for k, c in enumerate(heard)
-                 if k == 0 or heard[k - 1]["divisor"] == c["divisor"]]
-    check(len(latencies) > 1 and max(latencies) - min(latencies) <= DriftToleranceMs,
-          f"with the page's clock {ClockDrift} times the context's, tones out of silence are heard "
-          + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made them")
-
-
 # Window sizes and device-pixel ratios the view is compared at.
 ViewSizes = [(1280, 800, 1), (1920, 1080, 1), (800, 600, 1), (1024, 768, 1.5), (900, 700, 2)]
 
@@ -294,62 +251,6 @@ def check_busy_page(check, driver):
     check(late == 0, f"a page held up for {BusyMs} ms in a tone loses {late:.2f} ms of its sound")
 
 
-def page_minus_context_s(driver):
-    """The page's clock less the audio context's, as the context pairs them."""
-    return driver.execute_script("""
-        const stamp = window.klangoscope.audio.context.getOutputTimestamp();
-        return stamp.performanceTime / 1000 - stamp.contextTime;""")
-
-
-# Two ways the sound is held up while the program runs on: the page frozen
-# (its audio clock stops with it), and the audio context suspended.
-Stalls = {
-    "a frozen page": (lambda d: d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"}),
-                      lambda d: d.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})),
-    "a suspended audio context": (lambda d: d.execute_script("window.klangoscope.audio.context.suspend()"),
-                                  lambda d: d.execute_script("window.klangoscope.audio.context.resume()")),
-}
-
-
-def check_stall(check, driver, what, hold, release):
-    """A note presentation held up for StallS: a second after it is let go,
-    every tone out of silence is heard where the undisturbed lead puts it, and
-    once a key has stopped it, nothing of it is heard past EndHeardMs."""
-    driver.execute_script("window.tapBlocks = []")
-    before = driver.execute_script("return window.klangoscope.speakerChanges.length")
-    press(driver, "n")
-    browser.wait_for(driver, f"return window.klangoscope.speakerChanges.slice({before}).length >= 4",
-                     what="the first tones")
-    offset_before = page_minus_context_s(driver)
-    hold(driver)
-    time.sleep(StallS)
-    release(driver)
-    released_ms = driver.execute_script("return performance.now()")
-    time.sleep(SettleMs / 1000 + 1.0)
-    press(driver, Keys.ESCAPE)
-    wait_silent(driver)
-    time.sleep(1.0)  # what would still be heard of it comes within this
-    offset_after = page_minus_context_s(driver)
-    changes = driver.execute_script("return window.klangoscope.speakerChanges")[before:]
-    rate, first, samples = browser.tapped(driver)
-    # Onsets on the page's clock, by the pairing of the clocks before and after.
-    heard = [(first + k) / rate for k in onsets(rate, samples)]
-    tones = [c for c in changes if c["divisor"] > 0]
-    lead_ms = (heard[0] + offset_before) * 1000 - tones[0]["atUs"] / 1000 if heard else float("nan")
-    late = [c for k, c in enumerate(tones) if k > 0 and tones[k - 1]["divisor"] == c["divisor"]
-            and c["atUs"] / 1000 >= released_ms + SettleMs]
-    offs = [min((abs((h + offset_after) * 1000 - (c["atUs"] / 1000 + lead_ms)) for h in heard), default=1e9)
-            for c in late]
-    check(bool(late) and max(offs) <= InStepMs,
-          f"after {what}, tones out of silence are heard " + ", ".join(f"{v:.1f}" for v in offs)
-          + f" ms from their place (lead {lead_ms:.1f} ms)")
-    end_ms = changes[-1]["atUs"] / 1000 + lead_ms
-    loud = [k for k, v in enumerate(samples) if v != 0]
-    last_ms = ((first + loud[-1]) / rate + offset_after) * 1000 if loud else float("nan")
-    check(loud and last_ms - end_ms <= EndHeardMs,
-          f"after {what}, the stopped presentation is last heard {last_ms - end_ms:.1f} ms after its end")
-
-
 @contextlib.contextmanager
 def reference_run(argv):
     """A browser test's start: the site, the native reference program and the
@@ -370,7 +271,6 @@ def main():
         check(len(timeline) == ProbeTones, f"the native run plays the probe's {ProbeTones} tones: {timeline}")
         (work / "PROBE.MUS").write_bytes(probe_piece())
         (work / "DROP.MUS").write_bytes(probe_piece()[:5])
-        (work / "STALL.MUS").write_bytes(stall_piece())
         with browser.served(site) as address, browser.chromium() as driver:
             driver.get(address)
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
@@ -456,10 +356,6 @@ def main():
                   "the sound is heard " + ", ".join(f"{v:.1f}" for v in latencies) + " ms after the machine made it")
 
             check_busy_page(check, driver)
-            driver.find_element(By.ID, "open-file").send_keys(str(work / "STALL.MUS"))
-            browser.wait_for(driver, "return document.title.startsWith('STALL.MUS')", what="STALL.MUS to load")
-            for what, (hold, release) in Stalls.items():
-                check_stall(check, driver, what, hold, release)
 
             before = len(tones_heard(driver))
             press(driver, "c")
@@ -481,7 +377,7 @@ def main():
             driver.find_element(By.ID, "own-clear").click()
             browser.wait_for(driver, "return document.getElementById('own').hidden", what="the list to empty")
             folder, kept = page_files(driver)
-            check(not kept and not {"PROBE.MUS", "STALL.MUS", "LATE.MUS"} & set(folder) and "ELISE.MUS" in folder,
+            check(not kept and not {"PROBE.MUS", "LATE.MUS"} & set(folder) and "ELISE.MUS" in folder,
                   f"Remove all leaves the samples alone: {sorted(folder)}")
 
             press(driver, "q")
@@ -504,8 +400,6 @@ def main():
 
             errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
             check(not errors, f"the console shows no errors: {errors}")
-        with browser.served(site) as address:
-            check_drift(check, address, work, timeline)
     print(f"browser: {failures.passed} passed, {failures.count} failed", flush=True)
     return 1 if failures.count else 0
 

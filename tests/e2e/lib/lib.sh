@@ -250,6 +250,13 @@ e2e_shows_staff_page() {
     e2e_screenshot "$E2E_SHOT" && e2e_near "$(e2e_region_mean "$E2E_SHOT" 200 400 160 180)" AAAAAA 8
 }
 
+# Succeeds when screenshot $1 shows the colour presentation's square: a bright
+# pixel in the middle of the graphics screen.
+e2e_shows_square() {
+    convert "$1" -crop "$(e2e_pixel_crop 150 490 60 420)" +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info: |
+        awk '{ exit !($1 > 0.5) }'
+}
+
 # The average colour of cell ($2, $3) in screenshot $1, as RRGGBB.
 e2e_cell_mean() {
     convert "$1" -crop "$(e2e_cell_crop "$2" "$3")" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
