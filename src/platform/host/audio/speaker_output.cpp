@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "platform/host/audio/clock.h"
+#include "platform/host/host.h"
 #include "platform/speaker/clock_lock.h"
 #include "platform/speaker/speaker_synth.h"
 
@@ -29,6 +31,7 @@ constexpr Uint32 DrainPollMs = 5;
 // the lock sees wall times in order.
 struct SpeakerOutput::State {
     bool tried = false;
+    bool told = false;   // the user knows there is no sound
     bool ready = false;  // SDL's audio subsystem is up and has a device
     SDL_AudioDeviceID device = 0;
     std::string failure;
@@ -107,6 +110,17 @@ bool SpeakerOutput::openDevice()
 }
 
 const std::string& SpeakerOutput::failure() const { return state->failure; }
+
+bool SpeakerOutput::openOrTell()
+{
+    if (open())
+        return true;
+    if (!state->told)
+        std::fprintf(stderr, "%s: no audio device (%s); running without sound\n", host::program().name.c_str(),
+                     state->failure.c_str());
+    state->told = true;
+    return false;
+}
 
 // The samples past the last step's reach, and one buffer more for the device
 // to take them.

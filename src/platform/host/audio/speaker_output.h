@@ -27,6 +27,10 @@ public:
     bool open();
     const std::string& failure() const;
 
+    // Opens the device as open() does; without one, tells the user once on
+    // standard error, in the program's name, that it runs on silent.
+    bool openOrTell();
+
     // Returns once the sound up to machine time atUs has gone to the device,
     // or after a second at the most.
     void drain(int64_t atUs);

@@ -123,18 +123,8 @@ bool SdlHost::startVideo()
 // the program goes on silent.
 void SdlHost::speaker(int64_t atUs, uint32_t divisor)
 {
-    openAudio();
+    output.openOrTell();
     output.change(atUs, divisor);
-}
-
-// Without a device the program runs on silent, and says so once.
-void SdlHost::openAudio()
-{
-    if (output.open() || audioTold)
-        return;
-    std::fprintf(stderr, "%s: no audio device (%s); running without sound\n", program().name.c_str(),
-                 output.failure().c_str());
-    audioTold = true;
 }
 
 // Stops the audio device, so its thread is not left playing while the
@@ -168,7 +158,7 @@ bool SdlHost::inputWaiting() { return !keyboard.empty() || !pointers.empty() || 
 int64_t SdlHost::whileIdle(int64_t)
 {
     if (presenter.hasShown())
-        openAudio();
+        output.openOrTell();
     output.closeIfSilent();
     return output.closeDueUs();
 }

@@ -42,14 +42,12 @@ private:
     void waitEventUntil(int64_t us) override;
     void sleepPrecisely(int64_t us) override { output.sleepUntil(us); }
 
-    void openAudio();
     bool fullscreenKey(const SDL_KeyboardEvent& event);
     void pointerAt(int x, int y, PointerEvent event);
 
     Presenter presenter;
     Keyboard keyboard;
     audio::SpeakerOutput output;
-    bool audioTold = false;  // the user knows there is no sound
     std::deque<PointerEvent> pointers;
     std::deque<std::string> drops;
     bool quit = false;

@@ -253,27 +253,18 @@ void TerminalHost::waitEventUntil(int64_t us)
     session.wait(int(ms));
 }
 
-void TerminalHost::speaker(int64_t atUs, uint32_t divisor)
-{
-    openAudio();
-    output.change(atUs, divisor);
-}
-
 // Without a device (as over SSH) the program runs on silent; the message is
 // shown once the terminal is given back.
-void TerminalHost::openAudio()
+void TerminalHost::speaker(int64_t atUs, uint32_t divisor)
 {
-    if (output.open() || audioTold)
-        return;
-    std::fprintf(stderr, "%s: no audio device (%s); running without sound\n", program().name.c_str(),
-                 output.failure().c_str());
-    audioTold = true;
+    output.openOrTell();
+    output.change(atUs, divisor);
 }
 
 int64_t TerminalHost::whileIdle(int64_t)
 {
     if (started && seenChanges != 0)
-        openAudio();
+        output.openOrTell();
     output.closeIfSilent();
     return output.closeDueUs();
 }

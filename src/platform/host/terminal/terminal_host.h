@@ -50,7 +50,6 @@ private:
     void detect();
     void layOut();
     void takeInput();
-    void openAudio();
     bool pending(int64_t nowUs) const;
     void drawText();
     void drawPlane(int64_t nowUs, bool whole);
@@ -74,7 +73,6 @@ private:
     video::FramePacer pacer;
     video::FramePacer planePacer{PlaneIntervalUs};
     audio::SpeakerOutput output;
-    bool audioTold = false;
     std::deque<Keystroke> keys;
     std::deque<PointerEvent> pointers;
     std::deque<std::string> drops;
