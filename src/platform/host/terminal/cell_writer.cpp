@@ -136,8 +136,7 @@ std::string CellWriter::update(const CellGrid& screen, const CursorLook& cursor)
             moveTo(out, column, row);
             for (int c = column; c < end; ++c) {
                 const TermCell& cell = screen.at(c, row);
-                if (!(penKnown && cell.fg == pen.fg && cell.bg == pen.bg && cell.blink == pen.blink))
-                    colours(out, cell);
+                colours(out, cell);
                 cp437::appendUtf8(out, cell.ch ? cell.ch : U' ');
                 shown.at(c, row) = cell;
             }

@@ -252,10 +252,4 @@ winsize Session::size() const
     return w;
 }
 
-void Session::close()
-{
-    giveBack();
-    giveBackStderr();
-}
-
 }  // namespace host::terminal

@@ -1,8 +1,9 @@
 // The terminal the program runs in, taken over for the run and given back as
 // it was found on every way out: its line settings, the modes the program
-// changed, the main screen, the cursor and the colours. The ending signals,
+// changed, the main screen, the cursor and the colours: at exit, and from a
+// crash signal's handler before the program dies. The ending signals,
 // Ctrl+Z, the return from it and a change of size are noted for the host's
-// loop; a crash gives the terminal back before the program dies.
+// loop.
 #pragma once
 #include <sys/ioctl.h>
 
@@ -45,9 +46,6 @@ public:
 
     // The terminal's size in cells and, where it tells, pixels.
     winsize size() const;
-
-    // Gives the terminal back; also from exit and from the crash signals.
-    void close();
 
 private:
     std::string enterSequence;

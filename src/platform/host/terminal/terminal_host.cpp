@@ -26,7 +26,7 @@ constexpr int64_t AnswerTimeUs = 400'000;
 
 // The modes the program changes, each given back as the terminal says it
 // was found: auto-wrap, the cursor shown, the three mouse reports and the
-// SGR form, bracketed paste.
+// SGR form, bracketed paste, and sixel's cursor beside an image.
 struct Mode {
     int number;
     bool setByDefault;  // when the terminal does not say
@@ -130,7 +130,7 @@ void TerminalHost::detect()
     for (const Mode& m : Modes) {
         if (m.number == 25)
             continue;  // hidden until the emulated cursor shows
-        // An image on the last rows would scroll the screen unless the cursor stays beside it.
+        // After a sixel image the cursor stays beside it, not on the row below.
         bool on = m.number == SixelCursorBeside ? capabilities.graphics == Graphics::Sixel : m.setForRun;
         enter += modeSet(m.number, on);
         leave += modeSet(m.number, modeFound(replies, m.number).value_or(m.setByDefault));
@@ -286,8 +286,6 @@ int64_t TerminalHost::nextFrameUs(int64_t nowUs)
 
 void TerminalHost::drawTooSmall()
 {
-    for (TermCell& c : screen.cells)
-        c = TermCell{};
     std::string ask = "Please make the terminal at least 80x25 (it is " + std::to_string(columns) + "x" +
                       std::to_string(rows) + ")";
     if (int(ask.size()) > columns)
@@ -300,8 +298,6 @@ void TerminalHost::drawTooSmall()
 
 void TerminalHost::drawText()
 {
-    for (TermCell& c : screen.cells)
-        c = TermCell{U' ', 0, 0, false};
     textCells(video::memory, screen, textColumn, textRow);
     session.write(writer->update(screen, textCursor(video::memory, textColumn, textRow)));
 }
@@ -338,8 +334,8 @@ void TerminalHost::presentIfDue(int64_t nowUs)
     if (whole) {
         if (showsGraphics)
             session.write(plane->erase());
-        for (TermCell& c : screen.cells)
-            c = TermCell{U' ', 0, 0, false};
+        // Blank around what is drawn, until the screen is laid out or switched again.
+        screen.cells.assign(screen.cells.size(), TermCell{});
         writer->forget();
     }
     showsGraphics = graphics;
