@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -51,6 +52,11 @@ struct MiniTerminal {
                 pen = TermCell{};
             } else if (n == 5 || n == 25) {
                 pen.blink = n == 5;
+            } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+                // the VGA colour the palette's colour stands for
+                uint32_t rgb = host::terminal::paletteColour(p[i + 2]);
+                (n == 38 ? pen.fg : pen.bg) = video::VgaColours[host::terminal::nearestPcColour(rgb)];
+                i += 2;
             } else if ((n == 38 || n == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {
                 uint32_t rgb = uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 8 | uint32_t(p[i + 4]);
                 (n == 38 ? pen.fg : pen.bg) = rgb;
@@ -129,11 +135,21 @@ CellGrid randomGrid(std::mt19937& random, int columns, int rows, const CellGrid*
     return g;
 }
 
+// A cell as the terminal shows it with 16 colours: text in the colour that
+// reads on its background.
+TermCell inSixteen(TermCell c)
+{
+    int fg = host::terminal::nearestPcColour(c.fg), bg = host::terminal::nearestPcColour(c.bg);
+    if (c.ch != U' ' && c.ch != U'█')
+        c.fg = MiniTerminal::ansi(host::terminal::ansiText(fg, bg));
+    return c;
+}
+
 // Whatever the screens before, the terminal ends up showing exactly the last
-// one, in either colour form.
+// one, in each colour form.
 TEST(TerminalCells, TheTerminalShowsWhatWasAskedThroughAnySequenceOfScreens)
 {
-    for (ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::TrueColour}) {
+    for (ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::Palette256, ColourDepth::TrueColour}) {
         std::mt19937 random(7);
         CellWriter writer(depth, true);
         MiniTerminal terminal(30, 6);
@@ -141,7 +157,10 @@ TEST(TerminalCells, TheTerminalShowsWhatWasAskedThroughAnySequenceOfScreens)
         for (int step = 0; step < 200; ++step) {
             CursorLook cursor{step % 3 != 0, step % 30, step % 6, step % 2 == 0};
             terminal.run(writer.update(want, cursor));
-            ASSERT_EQ(terminal.cells.cells, want.cells) << "step " << step;
+            std::vector<TermCell> shown = want.cells;
+            if (depth == ColourDepth::Ansi16)
+                std::transform(shown.begin(), shown.end(), shown.begin(), inSixteen);
+            ASSERT_EQ(terminal.cells.cells, shown) << "step " << step << " depth " << int(depth);
             EXPECT_EQ(terminal.cursorShown, cursor.visible);
             if (cursor.visible) {
                 EXPECT_EQ(terminal.column, cursor.column);
@@ -196,6 +215,30 @@ TEST(TerminalCells, SixteenColoursFollowThePcPalette)
     }
 }
 
+// Text the usual palettes show hard to read (xterm's bright magenta on its
+// magenta) takes a colour that reads there; text that reads keeps its name.
+TEST(TerminalCells, SixteenColoursKeepTextReadable)
+{
+    struct Case {
+        int fg, bg, ansi;  // PC colours, the ANSI colour written
+    };
+    // Light magenta on magenta (the title) in white; light cyan and
+    // yellow on blue, black on light grey as they are.
+    const Case cases[] = {{13, 5, 15}, {11, 1, 14}, {14, 1, 11}, {0, 7, 0}};
+    for (const Case& c : cases) {
+        CellWriter writer(ColourDepth::Ansi16, false);
+        CellGrid grid;
+        grid.resize(1, 1);
+        grid.at(0, 0) = {U'K', video::VgaColours[c.fg], video::VgaColours[c.bg], false};
+        MiniTerminal terminal(1, 1);
+        terminal.run(writer.update(grid, {}));
+        EXPECT_EQ(terminal.cells.at(0, 0).fg, MiniTerminal::ansi(c.ansi)) << c.fg << " on " << c.bg;
+        grid.at(0, 0).ch = U'█';  // a block is its colour, not text on it
+        terminal.run(writer.update(grid, {}));
+        EXPECT_EQ(terminal.cells.at(0, 0).fg, video::VgaColours[c.fg]) << c.fg << " on " << c.bg;
+    }
+}
+
 // The real title screen and menu become the terminal's cells: each CP437
 // code as its character, each attribute as its colours, centred.
 class TerminalTextScreen : public ShellSession {};
@@ -208,7 +251,7 @@ TEST_F(TerminalTextScreen, TheMenuScreenIsCellForCellTheMachinesScreen)
         grid.resize(100, 30);
         host::terminal::textCells(video::memory, grid, 10, 2);
         MiniTerminal terminal(100, 30);
-        CellWriter writer(ColourDepth::Ansi16, true);
+        CellWriter writer(ColourDepth::TrueColour, true);
         terminal.run(writer.update(grid, host::terminal::textCursor(video::memory, 10, 2)));
         for (int r = 0; r < video::TextRows; ++r)
             for (int c = 0; c < video::TextColumns; ++c) {

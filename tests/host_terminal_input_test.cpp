@@ -30,17 +30,22 @@ Keystroke control(char letter) { return *keyboard::controlKeystroke(letter, keyb
 // A keypad key that types its character (Num Lock on, or application mode).
 Keystroke keypad(char c, Key key) { return {uint8_t(c), keyboard::scanCode(key)}; }
 
+using Command = InputParser::Command;
+
 struct Parsed {
     std::vector<Keystroke> keys;
     std::vector<PointerEvent> pointers;
     std::vector<Reply> replies;
     std::vector<std::string> pastes;
+    std::vector<Command> commands;
     bool operator==(const Parsed&) const = default;
 };
 
 Parsed drain(InputParser& parser)
 {
     Parsed out;
+    for (Command c; parser.takeCommand(c);)
+        out.commands.push_back(c);
     for (Keystroke k; parser.takeKey(k);)
         out.keys.push_back(k);
     for (PointerEvent e; parser.takePointer(e);)
@@ -91,11 +96,8 @@ const std::vector<KeyCase>& keyCases()
         {"Backspace as DEL", "\x7F", {named(Key::Backspace)}},
         {"Backspace as BS", "\x08", {named(Key::Backspace)}},
         {"Ctrl+a", "\x01", {control('a')}},
-        {"Ctrl+c", "\x03", {control('c')}},
         {"Ctrl+j (a line feed)", "\n", {control('j')}},
-        {"Ctrl+z", "\x1A", {control('z')}},
         {"Ctrl+space gives nothing", std::string(1, '\0'), {}},
-        {"Ctrl+backslash gives nothing", "\x1C", {}},
         {"a lone Escape, once its wait is over", "\x1B", {named(Key::Escape)}},
         // The cursor keys, CSI and SS3, with xterm's modifiers.
         {"Up", "\x1B[A", {named(Key::Up)}},
@@ -181,7 +183,7 @@ const std::vector<KeyCase>& keyCases()
         {"kitty Shift+Tab", "\x1B[9;2u", {named(Key::Tab, Shift)}},
         {"kitty Backspace", "\x1B[127u", {named(Key::Backspace)}},
         {"kitty Ctrl+a", "\x1B[97;5u", {control('a')}},
-        {"kitty Ctrl+Shift+c", "\x1B[99;6u", {control('c')}},
+        {"kitty Ctrl+Shift+b", "\x1B[98;6u", {control('b')}},
         {"kitty Ctrl+a with its release", "\x1B[97;5:1u\x1B[97;5:3u", {control('a')}},
         {"kitty Ctrl+1 gives nothing", "\x1B[49;5u", {}},
         {"kitty Alt+x gives nothing", "\x1B[120;3u", {}},
@@ -211,7 +213,6 @@ const std::vector<KeyCase>& keyCases()
         {"an overlong UTF-8 form", "\xE0\x80\xAFq", {character('q')}},
         {"a UTF-8 surrogate", "\xED\xA0\x80q", {character('q')}},
         {"a Linux console F-key that is none", "\x1B[[Zq", {character('q')}},
-        {"an X10 mouse report's raw bytes", "\x1B[M !!q", {character('q')}},
         {"a string nobody asked for (SOS)", "\x1BXabc\x1B\\q", {character('q')}},
         {"a sequence past its cap", "\x1B[" + std::string(1000, '1') + "Aq", {character('q')}},
     };
@@ -223,8 +224,43 @@ TEST(TerminalInput, SequencesBecomeTheKeysOfTheKeyTable)
     for (const KeyCase& c : keyCases()) {
         Parsed got = parse({c.bytes});
         EXPECT_EQ(got.keys, c.expected) << c.what;
-        EXPECT_TRUE(got.replies.empty() && got.pointers.empty()) << c.what;
+        EXPECT_TRUE(got.replies.empty() && got.pointers.empty() && got.commands.empty()) << c.what;
     }
+}
+
+// With the line's signals off, Ctrl+C and Ctrl+\ quit and Ctrl+Z suspends,
+// in every form a terminal sends them; inside a paste they are nothing.
+TEST(TerminalInput, CtrlCBackslashAndZAreCommands)
+{
+    struct CommandCase {
+        const char* what;
+        std::string bytes;
+        std::vector<Command> expected;
+    };
+    const CommandCase cases[] = {
+        {"Ctrl+C", "\x03", {Command::Quit}},
+        {"Ctrl+\\", "\x1C", {Command::Quit}},
+        {"Ctrl+Z", "\x1A", {Command::Suspend}},
+        {"kitty Ctrl+c, Ctrl+Shift+c, Ctrl+z",
+         "\x1B[99;5u\x1B[99;6u\x1B[122;5u",
+         {Command::Quit, Command::Quit, Command::Suspend}},
+        {"xterm's modifyOtherKeys Ctrl+\\", "\x1B[27;5;92~", {Command::Quit}},
+        {"inside a paste",
+         "\x1B[200~a\x03"
+         "b\x1C\x1A"
+         "c\x1B[201~",
+         {}},
+    };
+    for (const CommandCase& c : cases) {
+        Parsed got = parse({c.bytes});
+        EXPECT_EQ(got.commands, c.expected) << c.what;
+        EXPECT_TRUE(got.keys.empty()) << c.what;
+    }
+    EXPECT_EQ(parse({"\x1B[200~a\x03"
+                     "b\x1C\x1A"
+                     "c\x1B[201~"})
+                  .pastes,
+              std::vector<std::string>{"abc"});
 }
 
 // However the reads cut the bytes, the keys are the same: fed a byte at a
@@ -410,6 +446,12 @@ TEST(TerminalInput, SgrMouseReportsArePointerEventsInCells)
         {"a cell too far", "\x1B[<0;99999999;1M", {}},
         {"a report short of a field", "\x1B[<0;1M", {}},
         {"a wide terminal's cell", "\x1B[<0;300;200M", {{PointerEvent::Press, PointerButton::Primary, 299, 199, 0}}},
+        {"X10: a right press and its release at (9, 4)",
+         "\x1B[M\x22*%\x1B[M#*%",
+         {{PointerEvent::Press, PointerButton::Secondary, 9, 4, 0},
+          {PointerEvent::Release, PointerButton::Secondary, 9, 4, 0}}},
+        {"X10: the wheel down", "\x1B[Ma!!", {{PointerEvent::Wheel, PointerButton::Primary, 0, 0, 1}}},
+        {"X10: a cell past 223 (a byte under 33)", "\x1B[M  !", {}},
     };
     for (const MouseCase& c : cases) {
         Parsed got = parse({"a" + c.bytes + "b"});

@@ -125,6 +125,12 @@ TEST_F(TerminalPlaneTest, LaysThePlaneOutAtFourToThreeOnWholeCells)
         {Graphics::Symbols, 80, 25, 0, 0, {6, 0, 67, 25}},
         // Too small for a cell of the plane: nothing to draw.
         {Graphics::Sixel, 1, 1, 10, 20, {0, 0, 0, 0}},
+        // Cells of 6x13: the picture in them 4:3 in pixels, black at the sides.
+        {Graphics::Sixel, 100, 30, 6, 13, {6, 0, 87, 30}},
+        // The largest terminal laid out: the plane at most 4096 pixels a side, centred.
+        {Graphics::Sixel, 1024, 512, 8, 16, {256, 160, 512, 192}},
+        {Graphics::Kitty, 1024, 512, 256, 256, {504, 250, 16, 12}},
+        {Graphics::Symbols, 1024, 512, 0, 0, {256, 160, 512, 192}},
     };
     for (const Case& c : cases) {
         Capabilities caps = capsFor(c.graphics);
@@ -132,6 +138,12 @@ TEST_F(TerminalPlaneTest, LaysThePlaneOutAtFourToThreeOnWholeCells)
         PlaneDrawer plane(caps);
         plane.resize(c.columns, c.rows);
         EXPECT_EQ(plane.area(), c.area) << c.columns << "x" << c.rows;
+        EXPECT_LE(plane.pixels().size(), size_t(4096) * 4096);
+        if (c.graphics != Graphics::Symbols && c.area.columns > 0) {
+            // Squares stay square within a pixel.
+            double w = plane.shown().width * c.cellWidth, h = plane.shown().height * c.cellHeight;
+            EXPECT_LE(std::abs(w * 3 - h * 4), 4) << w << "x" << h << " pixels";
+        }
         if (c.area.columns == 0) {
             EXPECT_EQ(plane.draw(std::vector<uint32_t>(size_t(video::GraphWidth * video::GraphHeight)).data(),
                                  PlaneDrawer::whole()),
@@ -355,7 +367,7 @@ TEST_F(TerminalPlaneTest, TheSixelStreamOfAStaffPageDecodesToThePlaneAtItsSize)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint32_t want = plane.pixels()[size_t(y * width + x)] & 0xFFFFFF, got = shown[size_t(y * width + x)];
-                if (want == Page || want == Ink) {
+                if (want == Page || want == Ink || want == 0) {  // black beside the picture
                     ASSERT_EQ(nearestVga(got), nearestVga(want)) << x << "," << y << " cells of " << cellHeight;
                     continue;
                 }

@@ -143,6 +143,20 @@ def reference_screens(reference, directory, keys):
     return screens
 
 
+def sixteen_colours(reference):
+    """What a reference Cell looks like in the 16 colours: text in the ANSI
+    colour the program picks to keep it readable on its background."""
+    out = subprocess.run([reference, "--ansi-text"], check=True, capture_output=True, text=True, timeout=60).stdout
+    table = [[int(n) for n in line.split()] for line in out.splitlines()]
+
+    def shown(cell):
+        if cell.ch in " \u00a0" or "\u2580" <= cell.ch <= "\u259f":
+            return cell
+        ansi = table[cell.fg][cell.bg]
+        return cell._replace(fg=(ansi & 8) | (ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2)
+    return shown
+
+
 def stty(fd):
     """The line settings, less the size, which the tests change."""
     settings = subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, text=True, check=True).stdout
@@ -174,6 +188,7 @@ class Terminal:
         which it reads as the terminal's answers to its queries."""
         self.master, self.slave = os.openpty()
         self.cell = cell
+        self.as_shown = lambda cell: cell  # how a reference cell is to look
         self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         # pyte answers the device attributes query; the answer goes back to the program.
@@ -259,9 +274,9 @@ class Terminal:
         found = []
         for r in range(25):
             for c in range(80):
-                got = self.screen.cell(x0 + c, y0 + r)
-                if got != reference[r][c]:
-                    found.append(f"row {r} column {c}: {got} instead of {reference[r][c]}")
+                got, want = self.screen.cell(x0 + c, y0 + r), self.as_shown(reference[r][c])
+                if got != want:
+                    found.append(f"row {r} column {c}: {got} instead of {want}")
                     if len(found) == limit:
                         return found
         return found

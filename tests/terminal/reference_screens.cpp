@@ -10,6 +10,10 @@
 // The last block of an N is the screen the next key meets. Keys: a single
 // printable character, or Up, Down, Left, Right, Home, End, PgUp, PgDn,
 // Enter, Escape. With every key taken the program is left at its next wait.
+//
+// With --ansi-text instead: the ANSI colour that text of each PC colour is
+// written in with 16 colours, a line for each text colour, a number for each
+// background.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/host/terminal/cell_writer.h"
 #include "platform/keyboard/keys.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
@@ -81,8 +86,14 @@ std::optional<keyboard::Keystroke> keystrokeOf(const std::string& name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY [KEY]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIRECTORY [KEY]... | --ansi-text\n", argv[0]);
         return 2;
+    }
+    if (std::string(argv[1]) == "--ansi-text") {
+        for (int fg = 0; fg < 16; ++fg)
+            for (int bg = 0; bg < 16; ++bg)
+                std::printf("%d%c", host::terminal::ansiText(fg, bg), bg == 15 ? '\n' : ' ');
+        return 0;
     }
     std::filesystem::current_path(argv[1]);
     ReferenceHost machine;

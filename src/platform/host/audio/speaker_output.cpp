@@ -1,6 +1,7 @@
 #include "platform/host/audio/speaker_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <mutex>
@@ -23,6 +24,22 @@ constexpr Uint16 BufferSamples = 480;
 // A device that stops taking samples must not keep a drain waiting for ever.
 constexpr Uint32 LongestDrainMs = 1000;
 constexpr Uint32 DrainPollMs = 5;
+
+void unheard(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints lines of its own where SDL tries it without a device
+// (eight of them), before the one line that says what matters. SDL loads it
+// itself, so it is not linked: loaded here first, it is the same library SDL
+// then gets, with its messages silenced, and it stays loaded.
+void silenceAlsa()
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(unheard);
+}
 
 }  // namespace
 
@@ -72,6 +89,7 @@ bool SpeakerOutput::open()
         return state->ready;
     state->tried = true;
     state->synth.emplace();
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         state->failure = SDL_GetError();
         return false;

@@ -2,6 +2,7 @@
 
 #include <chafa.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -14,6 +15,8 @@ constexpr std::string_view Queries =
     "\x1b[?2026$p"                                // synchronized update
     "\x1b[?u"                                     // kitty keyboard
     "\x1b[16t"                                    // cell size in pixels
+    "\x1b[>q"                                     // XTVERSION
+    "\x1bP+q636f6c6f7273\x1b\\"                   // XTGETTCAP colors
     "\x1b[c";                                     // DA1, answered by all
 
 constexpr std::array<std::pair<std::string_view, Graphics>, 4> GraphicsWords = {{
@@ -75,7 +78,39 @@ Database fromDatabase(const std::vector<std::string>& environment)
     return db;
 }
 
+bool saneCell(int width, int height)
+{
+    return width >= 2 && height >= 2 && width <= MaxCellPixels && height <= MaxCellPixels;
+}
+
+// XTGETTCAP's answer for "colors", "1+r636f6c6f7273=323536" for 256: the
+// number, in hex digits of its decimal digits; 0 when not answered.
+int tcapColours(std::string_view body)
+{
+    constexpr std::string_view Head = "1+r636f6c6f7273=";
+    if (!body.starts_with(Head))
+        return 0;
+    body.remove_prefix(Head.size());
+    int n = 0;
+    for (size_t i = 0; i + 1 < body.size() && i < 16; i += 2) {
+        if (body[i] != '3' || body[i + 1] < '0' || body[i + 1] > '9')
+            return 0;
+        n = n * 10 + (body[i + 1] - '0');
+    }
+    return n;
+}
+
 }  // namespace
+
+TerminalSize terminalSize(const winsize& size)
+{
+    TerminalSize t{std::clamp<int>(size.ws_col, 1, MaxColumns), std::clamp<int>(size.ws_row, 1, MaxRows), 0, 0};
+    if (size.ws_col > 0 && size.ws_row > 0 && saneCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row)) {
+        t.cellWidth = size.ws_xpixel / size.ws_col;
+        t.cellHeight = size.ws_ypixel / size.ws_row;
+    }
+    return t;
+}
 
 std::string_view capabilityQueries() { return Queries; }
 
@@ -102,7 +137,8 @@ Capabilities decideCapabilities(const std::vector<std::string>& environment, con
     // iTerm2 itself, also over SSH (LC_TERMINAL), and the terminals that took up its images.
     bool iterm = db.iterm || program == "iTerm.app" || program == "WezTerm" || program == "mintty" ||
                  valueOf(environment, "LC_TERMINAL") == "iTerm2";
-    int replyCellWidth = 0, replyCellHeight = 0;
+    int replyCellWidth = 0, replyCellHeight = 0, tcap = 0;
+    std::string_view version;
     for (const Reply& r : replies) {
         if (r.introducer == '_' && r.body.starts_with("Gi=31;"))
             kitty = kitty || r.body.substr(6) == "OK";
@@ -117,21 +153,35 @@ Capabilities decideCapabilities(const std::vector<std::string>& environment, con
             caps.kittyKeyboard = numbers(r.body).size() == 1;
         } else if (isCsi(r, 't')) {
             std::vector<int> cell = numbers(r.body);
-            if (cell.size() == 3 && cell[0] == 6 && cell[1] > 0 && cell[2] > 0) {
+            if (cell.size() == 3 && cell[0] == 6 && saneCell(cell[2], cell[1])) {
                 replyCellHeight = cell[1];
                 replyCellWidth = cell[2];
             }
+        } else if (r.introducer == 'P' && r.body.starts_with(">|")) {
+            version = std::string_view(r.body).substr(2);
+        } else if (r.introducer == 'P') {
+            tcap = std::max(tcap, tcapColours(r.body));
         }
     }
-    if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
-        caps.cellWidth = size.ws_xpixel / size.ws_col;
-        caps.cellHeight = size.ws_ypixel / size.ws_row;
+    TerminalSize told = terminalSize(size);
+    if (told.cellWidth > 0) {
+        caps.cellWidth = told.cellWidth;
+        caps.cellHeight = told.cellHeight;
     } else {
         caps.cellWidth = replyCellWidth;
         caps.cellHeight = replyCellHeight;
     }
 
-    caps.trueColor = !console && (colorTerm == "truecolor" || colorTerm == "24bit" || db.direct);
+    // xterm has direct colour whatever its TERM, and says 256 colours to
+    // XTGETTCAP; tmux turns both into what the terminal outside it has. The
+    // database's 256 colours are not taken: it says so of any TERM, even none.
+    bool xterm = version.starts_with("XTerm(");
+    caps.eightBitMeta = xterm;
+    caps.colours = console ? ColourDepth::Ansi16
+                   : colorTerm == "truecolor" || colorTerm == "24bit" || db.direct || xterm || tcap >= 1 << 24
+                       ? ColourDepth::TrueColour
+                   : tcap >= 256 || term.ends_with("256color") || version.starts_with("tmux ") ? ColourDepth::Palette256
+                                                                                               : ColourDepth::Ansi16;
     caps.symbols = console ? SymbolSet::PcFont : SymbolSet::Unicode;
     // Kitty's images can be replaced in place by id; sixel paints over what
     // was there; iTerm2's images are whole files, the largest to send.

@@ -26,12 +26,17 @@ enum class SymbolSet {
     Unicode,  // block elements, quadrants and box lines, which every common monospace font has
 };
 
+// How the terminal is told colours: the nearest of the 16 ANSI colours, of
+// the 256-colour palette's cube and greys, or the exact 0xRRGGBB.
+enum class ColourDepth { Ansi16, Palette256, TrueColour };
+
 struct Capabilities {
     Graphics graphics = Graphics::Symbols;
     SymbolSet symbols = SymbolSet::Unicode;
-    bool trueColor = false;             // 24-bit colour (SGR 38;2 / 48;2)
+    ColourDepth colours = ColourDepth::Ansi16;
     bool synchronizedUpdate = false;    // DEC mode 2026
     bool kittyKeyboard = false;         // the kitty keyboard protocol (CSI > flags u)
+    bool eightBitMeta = false;          // xterm: Alt sets the eighth bit (á) unless mode 1036 is set
     int cellWidth = 0, cellHeight = 0;  // a cell in pixels; 0 when the terminal does not tell
     // Why the plane is not drawn as the user or the terminal asked, for the
     // host to show on standard error after the terminal is restored; empty
@@ -40,9 +45,20 @@ struct Capabilities {
     bool operator==(const Capabilities&) const = default;
 };
 
+// The terminal's size as the host lays it out: in cells, at most
+// MaxColumns x MaxRows (a larger one is used as that large), and a cell's
+// pixels where the terminal tells a size a font can have, 2 to MaxCellPixels
+// a side (else 0). A reply of CSI 16 t is held to the same.
+struct TerminalSize {
+    int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+};
+constexpr int MaxColumns = 1024, MaxRows = 512, MaxCellPixels = 256;
+TerminalSize terminalSize(const winsize& size);
+
 // The queries, in one write: the kitty graphics query, DECRQM for mode 2026,
-// the kitty keyboard flags, the cell size in pixels, and last the primary
-// device attributes, which every terminal answers.
+// the kitty keyboard flags, the cell size in pixels, the terminal's name and
+// version (XTVERSION), its colours (XTGETTCAP), and last the primary device
+// attributes, which every terminal answers.
 std::string_view capabilityQueries();
 
 // The answer to the last query: nothing after it answers the queries.

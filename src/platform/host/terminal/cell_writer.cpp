@@ -1,6 +1,8 @@
 #include "platform/host/terminal/cell_writer.h"
 
+#include <array>
 #include <climits>
+#include <cmath>
 
 #include "platform/cp437/cp437.h"
 #include "platform/video/video.h"
@@ -17,24 +19,95 @@ constexpr int JumpCostCells = 6;
 // green, blue.
 int ansiOf(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
+long distance(uint32_t a, uint32_t b)
+{
+    long dr = long((a >> 16) & 0xFF) - long((b >> 16) & 0xFF);
+    long dg = long((a >> 8) & 0xFF) - long((b >> 8) & 0xFF);
+    long db = long(a & 0xFF) - long(b & 0xFF);
+    return dr * dr + dg * dg + db * db;
+}
+
+// The index of the colour of `count` that `colourOf` gives nearest to rgb.
+template <class F>
+int nearest(uint32_t rgb, int first, int count, F colourOf)
+{
+    int best = first;
+    long bestDistance = LONG_MAX;
+    for (int i = first; i < first + count; ++i)
+        if (long d = distance(rgb, colourOf(i)); d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    return best;
+}
+
+// xterm's default palette, which others' are near: what the 16 ANSI colours
+// are taken to look like.
+constexpr uint32_t UsualAnsi[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+                                    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+double luminance(uint32_t rgb)
+{
+    auto linear = [](uint32_t c) {
+        double v = double(c & 0xFF) / 255;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+double contrast(uint32_t a, uint32_t b)
+{
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double ReadableContrast = 3.0;
+
+// Cells whose colour is no text's: blanks, and the blocks and shades that
+// fill a cell with it.
+bool isText(char32_t ch) { return ch != U' ' && ch != 0 && ch != 0xA0 && !(ch >= 0x2580 && ch <= 0x259F); }
+
 }  // namespace
 
 int nearestPcColour(uint32_t rgb)
 {
-    int best = 0;
-    long bestDistance = LONG_MAX;
-    for (int i = 0; i < 16; ++i) {
-        uint32_t v = video::VgaColours[i];
-        long dr = long((rgb >> 16) & 0xFF) - long((v >> 16) & 0xFF);
-        long dg = long((rgb >> 8) & 0xFF) - long((v >> 8) & 0xFF);
-        long db = long(rgb & 0xFF) - long(v & 0xFF);
-        long d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
+    return nearest(rgb, 0, 16, [](int i) { return video::VgaColours[i]; });
+}
+
+uint32_t paletteColour(int index)
+{
+    if (index >= 232)
+        return 0x010101u * uint32_t(8 + 10 * (index - 232));
+    static constexpr uint32_t Levels[6] = {0, 95, 135, 175, 215, 255};
+    int i = index - 16;
+    return Levels[i / 36] << 16 | Levels[i / 6 % 6] << 8 | Levels[i % 6];
+}
+
+// Failing its own colour, text takes the other brightness of it, then black
+// or white on the side it was of its background, then the other side.
+int ansiText(int fg, int bg)
+{
+    static const auto table = [] {
+        std::array<std::array<int, 16>, 16> t{};
+        for (int f = 0; f < 16; ++f)
+            for (int b = 0; b < 16; ++b) {
+                int a = ansiOf(f), on = ansiOf(b);
+                bool lighter = luminance(video::VgaColours[f]) >= luminance(video::VgaColours[b]);
+                int light[] = {15, 7}, dark[] = {0, 8};
+                int tries[] = {a, a ^ 8, lighter ? light[0] : dark[0], lighter ? light[1] : dark[1],
+                               lighter ? dark[0] : light[0], lighter ? dark[1] : light[1]};
+                t[f][b] = a;
+                if (a == on)
+                    continue;  // the same colour hides on purpose
+                for (int k : tries)
+                    if (contrast(UsualAnsi[k], UsualAnsi[on]) >= ReadableContrast) {
+                        t[f][b] = k;
+                        break;
+                    }
+            }
+        return t;
+    }();
+    return table[size_t(fg & 15)][size_t(bg & 15)];
 }
 
 void CellWriter::moveTo(std::string& out, int column, int row)
@@ -46,17 +119,32 @@ void CellWriter::moveTo(std::string& out, int column, int row)
     atRow = row;
 }
 
-void CellWriter::colour(std::string& out, uint32_t rgb, bool background)
+CellWriter::Pen CellWriter::penOf(const TermCell& cell) const
 {
-    if (depth == ColourDepth::TrueColour) {
-        out += background ? "48;2;" : "38;2;";
-        out += std::to_string((rgb >> 16) & 0xFF) + ";" + std::to_string((rgb >> 8) & 0xFF) + ";" +
-               std::to_string(rgb & 0xFF);
-        return;
+    switch (depth) {
+    case ColourDepth::TrueColour: return {cell.fg, cell.bg, cell.blink};
+    case ColourDepth::Palette256: {
+        auto index = [](uint32_t rgb) { return uint32_t(nearest(rgb, 16, 240, paletteColour)); };
+        return {index(cell.fg), index(cell.bg), cell.blink};
     }
-    int pc = nearestPcColour(rgb);
-    int base = (background ? 40 : 30) + (pc >= 8 ? 60 : 0);
-    out += std::to_string(base + (ansiOf(pc) & 7));
+    case ColourDepth::Ansi16: break;
+    }
+    int fg = nearestPcColour(cell.fg), bg = nearestPcColour(cell.bg);
+    return {uint32_t(isText(cell.ch) ? ansiText(fg, bg) : ansiOf(fg)), uint32_t(ansiOf(bg)), cell.blink};
+}
+
+void CellWriter::colour(std::string& out, uint32_t ink, bool background) const
+{
+    switch (depth) {
+    case ColourDepth::TrueColour:
+        out += background ? "48;2;" : "38;2;";
+        out += std::to_string((ink >> 16) & 0xFF) + ";" + std::to_string((ink >> 8) & 0xFF) + ";" +
+               std::to_string(ink & 0xFF);
+        return;
+    case ColourDepth::Palette256: out += (background ? "48;5;" : "38;5;") + std::to_string(ink); return;
+    case ColourDepth::Ansi16: break;
+    }
+    out += std::to_string((background ? 40 : 30) + (ink >= 8 ? 60 : 0) + int(ink & 7));
 }
 
 // Only what differs from the pen is set; leaving blink needs a reset of it alone.
@@ -68,27 +156,26 @@ void CellWriter::colours(std::string& out, const TermCell& cell)
             params += ';';
         params += p;
     };
+    Pen want = penOf(cell);
     if (!penKnown) {
         add("0");
-        pen = TermCell{};
-        pen.fg = ~cell.fg;  // forces both colours to be set
-        pen.bg = ~cell.bg;
+        pen = Pen{};
     }
-    if (cell.blink != pen.blink)
-        add(cell.blink ? "5" : "25");
-    if (cell.fg != pen.fg) {
+    if (want.blink != pen.blink)
+        add(want.blink ? "5" : "25");
+    if (!penKnown || want.fg != pen.fg) {
         std::string p;
-        colour(p, cell.fg, false);
+        colour(p, want.fg, false);
         add(p);
     }
-    if (cell.bg != pen.bg) {
+    if (!penKnown || want.bg != pen.bg) {
         std::string p;
-        colour(p, cell.bg, true);
+        colour(p, want.bg, true);
         add(p);
     }
     if (!params.empty())
         out += "\x1b[" + params + "m";
-    pen = cell;
+    pen = want;
     penKnown = true;
 }
 
@@ -98,13 +185,12 @@ std::string CellWriter::update(const CellGrid& screen, const CursorLook& cursor)
     if (shown.columns != screen.columns || shown.rows != screen.rows) {
         // Cleared in the colours of the first cell, which most of a screen has.
         penKnown = false;
-        colours(out, screen.cells.empty() ? TermCell{} : screen.cells.front());
+        TermCell blank = screen.cells.empty() ? TermCell{} : screen.cells.front();
+        blank.ch = U' ';
+        colours(out, blank);
         out += "\x1b[2J";
         shown.resize(screen.columns, screen.rows);
-        for (TermCell& c : shown.cells) {
-            c = pen;
-            c.ch = U' ';
-        }
+        shown.cells.assign(shown.cells.size(), blank);
         atColumn = atRow = -1;
         cursorKnown = false;
     }

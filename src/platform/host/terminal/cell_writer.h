@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host/terminal/capabilities.h"
 #include "platform/host/terminal/cells.h"
 
 namespace host::terminal {
-
-// How the terminal is told colours: the exact 0xRRGGBB, or the nearest of the
-// PC's 16 as the ANSI colour of the same name.
-enum class ColourDepth { Ansi16, TrueColour };
 
 // The emulated cursor as the terminal shows it: a place in its cells, a shape.
 struct CursorLook {
@@ -38,7 +35,13 @@ public:
 private:
     void moveTo(std::string& out, int column, int row);
     void colours(std::string& out, const TermCell& cell);
-    void colour(std::string& out, uint32_t rgb, bool background);
+    struct Pen {
+        uint32_t fg = 0, bg = 0;  // 0xRRGGBB, a palette index or an ANSI colour, by the depth
+        bool blink = false;
+        bool operator==(const Pen&) const = default;
+    };
+    Pen penOf(const TermCell& cell) const;
+    void colour(std::string& out, uint32_t ink, bool background) const;
 
     ColourDepth depth;
     bool synchronized;
@@ -46,11 +49,20 @@ private:
     CursorLook shownCursor;
     bool cursorKnown = false;
     int atColumn = -1, atRow = -1;  // where the terminal's cursor is; -1 when unknown
-    TermCell pen;                   // the colours the terminal writes with
+    Pen pen;                        // the colours the terminal writes with
     bool penKnown = false;
 };
 
 // The PC colour (0-15) nearest to 0xRRGGBB; exact for the VGA's own colours.
 int nearestPcColour(uint32_t rgb);
+
+// The ANSI colour (0-15) that text of PC colour `fg` is written in on PC
+// colour `bg` with 16 colours: the one of the same name, or where that is
+// hard to read in the usual palettes (light magenta on magenta), the one
+// nearest to it that keeps a contrast of 3:1 there.
+int ansiText(int fg, int bg);
+
+// The 256-colour palette's colour `index` (16-255: the cube and the greys).
+uint32_t paletteColour(int index);
 
 }  // namespace host::terminal

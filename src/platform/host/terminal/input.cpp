@@ -207,6 +207,8 @@ void InputParser::typePaste(std::string_view text)
     }
 }
 
+bool InputParser::takeCommand(Command& command) { return takeOldest(commands, command); }
+
 bool InputParser::takeKey(keyboard::Keystroke& key) { return takeOldest(keys, key); }
 
 bool InputParser::takePointer(PointerEvent& event) { return takeOldest(pointers, event); }
@@ -235,8 +237,12 @@ void InputParser::take(uint8_t byte)
             ground(byte);
         break;
     case State::X10Mouse:
-        if (--pendingBytes == 0)
+        body += char(byte);
+        if (--pendingBytes == 0) {
+            std::string report = std::move(body);
             reset();
+            x10Mouse(report);
+        }
         break;
     case State::String: inString(byte); break;
     case State::StringEscape:
@@ -496,6 +502,20 @@ void InputParser::codeKey(int code, int shifted, Modifiers mods)
     typed(c, mods);
 }
 
+// ESC [ M and three bytes, each its number plus 32: the button (3 a release
+// of whichever was pressed), the column and the row from 1. A click on the
+// cell (10, 5) is ESC [ M SP * % (32, 42, 37), its release ESC [ M # * %.
+void InputParser::x10Mouse(std::string_view report)
+{
+    int b = uint8_t(report[0]) - 32, x = uint8_t(report[1]) - 32, y = uint8_t(report[2]) - 32;
+    bool release = (b & (3 | 64)) == 3;
+    if (release)
+        b = (b & ~3) | x10Pressed;
+    else if (!(b & (32 | 64)))
+        x10Pressed = b & 3;
+    mouse(b, x, y, !release);
+}
+
 void InputParser::mouse(int b, int x, int y, bool press)
 {
     if (pasting || b < 0 || x < 1 || y < 1 || x > INT16_MAX || y > INT16_MAX || (b & 32))
@@ -528,7 +548,9 @@ void InputParser::control(uint8_t byte, Modifiers mods)
     case 0x7F: named(Key::Backspace, mods); return;
     default: break;
     }
-    if (byte >= 0x01 && byte <= 0x1A && !pasting) {
+    if (byte == 0x1C && !pasting)
+        command('\\');
+    if (byte >= 0x01 && byte <= 0x1A && !pasting && !command(char('a' + byte - 1))) {
         char letter = char('a' + byte - 1);
         mods.ctrl = true;
         if (auto key = keyboard::controlKeystroke(letter, keyboard::usLayoutKey(letter), mods))
@@ -566,7 +588,7 @@ void InputParser::typed(char32_t c, Modifiers mods)
     Key key = keyboard::usLayoutKey(c);
     if (mods.ctrl) {
         char letter = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-        if (c < 0x80)
+        if (c < 0x80 && !command(letter))
             if (auto stroke = keyboard::controlKeystroke(letter, key, mods))
                 pushKey(*stroke);
         return;
@@ -574,6 +596,17 @@ void InputParser::typed(char32_t c, Modifiers mods)
     int code = cp437::fromUnicode(c);
     if (code >= 32)
         pushKey({uint8_t(code), keyboard::scanCode(key)});
+}
+
+// Ctrl with `letter` as the shell has it: the kitty protocol and xterm's
+// modifyOtherKeys send these as the letter with Ctrl, the others as its control character.
+bool InputParser::command(char letter)
+{
+    if (letter != 'c' && letter != '\\' && letter != 'z')
+        return false;
+    if (commands.size() < MaxKeys)
+        commands.push_back(letter == 'z' ? Command::Suspend : Command::Quit);
+    return true;
 }
 
 void InputParser::pushKey(keyboard::Keystroke key)

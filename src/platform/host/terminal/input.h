@@ -45,6 +45,11 @@ public:
     // dropped, never typed.
     void useKittyKeys(bool on) { kittyKeys = on; }
 
+    // Ctrl+C and Ctrl+\ (quit) and Ctrl+Z (suspend), typed outside a paste:
+    // the line sends no signals for them, so they come here as keys.
+    enum class Command : uint8_t { Quit, Suspend };
+    bool takeCommand(Command& command);
+
     bool takeKey(keyboard::Keystroke& key);
     // x and y: the terminal's cell, 0-based.
     bool takePointer(keyboard::PointerEvent& event);
@@ -78,6 +83,7 @@ private:
     void finishSs3(std::string_view params, char final);
     void codeKey(int code, int shifted, keyboard::Modifiers mods);
     void mouse(int button, int x, int y, bool press);
+    void x10Mouse(std::string_view report);
     void reset();
     void endPaste();
 
@@ -85,6 +91,7 @@ private:
     void named(keyboard::Key key, keyboard::Modifiers mods);
     void keypad(char ch, keyboard::Key key, keyboard::Modifiers mods);
     void typed(char32_t c, keyboard::Modifiers mods);
+    bool command(char letter);
     void pushKey(keyboard::Keystroke key);
     void pushReply(char kind, std::string text, char final);
 
@@ -99,7 +106,9 @@ private:
     int pendingBytes = 0;          // X10 mouse bytes still to come, or UTF-8 continuation bytes
     keyboard::Modifiers utf8Mods;  // Alt, when ESC came before the character
     int64_t lastByteUs = 0;
+    int x10Pressed = 0;  // the button an X10 release lets go of
 
+    std::deque<Command> commands;
     std::deque<keyboard::Keystroke> keys;
     std::deque<keyboard::PointerEvent> pointers;
     std::deque<Reply> replies;

@@ -19,6 +19,10 @@ constexpr int SymbolPixels = 8;
 // twice as high as wide.
 constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 
+// The plane's pixels a side at the most: a terminal's claim of more (a huge
+// cell, a huge window) gets a plane this large, centred.
+constexpr int MaxPlanePixels = 4096;
+
 // Kitty's images are tiles of this many cells with ids of their own, so that
 // a change is sent again as the few tiles it touches, each replacing itself.
 constexpr int TileColumns = 2, TileRows = 2;
@@ -164,14 +168,18 @@ void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
     int w = cellWidth > 0 ? cellWidth : caps.cellWidth, h = cellHeight > 0 ? cellHeight : caps.cellHeight;
     if (w <= 0 || h <= 0)
         w = AssumedCellWidth, h = AssumedCellHeight;
-    // Whole cells at 4:3 as near as they come, within the terminal.
-    video::PixelRect area = video::pictureArea(terminalColumns * w, terminalRows * h);
-    int usedColumns = std::min(terminalColumns, (area.right - area.left + w / 2) / w),
-        usedRows = std::min(terminalRows, (area.bottom - area.top + h / 2) / h);
+    // Whole cells at 4:3 as near as they come, within the terminal and the
+    // largest plane.
+    bool symbolsMode = caps.graphics == Graphics::Symbols;
+    int fitColumns = std::min(terminalColumns, MaxPlanePixels / (symbolsMode ? SymbolPixels : w)),
+        fitRows = std::min(terminalRows, MaxPlanePixels / (symbolsMode ? SymbolPixels : h));
+    video::PixelRect area = video::pictureArea(fitColumns * w, fitRows * h);
+    int usedColumns = std::min(fitColumns, (area.right - area.left + w / 2) / w),
+        usedRows = std::min(fitRows, (area.bottom - area.top + h / 2) / h);
     if (usedColumns == 0 || usedRows == 0)
         usedColumns = usedRows = 0;
     placed = {(terminalColumns - usedColumns) / 2, (terminalRows - usedRows) / 2, usedColumns, usedRows};
-    if (caps.graphics == Graphics::Symbols) {
+    if (symbolsMode) {
         cellW = cellH = SymbolPixels;
         grid.resize(terminalColumns, terminalRows);
         for (TermCell& cell : grid.cells)
@@ -181,13 +189,19 @@ void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
         cellH = h;
     }
     target.assign(size_t(placed.columns * cellW) * size_t(placed.rows * cellH), 0xFF000000);
+    // In pixels the picture keeps 4:3 exactly, black in what is left of its cells.
+    picture = symbolsMode ? video::PixelRect{0, 0, placed.columns * cellW, placed.rows * cellH}
+                          : video::pictureArea(placed.columns * cellW, placed.rows * cellH);
     scaler = video::PictureScaler{};
     redrawAll = true;
 }
 
 video::ShownRect PlaneDrawer::shown() const
 {
-    return {double(placed.column), double(placed.row), double(placed.columns), double(placed.rows)};
+    if (cellW <= 0 || cellH <= 0)
+        return {double(placed.column), double(placed.row), 0, 0};
+    return {placed.column + double(picture.left) / cellW, placed.row + double(picture.top) / cellH,
+            double(picture.right - picture.left) / cellW, double(picture.bottom - picture.top) / cellH};
 }
 
 std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
@@ -211,9 +225,9 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
         drawSymbols(image, damage);
         return bytes;
     }
-    int width = placed.columns * cellW, height = placed.rows * cellH;
+    int width = placed.columns * cellW;
     video::PixelRect changed = scaler.draw(image, video::GraphWidth, video::GraphHeight, damage, target.data(), width,
-                                           {0, 0, width, height});
+                                           picture);
     if (changed.empty())
         return bytes;
     CellRect cells{changed.left / cellW, changed.top / cellH, 0, 0};

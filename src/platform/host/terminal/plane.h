@@ -86,6 +86,7 @@ private:
     int terminalColumns = 0, terminalRows = 0;
     int cellW = 0, cellH = 0;  // pixels of a cell (pixel modes) or of its symbol (symbols mode: 8x8)
     CellRect placed;
+    video::PixelRect picture;  // where the picture is in the area's pixels
     CellGrid grid;
 
     ChafaTermInfo* termInfo = nullptr;

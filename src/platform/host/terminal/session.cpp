@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace host::terminal {
 
@@ -31,7 +33,9 @@ int keptStderr = -1;     // the real standard error while it is set aside
 int stderrCapture = -1;  // what was written to standard error meanwhile
 
 constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every other signal whose default ends the process (the real-time ones too).
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU,
+                                SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR,  SIGIO,  SIGSTKFLT};
 
 void writeAll(int fd, const char* p, size_t n)
 {
@@ -82,7 +86,7 @@ void note(unsigned signal)
     errno = saved;
 }
 
-// Ctrl+Z, dealt with in the loop, where no frame is being written.
+// SIGTSTP from another, dealt with in the loop, where no frame is being written.
 constexpr unsigned Stopping = 8;
 
 void onEnding(int) { note(Session::Ending); }
@@ -98,6 +102,53 @@ void onCrash(int signal)
     giveBackStderr();
     ::signal(signal, SIG_DFL);
     raise(signal);
+}
+
+void handleCrash(int signal)
+{
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN)
+        return;  // ignored as the program was started: it ends nothing
+    action = {};
+    action.sa_handler = onCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+}
+
+// The parent of process `pid`, from /proc; 0 when it cannot be read.
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name = line.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    std::istringstream rest(line.substr(name + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+// Whether a stop would wait for ever: no process up the line of parents is a
+// job-control shell of this session, which alone can go on (as the kernel
+// drops a terminal's stop for such an orphaned group). So is the session
+// leader that ssh -t starts.
+bool orphaned()
+{
+    pid_t session = getsid(0), group = getpgrp();
+    for (pid_t p = getpid(); p > 1;) {
+        pid_t parent = parentOf(p);
+        if (parent <= 1 || getsid(parent) != session)
+            return true;
+        if (getpgid(parent) != group)
+            return false;
+        p = parent;
+    }
+    return true;
 }
 
 void closeAtExit()
@@ -134,7 +185,9 @@ bool Session::open(std::string& why)
     raw = found;
     raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~tcflag_t(OPOST);
-    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+    // No signals from the line either: Ctrl+C, Ctrl+\ and Ctrl+Z come as keys,
+    // which act outside a paste only.
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
     raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
@@ -146,13 +199,10 @@ bool Session::open(std::string& why)
     std::atexit(closeAtExit);
     for (int s : EndingSignals)
         handle(s, onEnding);
-    for (int s : CrashSignals) {
-        struct sigaction action {};
-        action.sa_handler = onCrash;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(s, &action, nullptr);
-    }
+    for (int s : CrashSignals)
+        handleCrash(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        handleCrash(s);
     handle(SIGWINCH, onResize);
     handle(SIGTSTP, onStop);
     handle(SIGCONT, onContinue);
@@ -221,25 +271,37 @@ void Session::wait(int timeoutMs)
     }
 }
 
+bool Session::suspend()
+{
+    if (orphaned())
+        return false;
+    giveBack();
+    // The whole job stops, as a terminal's Ctrl+Z stops it, by the default
+    // action, which the kernel drops should the group be orphaned after all.
+    ::signal(SIGTSTP, SIG_DFL);
+    kill(0, SIGTSTP);
+    handle(SIGTSTP, onStop);
+    // The return's SIGCONT asks for what is done here already.
+    pending &= ~unsigned(Resumed | Resized);
+    // Back, as after fg: the shell has set the line as it likes it.
+    tcgetattr(STDIN_FILENO, &found);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    taken = true;
+    write(enterSequence);
+    return true;
+}
+
 unsigned Session::takeSignals()
 {
     unsigned got = pending.exchange(0);
-    if (got & Stopping) {
-        giveBack();
-        kill(getpid(), SIGSTOP);
-        // The return's SIGCONT asks for what is done here already.
-        pending &= ~unsigned(Resumed | Resized);
-        // Back, as after fg: the shell has set the line as it likes it.
-        tcgetattr(STDIN_FILENO, &found);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-        taken = true;
-        write(enterSequence);
-        got = (got & ~Stopping) | Resumed | Resized;
+    if ((got & Stopping) && suspend()) {
+        got |= Resumed | Resized;
     } else if (got & Resumed) {
         // Stopped by another's SIGSTOP: the line may have been set meanwhile.
         tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
         write(enterSequence);
     }
+    got &= ~Stopping;
     if (gone)
         got |= Ending;
     return got;

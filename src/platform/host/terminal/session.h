@@ -1,9 +1,9 @@
 // The terminal the program runs in, taken over for the run and given back as
 // it was found on every way out: its line settings, the modes the program
 // changed, the main screen, the cursor and the colours: at exit, and from a
-// crash signal's handler before the program dies. The ending signals,
-// Ctrl+Z, the return from it and a change of size are noted for the host's
-// loop.
+// handler of every signal that would end it before the program dies. The
+// ending signals, SIGTSTP, the return from a stop and a change of size are
+// noted for the host's loop.
 #pragma once
 #include <sys/ioctl.h>
 
@@ -18,7 +18,8 @@ public:
     enum Signal : unsigned { Ending = 1, Resized = 2, Resumed = 4 };
 
     // Takes the terminal on standard input and output into raw mode: keys
-    // come as typed, Ctrl+C and Ctrl+Z still as signals. Standard error,
+    // come as typed, Ctrl+C, Ctrl+\ and Ctrl+Z among them (the line sends
+    // no signals, so that none acts inside a paste). Standard error,
     // when it is the terminal, is kept aside and shown after the run, so that
     // no message lands on the screen. False, with the reason, without a terminal.
     bool open(std::string& why);
@@ -39,10 +40,14 @@ public:
     // `timeoutMs` passes (-1: for ever).
     void wait(int timeoutMs);
 
-    // Takes the signals noted (a mask of Signal). Ctrl+Z is dealt with here:
-    // the terminal is given back, the program stops, and on its return the
-    // terminal is taken again (Resumed).
+    // Takes the signals noted (a mask of Signal); a SIGTSTP is dealt with
+    // here as suspend() (then Resumed and Resized).
     unsigned takeSignals();
+
+    // Ctrl+Z: the terminal is given back, the job stops, and on its return
+    // the terminal is taken again; true then. False, doing nothing, where
+    // no job-control shell could resume it (ssh -t host klangoscope -t).
+    bool suspend();
 
     // The terminal's size in cells and, where it tells, pixels.
     winsize size() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -26,16 +27,24 @@ constexpr int64_t AnswerTimeUs = 400'000;
 
 // The modes the program changes, each given back as the terminal says it
 // was found: auto-wrap, the cursor shown, the three mouse reports and the
-// SGR form, bracketed paste, and sixel's cursor beside an image.
+// SGR form, bracketed paste, sixel's cursor beside an image (only where
+// sixel is drawn: others log it as unknown) and xterm's Meta as ESC.
 struct Mode {
     int number;
     bool setByDefault;  // when the terminal does not say
     bool setForRun;
 };
-constexpr int SixelCursorBeside = 8452;
+constexpr int SixelCursorBeside = 8452, MetaSendsEscape = 1036;
 constexpr Mode Modes[] = {
-    {7, true, false},     {25, true, false},   {1000, false, true}, {1002, false, false},
-    {1003, false, false}, {1006, false, true}, {2004, false, true}, {SixelCursorBeside, false, false},
+    {7, true, false},
+    {25, true, false},
+    {1000, false, true},
+    {1002, false, false},
+    {1003, false, false},
+    {1006, false, true},
+    {2004, false, true},
+    {SixelCursorBeside, false, true},
+    {MetaSendsEscape, false, true},
 };
 
 std::string modeQueries()
@@ -121,20 +130,26 @@ void TerminalHost::detect()
     capabilities = decideCapabilities(environment, replies, session.size(), chosenGraphics);
     if (!capabilities.notice.empty())
         std::fprintf(stderr, "%s: %s\n", program().name.c_str(), capabilities.notice.c_str());
-    writer = std::make_unique<CellWriter>(capabilities.trueColor ? ColourDepth::TrueColour : ColourDepth::Ansi16,
-                                          capabilities.synchronizedUpdate);
+    writer = std::make_unique<CellWriter>(capabilities.colours, capabilities.synchronizedUpdate);
     plane = std::make_unique<PlaneDrawer>(capabilities);
     parser.useKittyKeys(capabilities.kittyKeyboard);
 
-    std::string enter = "\x1b[?1049h\x1b[?25l", leave = "\x1b[0m\x1b[2J";
+    // xterm, kitty and tmux keep one mouse mode, which a reset of any of
+    // 1000, 1002 and 1003 turns off: every reset goes before the sets.
+    std::string enterResets, enterSets, leaveResets, leaveSets;
     for (const Mode& m : Modes) {
         if (m.number == 25)
             continue;  // hidden until the emulated cursor shows
-        // After a sixel image the cursor stays beside it, not on the row below.
-        bool on = m.number == SixelCursorBeside ? capabilities.graphics == Graphics::Sixel : m.setForRun;
-        enter += modeSet(m.number, on);
-        leave += modeSet(m.number, modeFound(replies, m.number).value_or(m.setByDefault));
+        if (m.number == SixelCursorBeside && capabilities.graphics != Graphics::Sixel)
+            continue;
+        if (m.number == MetaSendsEscape && !capabilities.eightBitMeta)
+            continue;
+        bool was = modeFound(replies, m.number).value_or(m.setByDefault);
+        (m.setForRun ? enterSets : enterResets) += modeSet(m.number, m.setForRun);
+        (was ? leaveSets : leaveResets) += modeSet(m.number, was);
     }
+    std::string enter = "\x1b[?1049h\x1b[?25l" + enterResets + enterSets,
+                leave = "\x1b[0m\x1b[2J" + leaveResets + leaveSets;
     if (capabilities.kittyKeyboard) {
         enter += "\x1b[>1u";  // Escape told apart from the sequences
         leave += "\x1b[<u";
@@ -149,8 +164,10 @@ bool TerminalHost::startVideo()
         return true;
     std::string why;
     if (!session.open(why)) {
+        // Nothing can be shown: the graphics library's message would add
+        // nothing but a second line to this one.
         std::fprintf(stderr, "%s: no terminal: %s\n", program().name.c_str(), why.c_str());
-        return false;
+        std::exit(1);
     }
     detect();
     layOut();
@@ -162,16 +179,16 @@ bool TerminalHost::startVideo()
 // asks to be enlarged, and the program goes on meanwhile.
 void TerminalHost::layOut()
 {
-    winsize size = session.size();
-    columns = std::max<int>(1, size.ws_col);
-    rows = std::max<int>(1, size.ws_row);
+    TerminalSize size = terminalSize(session.size());
+    columns = size.columns;
+    rows = size.rows;
     tooSmall = columns < video::TextColumns || rows < video::TextRows;
     textColumn = std::max(0, (columns - video::TextColumns) / 2);
     textRow = std::max(0, (rows - video::TextRows) / 2);
     // An image that reaches the last row scrolls the screen up a row in
     // xterm, whatever the cursor's place after it: images keep off that row.
     int planeRows = capabilities.graphics == Graphics::Symbols ? rows : std::max(1, rows - 1);
-    plane->resize(columns, planeRows, size.ws_xpixel / std::max(1, columns), size.ws_ypixel / std::max(1, rows));
+    plane->resize(columns, planeRows, size.cellWidth, size.cellHeight);
     screen.resize(columns, rows);
     stale = true;
 }
@@ -186,6 +203,12 @@ void TerminalHost::takeInput()
         parser.feed(bytes, now);
     if (parser.deadlineUs() <= now)
         parser.expire(now);
+    for (InputParser::Command c; parser.takeCommand(c);) {
+        if (c == InputParser::Command::Quit)
+            quit = true;
+        else if (session.suspend())
+            layOut();
+    }
     for (Keystroke k; parser.takeKey(k);)
         keys.push_back(k);
     for (PointerEvent p; parser.takePointer(p);)
