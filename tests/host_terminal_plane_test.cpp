@@ -127,10 +127,10 @@ TEST_F(TerminalPlaneTest, LaysThePlaneOutAtFourToThreeOnWholeCells)
         {Graphics::Sixel, 1, 1, 10, 20, {0, 0, 0, 0}},
         // Cells of 6x13: the picture in them 4:3 in pixels, black at the sides.
         {Graphics::Sixel, 100, 30, 6, 13, {6, 0, 87, 30}},
-        // The largest terminal laid out: the plane at most 4096 pixels a side, centred.
-        {Graphics::Sixel, 1024, 512, 8, 16, {256, 160, 512, 192}},
-        {Graphics::Kitty, 1024, 512, 256, 256, {504, 250, 16, 12}},
-        {Graphics::Symbols, 1024, 512, 0, 0, {256, 160, 512, 192}},
+        // The largest terminal laid out: the plane at most 3072 pixels a side, centred.
+        {Graphics::Sixel, 1024, 512, 8, 16, {320, 184, 384, 144}},
+        {Graphics::Kitty, 1024, 512, 256, 256, {506, 251, 12, 9}},
+        {Graphics::Symbols, 1024, 512, 0, 0, {320, 184, 384, 144}},
     };
     for (const Case& c : cases) {
         Capabilities caps = capsFor(c.graphics);
@@ -138,7 +138,7 @@ TEST_F(TerminalPlaneTest, LaysThePlaneOutAtFourToThreeOnWholeCells)
         PlaneDrawer plane(caps);
         plane.resize(c.columns, c.rows);
         EXPECT_EQ(plane.area(), c.area) << c.columns << "x" << c.rows;
-        EXPECT_LE(plane.pixels().size(), size_t(4096) * 4096);
+        EXPECT_LE(plane.pixels().size(), size_t(3072) * 3072);
         if (c.graphics != Graphics::Symbols && c.area.columns > 0) {
             // Squares stay square within a pixel.
             double w = plane.shown().width * c.cellWidth, h = plane.shown().height * c.cellHeight;

@@ -11,6 +11,7 @@ import select
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import time
 
@@ -175,17 +176,29 @@ def clean_environment(**more):
     return env
 
 
+JobShell = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
+
+
 class Terminal:
     """A pseudo-terminal of `columns` x `rows` with a shell's prompt on its
-    main screen, the program started on it as a shell starts a job (its own
-    session, the terminal its controlling one), and pyte reading it."""
+    main screen, the program started on it as a job-control shell starts a
+    job (job_shell.py: the shell in its own session, the terminal its
+    controlling one, the program in a process group of its own), and pyte
+    reading it."""
 
     Prompt = "$ klangoscope --terminal"
 
-    def __init__(self, argv, cwd, env, columns=100, rows=30, cell=(0, 0), answers=b""):
+    def __init__(self, argv, cwd, env, columns=100, rows=30, cell=(0, 0), answers=b"", job_control=True,
+                 told=None, emulate=True):
         """`cell`: a cell's size in pixels, as the terminal tells it (0: it
         does not); `answers`: replies waiting before the program starts,
-        which it reads as the terminal's answers to its queries."""
+        which it reads as the terminal's answers to its queries. Without
+        `job_control` the program is itself the session's leader, with no
+        shell that could resume it, as `ssh -t host klangoscope -t` starts it.
+        `told`: the size (columns, rows, x pixels, y pixels) the terminal
+        tells instead of its own, which pyte keeps. Without `emulate` pyte
+        reads nothing (it would take minutes over a huge image) and only the
+        output's last bytes are kept."""
         self.master, self.slave = os.openpty()
         self.cell = cell
         self.as_shown = lambda cell: cell  # how a reference cell is to look
@@ -195,12 +208,24 @@ class Terminal:
         self.screen.write_process_input = lambda text: os.write(self.master, text.encode())
         self.stream.feed((self.Prompt + "\r\n").encode())
         self.resize(columns, rows)
+        if told:
+            fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", told[1], told[0], told[2], told[3]))
         self.found = stty(self.slave)
         self.raw = bytearray()
+        self.emulate = emulate
         os.write(self.master, answers)
+        told, tell = os.pipe() if job_control else (None, None)
+        if job_control:
+            argv = [sys.executable, JobShell, str(tell), *argv]
         self.process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=self.slave, stdout=self.slave,
                                         stderr=self.slave, start_new_session=True,
+                                        pass_fds=(tell,) if job_control else (),
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        self.pid = self.process.pid  # the program's
+        if job_control:
+            os.close(tell)
+            with os.fdopen(told) as pid:
+                self.pid = int(pid.readline())
 
     def resize(self, columns, rows):
         """The terminal's new size, as a terminal window tells it (the kernel
@@ -229,7 +254,10 @@ class Terminal:
             return b""
         self.read_at = time.perf_counter()  # before pyte takes its time over it
         self.raw += data
-        self.stream.feed(data)
+        if self.emulate:
+            self.stream.feed(data)
+        else:
+            del self.raw[:-4096]
         return data
 
     def settle(self, quiet=0.3):
@@ -266,7 +294,7 @@ class Terminal:
         return stty(self.slave)
 
     def signal(self, number):
-        os.kill(self.process.pid, number)
+        os.kill(self.pid, number)
 
     def differences(self, reference, limit=5):
         """The cells that differ from a reference screen, at the centred place."""
@@ -294,36 +322,55 @@ class Terminal:
         while self.process.poll() is None and time.monotonic() < end:
             self.read(0.05)
         if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+            self.kill()
             return None
         self.settle(0.05)
         return self.process.returncode
 
+    def peak_memory(self):
+        """The program's largest resident size so far, in bytes."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        return 0
+
     def cpu_seconds(self):
         """The program's user and system time so far."""
-        with open(f"/proc/{self.process.pid}/stat") as stat:
+        with open(f"/proc/{self.pid}/stat") as stat:
             fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def state(self):
+        """The program's state as /proc tells it: R, S, T (stopped), Z..."""
+        with open(f"/proc/{self.pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
 
     def stopped(self, timeout=Timeout):
         """Waits until the program has stopped itself (after Ctrl+Z)."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             self.read(0.05)
-            with open(f"/proc/{self.process.pid}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "T":
-                    return True
+            if self.state() == "T":
+                return True
         return False
 
     def close_output(self):
         os.close(self.master)
         self.master = None
 
-    def close(self):
+    def kill(self):
+        """The program and its shell ended, whatever they are doing."""
         if self.process.poll() is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
+
+    def close(self):
+        self.kill()
         for fd in (self.master, self.slave):
             if fd is not None:
                 os.close(fd)

@@ -94,8 +94,12 @@ int ansiText(int fg, int bg)
                 int a = ansiOf(f), on = ansiOf(b);
                 bool lighter = luminance(video::VgaColours[f]) >= luminance(video::VgaColours[b]);
                 int light[] = {15, 7}, dark[] = {0, 8};
-                int tries[] = {a, a ^ 8, lighter ? light[0] : dark[0], lighter ? light[1] : dark[1],
-                               lighter ? dark[0] : light[0], lighter ? dark[1] : light[1]};
+                int tries[] = {a,
+                               a ^ 8,
+                               lighter ? light[0] : dark[0],
+                               lighter ? light[1] : dark[1],
+                               lighter ? dark[0] : light[0],
+                               lighter ? dark[1] : light[1]};
                 t[f][b] = a;
                 if (a == on)
                     continue;  // the same colour hides on purpose

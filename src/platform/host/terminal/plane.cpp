@@ -19,13 +19,15 @@ constexpr int SymbolPixels = 8;
 // twice as high as wide.
 constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 
-// The plane's pixels a side at the most: a terminal's claim of more (a huge
-// cell, a huge window) gets a plane this large, centred.
-constexpr int MaxPlanePixels = 4096;
+// The plane's pixels a side at the most, as a 4K screen shows it whole: a
+// terminal's claim of more (a huge cell, a huge window) gets a plane this
+// large, centred.
+constexpr int MaxPlanePixels = 3072;
 
-// Kitty's images are tiles of this many cells with ids of their own, so that
-// a change is sent again as the few tiles it touches, each replacing itself.
-constexpr int TileColumns = 2, TileRows = 2;
+// Kitty's images are tiles of 2x2 cells with ids of their own, so that a
+// change is sent again as the few tiles it touches, each replacing itself;
+// on a plane of many cells, fewer tiles of more.
+constexpr int TileCells = 2, MostTilesAcross = 64, MostTilesDown = 48;
 constexpr int FirstTileId = 0x4B5000;  // far from the small ids other programs pick
 
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
@@ -192,6 +194,8 @@ void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
     // In pixels the picture keeps 4:3 exactly, black in what is left of its cells.
     picture = symbolsMode ? video::PixelRect{0, 0, placed.columns * cellW, placed.rows * cellH}
                           : video::pictureArea(placed.columns * cellW, placed.rows * cellH);
+    tileColumns = std::max(TileCells, ceilDiv(placed.columns, MostTilesAcross));
+    tileRows = std::max(TileCells, ceilDiv(placed.rows, MostTilesDown));
     scaler = video::PictureScaler{};
     redrawAll = true;
 }
@@ -240,12 +244,12 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     }
     if (caps.graphics == Graphics::Iterm)
         return bytes + drawImage(cells, 0, false);
-    int tilesAcross = ceilDiv(placed.columns, TileColumns);
-    for (int ty = cells.row / TileRows; ty < ceilDiv(cells.row + cells.rows, TileRows); ++ty)
-        for (int tx = cells.column / TileColumns; tx < ceilDiv(cells.column + cells.columns, TileColumns); ++tx) {
-            CellRect tile{tx * TileColumns, ty * TileRows, 0, 0};
-            tile.columns = std::min(TileColumns, placed.columns - tile.column);
-            tile.rows = std::min(TileRows, placed.rows - tile.row);
+    int tilesAcross = ceilDiv(placed.columns, tileColumns);
+    for (int ty = cells.row / tileRows; ty < ceilDiv(cells.row + cells.rows, tileRows); ++ty)
+        for (int tx = cells.column / tileColumns; tx < ceilDiv(cells.column + cells.columns, tileColumns); ++tx) {
+            CellRect tile{tx * tileColumns, ty * tileRows, 0, 0};
+            tile.columns = std::min(tileColumns, placed.columns - tile.column);
+            tile.rows = std::min(tileRows, placed.rows - tile.row);
             int id = FirstTileId + ty * tilesAcross + tx;
             bool replaced = std::find(sentTiles.begin(), sentTiles.end(), id) != sentTiles.end();
             if (!replaced)

@@ -95,7 +95,8 @@ private:
     video::PictureScaler scaler;
     std::vector<uint32_t> target;  // the plane at its size on the terminal
     std::vector<int> sentTiles;    // kitty: the ids on the terminal
-    bool redrawAll = true;         // since the layout changed
+    int tileColumns = 0, tileRows = 0;
+    bool redrawAll = true;  // since the layout changed
 };
 
 }  // namespace host::terminal
