@@ -20,7 +20,8 @@ packages=(
   lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
   openbox                            # a window manager, which fullscreen is asked of, for the e2e test
   libchafa-dev                       # the terminal host's pictures: sixel, kitty, iTerm2 or symbols
-  python3-pyte libsixel-bin xterm    # tests of the terminal host: a terminal emulator, a sixel decoder, a real terminal
+  python3-pyte libsixel-bin xterm    # tests of the terminal host: a terminal emulator, a sixel decoder, a real terminal,
+  tmux                               #   and a multiplexer inside it
   emscripten                         # the browser build
   chromium chromium-driver python3-selenium  # tests of the page in a headless browser
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer

@@ -4,12 +4,17 @@
 # of the menu (its colours in the centred 80x25 cells), of the staff page
 # after N (the four staves' lines as rows of dark pixels on light grey, and
 # notes drawn on the first), and of the same page in symbols mode; Escape
-# twice ends the program with status 0. The screenshots are kept in OUTDIR.
-#   bash xterm.sh path/to/klangoscope SAMPLES OUTDIR
+# twice ends the program with status 0. Then the mouse as xterm reports it:
+# xdotool's clicks open the pick list, load an entry, end a presentation;
+# and in tmux inside xterm, the pane's mouse flags those the program asked
+# for, and a click that tmux forwards opens the pick list. The screenshots
+# are kept in OUTDIR; REFERENCE prints the screens the clicks aim at.
+#   bash xterm.sh path/to/klangoscope SAMPLES OUTDIR REFERENCE
 set -u
 program=$(realpath "$1")
 samples=$(realpath "$2")
 out=$3
+reference=$(realpath "$4")
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib/lib.sh
 . "$(dirname "$0")/../e2e/lib/lib.sh"
 e2e_setup
@@ -19,14 +24,18 @@ e2e_start_xvfb 1280x1024x24
 Columns=100 Rows=30 Border=2  # xterm's inner border
 
 # Starts xterm running the program with the arguments given, and waits for its
-# window. xterm says TERM=xterm, for which the program would take the 16 ANSI
-# colours of xterm's own palette; COLORTERM asks for the VGA's exact ones.
+# window. xterm says TERM=xterm, and tells the program by its version that it
+# has direct colour.
 start_xterm() {
+    start_xterm_running env SDL_AUDIODRIVER=dummy "$program" --terminal "$@"
+}
+
+# The same with any command.
+start_xterm_running() {
     E2E_PROGRAM_PID=
     # shellcheck disable=SC2016  # expanded by the shell inside xterm
     (cd "$samples" && exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry ${Columns}x${Rows} \
-        -e sh -c '"$@"; echo $? >"$0"' "$E2E_TMP/status" env COLORTERM=truecolor SDL_AUDIODRIVER=dummy \
-        "$program" --terminal "$@" 2>"$E2E_TMP/xterm.log") &
+        -e sh -c '"$@"; echo $? >"$0"' "$E2E_TMP/status" "$@" 2>"$E2E_TMP/xterm.log") &
     E2E_PROGRAM_PID=$!
     rm -f "$E2E_TMP/status"
     E2E_WINDOW=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --pid "$E2E_PROGRAM_PID" | head -n 1)
@@ -35,10 +44,14 @@ start_xterm() {
     CellW=$(((E2E_WIN_W - 2 * Border) / Columns)) CellH=$(((E2E_WIN_H - 2 * Border) / Rows))
 }
 
+# Where the 80x25 screen starts in the terminal's cells; tmux's status line
+# takes a row.
+X0=$(((Columns - 80) / 2)) Y0=$(((Rows - 25) / 2))
+
 # The mean colour of the 80x25 screen's cell (row $1, column $2) in $E2E_SHOT,
 # a pixel in from its edges.
 cell_mean() {
-    local x=$((Border + ((Columns - 80) / 2 + $2) * CellW + 1)) y=$((Border + ((Rows - 25) / 2 + $1) * CellH + 1))
+    local x=$((Border + (X0 + $2) * CellW + 1)) y=$((Border + (Y0 + $1) * CellH + 1))
     convert "$E2E_SHOT" -crop "$((CellW - 2))x$((CellH - 2))+$x+$y" +repage -scale '1x1!' -format '%[hex:p{0,0}]' info:
 }
 
@@ -132,10 +145,37 @@ check_notes() {
 quit_with_escape() {
     e2e_keys Escape
     sleep 1  # the presentation stops after the tone that is sounding
+    quit_from_menu "$1"
+}
+quit_from_menu() {
     e2e_keys Escape
     e2e_poll 0.1 test -s "$E2E_TMP/status" || e2e_fail "$1: the program did not end"
     [ "$(cat "$E2E_TMP/status")" = 0 ] || e2e_fail "$1: exit status $(cat "$E2E_TMP/status")"
     e2e_poll 0.1 e2e_program_ended || e2e_fail "$1: xterm did not close"
+}
+
+# A click of xdotool's button $3 (1 by default) in the middle of the 80x25
+# screen's cell (row $1, column $2).
+click_cell() {
+    local x=$((Border + (X0 + $2) * CellW + CellW / 2)) y=$((Border + (Y0 + $1) * CellH + CellH / 2))
+    e2e_pointer_at "$x" "$y" ||
+        xdotool mousemove --window "$E2E_WINDOW" --sync "$x" "$y" || e2e_fail "cannot move the pointer"
+    xdotool click "${3:-1}"
+}
+
+# The row and the middle column of text $1 on the headless host's screen
+# after the keys that follow it.
+cell_of() {
+    local text=$1
+    shift
+    "$reference" "$samples" "$@" | /usr/bin/python3 -c '
+import sys
+lines, text = sys.stdin.read().splitlines(), sys.argv[1]
+for row, line in enumerate(lines[-50:-25]):
+    if text in line:
+        print(row, line.index(text) + len(text) // 2)
+        break
+' "$text"
 }
 
 start_xterm ELISE.MUS
@@ -171,4 +211,46 @@ check_notes symbols
 broken=$(unbroken_staves) || e2e_fail "symbols: the staves the notes have not reached are broken: $broken, not ${Lines[*]:5}"
 cp "$E2E_SHOT" "$out/xterm-symbols.png"
 quit_with_escape symbols
-echo "ok: menu, staff page in sixel and in symbols; screenshots in $out"
+
+# The mouse: a click on Load opens the pick list, two on TWINKLE.MUS load it
+# (N then plays it, no error pop-up), and a click ends the presentation.
+read -r load_row load_column <<<"$(cell_of "Load music" )"
+read -r entry_row entry_column <<<"$(cell_of TWINKLE.MUS L)"
+{ [ -n "$load_row" ] && [ -n "$entry_row" ]; } || e2e_fail "the reference shows no Load or TWINKLE.MUS"
+start_xterm
+e2e_poll 0.1 menu_shown || e2e_fail "clicks: the menu never showed"
+pick_list_shown() {
+    e2e_screenshot "$E2E_SHOT" && ! e2e_near "$(cell_mean 15 45)" 0000AA 8
+}
+click_cell "$load_row" "$load_column"
+e2e_poll 0.1 pick_list_shown || e2e_fail "clicks: a click on Load music file did not open the pick list"
+click_cell "$entry_row" "$entry_column"
+sleep 0.3
+click_cell "$entry_row" "$entry_column"
+e2e_poll 0.1 menu_shown || e2e_fail "clicks: two clicks on TWINKLE.MUS did not load it"
+e2e_keys n
+e2e_poll 0.1 staff_page_shown || e2e_fail "clicks: N after the clicks shows no staff page"
+cp "$E2E_SHOT" "$out/xterm-clicked.png"
+click_cell 12 40
+e2e_poll 0.1 menu_shown || e2e_fail "clicks: a click did not end the presentation"
+quit_from_menu clicks
+
+# tmux inside xterm, with its mouse on: the pane's flags are those the
+# program set, and a click in xterm that tmux forwards opens the pick list.
+tmux_conf=$E2E_TMP/tmux.conf
+printf 'set -g mouse on\nset -g status on\n' >"$tmux_conf"
+tmux_run() { tmux -S "$E2E_TMP/tmux.socket" "$@"; }
+start_xterm_running tmux -S "$E2E_TMP/tmux.socket" -f "$tmux_conf" new-session \
+    env SDL_AUDIODRIVER=dummy "$program" --terminal
+Y0=$(((Rows - 1 - 25) / 2))
+tmux_shows() { tmux_run capture-pane -p | grep -q "$1"; }
+e2e_poll 0.1 tmux_shows "Load music file" || e2e_fail "tmux: the menu never showed"
+flags=$(tmux_run display -p '#{mouse_standard_flag} #{mouse_button_flag} #{mouse_all_flag} #{mouse_sgr_flag}')
+[ "$flags" = "1 0 0 1" ] || e2e_fail "tmux: the pane's mouse flags (standard, button, all, SGR) are $flags, not 1 0 0 1"
+click_cell "$load_row" "$load_column"
+e2e_poll 0.1 tmux_shows TWINKLE.MUS || e2e_fail "tmux: a click on Load music file did not open the pick list"
+e2e_keys Escape
+e2e_poll 0.1 tmux_shows "Load music file" || e2e_fail "tmux: Escape did not close the pick list"
+e2e_keys Escape
+e2e_poll 0.1 test -s "$E2E_TMP/status" || e2e_fail "tmux: the program did not end"
+echo "ok: menu, staff page in sixel and in symbols, clicks in xterm and through tmux; screenshots in $out"
