@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -18,9 +19,10 @@ using host::terminal::ColourDepth;
 using host::terminal::CursorLook;
 using host::terminal::TermCell;
 
-// The little of a terminal the writer may use: cursor moves, the colours (both
-// forms), blink, clearing, the cursor's look and the synchronized update, and
-// UTF-8 text that moves the cursor on. Anything else fails the test.
+// The little of a terminal the writer may use: cursor moves, the colours (all
+// three forms, kept as written: 0xRRGGBB, a palette index, an ANSI colour),
+// blink, clearing, the cursor's look and the synchronized update, and UTF-8
+// text that moves the cursor on. Anything else fails the test.
 struct MiniTerminal {
     CellGrid cells;
     int column = 0, row = 0;
@@ -29,12 +31,6 @@ struct MiniTerminal {
     int cursorStyle = 0;
 
     explicit MiniTerminal(int columns, int rows) { cells.resize(columns, rows); }
-
-    static uint32_t ansi(int n)
-    {
-        int pc = (n & 8) | ((n & 1) << 2) | (n & 2) | ((n & 4) >> 2);
-        return video::VgaColours[pc];
-    }
 
     void sgr(const std::string& params)
     {
@@ -53,22 +49,20 @@ struct MiniTerminal {
             } else if (n == 5 || n == 25) {
                 pen.blink = n == 5;
             } else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-                // the VGA colour the palette's colour stands for
-                uint32_t rgb = host::terminal::paletteColour(p[i + 2]);
-                (n == 38 ? pen.fg : pen.bg) = video::VgaColours[host::terminal::nearestPcColour(rgb)];
+                (n == 38 ? pen.fg : pen.bg) = uint32_t(p[i + 2]);
                 i += 2;
             } else if ((n == 38 || n == 48) && i + 4 < p.size() + 0 && p[i + 1] == 2) {
                 uint32_t rgb = uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 8 | uint32_t(p[i + 4]);
                 (n == 38 ? pen.fg : pen.bg) = rgb;
                 i += 4;
             } else if (n >= 30 && n <= 37) {
-                pen.fg = ansi(n - 30);
+                pen.fg = uint32_t(n - 30);
             } else if (n >= 90 && n <= 97) {
-                pen.fg = ansi(n - 90 + 8);
+                pen.fg = uint32_t(n - 90 + 8);
             } else if (n >= 40 && n <= 47) {
-                pen.bg = ansi(n - 40);
+                pen.bg = uint32_t(n - 40);
             } else if (n >= 100 && n <= 107) {
-                pen.bg = ansi(n - 100 + 8);
+                pen.bg = uint32_t(n - 100 + 8);
             } else {
                 ADD_FAILURE() << "SGR " << n;
             }
@@ -135,13 +129,11 @@ CellGrid randomGrid(std::mt19937& random, int columns, int rows, const CellGrid*
     return g;
 }
 
-// A cell as the terminal shows it with 16 colours: text in the colour that
-// reads on its background.
-TermCell inSixteen(TermCell c)
+// A cell as the writer is to write it in `depth`.
+TermCell written(ColourDepth depth, TermCell c)
 {
-    int fg = host::terminal::nearestPcColour(c.fg), bg = host::terminal::nearestPcColour(c.bg);
-    if (c.ch != U' ' && c.ch != U'█')
-        c.fg = MiniTerminal::ansi(host::terminal::ansiText(fg, bg));
+    host::terminal::Ink ink = host::terminal::inkOf(depth, c);
+    c.fg = ink.fg, c.bg = ink.bg;
     return c;
 }
 
@@ -158,8 +150,7 @@ TEST(TerminalCells, TheTerminalShowsWhatWasAskedThroughAnySequenceOfScreens)
             CursorLook cursor{step % 3 != 0, step % 30, step % 6, step % 2 == 0};
             terminal.run(writer.update(want, cursor));
             std::vector<TermCell> shown = want.cells;
-            if (depth == ColourDepth::Ansi16)
-                std::transform(shown.begin(), shown.end(), shown.begin(), inSixteen);
+            std::transform(shown.begin(), shown.end(), shown.begin(), [&](TermCell c) { return written(depth, c); });
             ASSERT_EQ(terminal.cells.cells, shown) << "step " << step << " depth " << int(depth);
             EXPECT_EQ(terminal.cursorShown, cursor.visible);
             if (cursor.visible) {
@@ -232,11 +223,49 @@ TEST(TerminalCells, SixteenColoursKeepTextReadable)
         grid.at(0, 0) = {U'K', video::VgaColours[c.fg], video::VgaColours[c.bg], false};
         MiniTerminal terminal(1, 1);
         terminal.run(writer.update(grid, {}));
-        EXPECT_EQ(terminal.cells.at(0, 0).fg, MiniTerminal::ansi(c.ansi)) << c.fg << " on " << c.bg;
+        EXPECT_EQ(terminal.cells.at(0, 0).fg, uint32_t(c.ansi)) << c.fg << " on " << c.bg;
         grid.at(0, 0).ch = U'█';  // a block is its colour, not text on it
         terminal.run(writer.update(grid, {}));
-        EXPECT_EQ(terminal.cells.at(0, 0).fg, video::VgaColours[c.fg]) << c.fg << " on " << c.bg;
+        EXPECT_EQ(terminal.cells.at(0, 0).fg, uint32_t(written(ColourDepth::Ansi16, grid.at(0, 0)).fg));
+        EXPECT_EQ(written(ColourDepth::Ansi16, grid.at(0, 0)).fg,
+                  written(ColourDepth::Ansi16, {U' ', grid.at(0, 0).fg, 0}).fg);
     }
+}
+
+// With exact colours too, text that reads keeps its colour and the rest
+// is taken lighter (or darker) until it reads: the title's light magenta
+// and light red on magenta, the light blue frame on blue.
+TEST(TerminalCells, ExactColoursKeepTextReadable)
+{
+    auto luminance = [](uint32_t rgb) {
+        auto linear = [](uint32_t c) {
+            double v = double(c & 0xFF) / 255;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+    };
+    auto contrast = [&](uint32_t a, uint32_t b) {
+        double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (int fg = 0; fg < 16; ++fg)
+        for (int bg = 0; bg < 8; ++bg) {
+            uint32_t f = video::VgaColours[fg], b = video::VgaColours[bg];
+            uint32_t got = host::terminal::readableText(f, b);
+            if (fg == bg) {
+                EXPECT_EQ(got, f) << "hidden on purpose";
+                continue;
+            }
+            EXPECT_GE(contrast(got, b), 3.0) << fg << " on " << bg;
+            if (contrast(f, b) >= 3.0)
+                EXPECT_EQ(got, f) << fg << " on " << bg << " reads as it is";
+            // In 256 colours, as the palette shows them.
+            host::terminal::Ink ink = host::terminal::inkOf(ColourDepth::Palette256, {U'K', f, b});
+            EXPECT_GE(contrast(host::terminal::paletteColour(int(ink.fg)), host::terminal::paletteColour(int(ink.bg))),
+                      3.0)
+                << fg << " on " << bg << " in 256 colours";
+        }
+    EXPECT_NE(host::terminal::readableText(0xFF55FF, 0xAA00AA), 0xFF55FFu);
 }
 
 // The real title screen and menu become the terminal's cells: each CP437
@@ -259,8 +288,9 @@ TEST_F(TerminalTextScreen, TheMenuScreenIsCellForCellTheMachinesScreen)
                 const TermCell& shown = terminal.cells.at(c + 10, r + 2);
                 char32_t u = cp437::toUnicode(cell.ch);
                 ASSERT_EQ(shown.ch, u ? u : U' ') << c << "," << r;
-                ASSERT_EQ(shown.fg, video::VgaColours[cell.attr & 15]);
-                ASSERT_EQ(shown.bg, video::VgaColours[(cell.attr >> 4) & 7]);
+                TermCell want{u ? u : U' ', video::VgaColours[cell.attr & 15], video::VgaColours[(cell.attr >> 4) & 7]};
+                ASSERT_EQ(shown.fg, written(ColourDepth::TrueColour, want).fg);
+                ASSERT_EQ(shown.bg, want.bg);
                 framed += shown.ch == U'═' || shown.ch == U'─' || shown.ch == U'│';
             }
     });

@@ -16,7 +16,7 @@ import signal
 import sys
 import time
 
-from pty_terminal import Failures, Terminal, clean_environment, reference_screens
+from pty_terminal import Failures, Terminal, clean_environment, reference_screens, text_colours
 
 Piece = "ELISE.MUS"  # long enough that no presentation ends by itself
 Prompt = "$ klangoscope --terminal"
@@ -122,6 +122,7 @@ def check_suspend(check, program, samples):
 def check_orphaned(check, program, reference, samples):
     down = reference_screens(reference, samples, ["Down"])[1]
     term = start(program, samples, Piece, job_control=False)
+    term.as_shown = text_colours(reference, False)
     try:
         term.settle()
         term.send(b"\x1a")
@@ -145,6 +146,7 @@ def check_orphaned(check, program, reference, samples):
 def check_paste(check, program, reference, samples):
     screens = reference_screens(reference, samples, ["L", "T"])
     term = start(program, samples)
+    term.as_shown = text_colours(reference, False)
     try:
         term.key("L")
         term.shows(screens[1])
@@ -224,6 +226,7 @@ def check_sizes(check, program, samples):
 def check_small(check, program, reference, samples):
     menu = reference_screens(reference, samples, [])[0]
     term = start(program, samples, columns=60, rows=20)
+    term.as_shown = text_colours(reference, False)
     try:
         ask = "Please make the terminal at least 80x25 (it is 60x20)"
         row = term.screen.display[10]

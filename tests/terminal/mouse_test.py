@@ -8,7 +8,7 @@ what the headless host shows after the keys that do the same.
     mouse_test.py KLANGOSCOPE REFERENCE SAMPLES"""
 import sys
 
-from pty_terminal import Failures, Terminal, clean_environment, reference_screens
+from pty_terminal import Failures, Terminal, clean_environment, reference_screens, text_colours
 
 BeepSeconds = 0.7  # the pop-up drops what comes while it beeps
 
@@ -49,6 +49,7 @@ def main():
         ("a second click loads it", lambda t: press(t, 0, *place(screens[5], "TWINKLE")), 7),
     ]
     term = Terminal([program, "--terminal"], samples, clean_environment())
+    term.as_shown = text_colours(reference, False)
     try:
         ok, diff = term.shows(menu)
         check(ok, "the menu is shown", diff)

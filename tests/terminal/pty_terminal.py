@@ -122,8 +122,11 @@ class PcScreen(pyte.Screen):
         super().reset_mode(*modes, **kwargs)
 
     def cell(self, column, row):
+        """The cell's character, its colours as PC colours (or RRGGBB where
+        none is), and blink."""
         c = self.buffer[row][column]
-        return Cell(c.data, pc_colour(c.fg), pc_colour(c.bg), c.blink)
+        fg = pc_colour(c.fg)
+        return Cell(c.data, c.fg if fg is None else fg, pc_colour(c.bg), c.blink)
 
     def text(self):
         return "\n".join(self.display)
@@ -144,17 +147,22 @@ def reference_screens(reference, directory, keys):
     return screens
 
 
-def sixteen_colours(reference):
-    """What a reference Cell looks like in the 16 colours: text in the ANSI
-    colour the program picks to keep it readable on its background."""
-    out = subprocess.run([reference, "--ansi-text"], check=True, capture_output=True, text=True, timeout=60).stdout
-    table = [[int(n) for n in line.split()] for line in out.splitlines()]
+def text_colours(reference, sixteen):
+    """What a reference Cell looks like as written, with 16 colours or exact
+    ones: text in the colour the program picks to keep it readable on its
+    background (a PC colour's number, or else its RRGGBB)."""
+    out = subprocess.run([reference, "--text-colours"], check=True, capture_output=True, text=True,
+                         timeout=60).stdout.splitlines()
+    table = [line.split() for line in (out[:16] if sixteen else out[16:])]
 
     def shown(cell):
         if cell.ch in " \u00a0" or "\u2580" <= cell.ch <= "\u259f":
             return cell
-        ansi = table[cell.fg][cell.bg]
-        return cell._replace(fg=(ansi & 8) | (ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2)
+        word = table[cell.fg][cell.bg]
+        if sixteen:
+            ansi = int(word)
+            return cell._replace(fg=(ansi & 8) | (ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2)
+        return cell._replace(fg=Vga.index(word) if word in Vga else word)
     return shown
 
 

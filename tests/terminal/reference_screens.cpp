@@ -11,9 +11,9 @@
 // printable character, or Up, Down, Left, Right, Home, End, PgUp, PgDn,
 // Enter, Escape. With every key taken the program is left at its next wait.
 //
-// With --ansi-text instead: the ANSI colour that text of each PC colour is
-// written in with 16 colours, a line for each text colour, a number for each
-// background.
+// With --text-colours instead: the colours that text of each PC colour is
+// written in, a line for each text colour, a word for each background: with
+// 16 colours the ANSI colour's number, then with exact ones its RRGGBB.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,13 +86,17 @@ std::optional<keyboard::Keystroke> keystrokeOf(const std::string& name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY [KEY]... | --ansi-text\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIRECTORY [KEY]... | --text-colours\n", argv[0]);
         return 2;
     }
-    if (std::string(argv[1]) == "--ansi-text") {
+    if (std::string(argv[1]) == "--text-colours") {
         for (int fg = 0; fg < 16; ++fg)
             for (int bg = 0; bg < 16; ++bg)
                 std::printf("%d%c", host::terminal::ansiText(fg, bg), bg == 15 ? '\n' : ' ');
+        for (int fg = 0; fg < 16; ++fg)
+            for (int bg = 0; bg < 16; ++bg)
+                std::printf("%06x%c", host::terminal::readableText(video::VgaColours[fg], video::VgaColours[bg]),
+                            bg == 15 ? '\n' : ' ');
         return 0;
     }
     std::filesystem::current_path(argv[1]);

@@ -2,8 +2,8 @@
 the title screen with the menu, the bar moved by the arrows, Home and End, the
 error pop-up, the pick list of the samples and a sample loaded from it, each
 cell for cell (character, colours, blink) what the headless host's text
-screen holds after the same keys (in 16 colours, text in the colour that
-reads on its background); then the program quits, by Escape or by
+screen holds after the same keys (text in the colour that reads on its
+background); then the program quits, by Escape or by
 Quit, with exit status 0, and the terminal is as it was found: its line
 settings, its modes, its main screen. Once in the 16 ANSI colours, once in
 24-bit colour.
@@ -11,7 +11,7 @@ settings, its modes, its main screen. Once in the 16 ANSI colours, once in
     screens_test.py KLANGOSCOPE REFERENCE SAMPLES"""
 import sys
 
-from pty_terminal import Failures, Terminal, clean_environment, reference_screens, sixteen_colours
+from pty_terminal import Failures, Terminal, clean_environment, reference_screens, text_colours
 
 # The bar around the menu and the pick list, the error pop-up ("No note file
 # defined", N with nothing loaded) and away with a key, a sample loaded (T:
@@ -35,8 +35,7 @@ def run(check, program, reference, samples, env, ending, what):
     keys = Keys + ending
     screens = reference_screens(reference, samples, keys)
     term = Terminal([program, "--terminal"], samples, env)
-    if what == "16 colours":
-        term.as_shown = sixteen_colours(reference)
+    term.as_shown = text_colours(reference, what == "16 colours")
     try:
         ok, diff = term.shows(screens[0])
         check(ok, f"{what}: {Names[0]} is the headless host's, cell for cell", diff)

@@ -114,6 +114,68 @@ int ansiText(int fg, int bg)
     return table[size_t(fg & 15)][size_t(bg & 15)];
 }
 
+namespace {
+
+// Mixed toward white or black (first the way away from its background) by
+// the least of sixteenths that reads once `shown` gives it as the terminal
+// has it; at the most it is white or black, one of which always reads.
+template <class Shown>
+uint32_t readable(uint32_t fg, uint32_t bg, Shown shown)
+{
+    uint32_t on = shown(bg);
+    if (fg == bg || contrast(shown(fg), on) >= ReadableContrast)
+        return fg;
+    bool lighter = luminance(fg) >= luminance(bg);
+    auto mix = [fg](uint32_t toward, uint32_t k) {
+        uint32_t mixed = 0;
+        for (int shift : {0, 8, 16}) {
+            uint32_t a = (fg >> shift) & 0xFF, b = (toward >> shift) & 0xFF;
+            mixed |= ((a * (16 - k) + b * k) / 16) << shift;
+        }
+        return mixed;
+    };
+    for (uint32_t k = 1; k <= 16; ++k)
+        for (uint32_t toward : {lighter ? 0xFFFFFFu : 0u, lighter ? 0u : 0xFFFFFFu})
+            if (uint32_t mixed = mix(toward, k); contrast(shown(mixed), on) >= ReadableContrast)
+                return mixed;
+    return lighter ? 0xFFFFFF : 0;
+}
+
+int paletteIndex(uint32_t rgb) { return nearest(rgb, 16, 240, paletteColour); }
+
+}  // namespace
+
+uint32_t readableText(uint32_t fg, uint32_t bg)
+{
+    return readable(fg, bg, [](uint32_t rgb) { return rgb; });
+}
+
+Ink inkOf(ColourDepth depth, const TermCell& cell)
+{
+    bool text = isText(cell.ch);
+    switch (depth) {
+    case ColourDepth::TrueColour: return {text ? readableText(cell.fg, cell.bg) : cell.fg, cell.bg};
+    case ColourDepth::Palette256: {
+        auto shown = [](uint32_t rgb) { return paletteColour(paletteIndex(rgb)); };
+        uint32_t fg = text ? readable(cell.fg, cell.bg, shown) : cell.fg;
+        return {uint32_t(paletteIndex(fg)), uint32_t(paletteIndex(cell.bg))};
+    }
+    case ColourDepth::Ansi16: break;
+    }
+    int fg = nearestPcColour(cell.fg), bg = nearestPcColour(cell.bg);
+    return {uint32_t(text ? ansiText(fg, bg) : ansiOf(fg)), uint32_t(ansiOf(bg))};
+}
+
+CellWriter::Pen CellWriter::penOf(const TermCell& cell)
+{
+    if (!lastKnown || cell.fg != lastCell.fg || cell.bg != lastCell.bg || isText(cell.ch) != isText(lastCell.ch)) {
+        lastKnown = true;
+        lastCell = cell;
+        lastInk = inkOf(depth, cell);
+    }
+    return {lastInk.fg, lastInk.bg, cell.blink};
+}
+
 void CellWriter::moveTo(std::string& out, int column, int row)
 {
     if (column == atColumn && row == atRow)
@@ -121,20 +183,6 @@ void CellWriter::moveTo(std::string& out, int column, int row)
     out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     atColumn = column;
     atRow = row;
-}
-
-CellWriter::Pen CellWriter::penOf(const TermCell& cell) const
-{
-    switch (depth) {
-    case ColourDepth::TrueColour: return {cell.fg, cell.bg, cell.blink};
-    case ColourDepth::Palette256: {
-        auto index = [](uint32_t rgb) { return uint32_t(nearest(rgb, 16, 240, paletteColour)); };
-        return {index(cell.fg), index(cell.bg), cell.blink};
-    }
-    case ColourDepth::Ansi16: break;
-    }
-    int fg = nearestPcColour(cell.fg), bg = nearestPcColour(cell.bg);
-    return {uint32_t(isText(cell.ch) ? ansiText(fg, bg) : ansiOf(fg)), uint32_t(ansiOf(bg)), cell.blink};
 }
 
 void CellWriter::colour(std::string& out, uint32_t ink, bool background) const

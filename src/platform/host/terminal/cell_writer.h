@@ -19,6 +19,18 @@ struct CursorLook {
     bool operator==(const CursorLook&) const = default;
 };
 
+// The colours a cell is written in: 0xRRGGBB, a palette index or an ANSI
+// colour, by the depth. Text reads on its background at 3:1 or more (the
+// VGA's light magenta on magenta does not), lighter or darker as it needs;
+// blanks, blocks and shades keep their colours.
+struct Ink {
+    uint32_t fg = 0, bg = 0;
+};
+Ink inkOf(ColourDepth depth, const TermCell& cell);
+
+// 0xRRGGBB text on `bg`, taken lighter or darker as far as it needs to read.
+uint32_t readableText(uint32_t fg, uint32_t bg);
+
 class CellWriter {
 public:
     CellWriter(ColourDepth depth, bool synchronizedUpdate) : depth(depth), synchronized(synchronizedUpdate) {}
@@ -40,7 +52,7 @@ private:
         bool blink = false;
         bool operator==(const Pen&) const = default;
     };
-    Pen penOf(const TermCell& cell) const;
+    Pen penOf(const TermCell& cell);
     void colour(std::string& out, uint32_t ink, bool background) const;
 
     ColourDepth depth;
@@ -51,6 +63,10 @@ private:
     int atColumn = -1, atRow = -1;  // where the terminal's cursor is; -1 when unknown
     Pen pen;                        // the colours the terminal writes with
     bool penKnown = false;
+    // The colours last chosen, for the cells like it.
+    TermCell lastCell;
+    Ink lastInk;
+    bool lastKnown = false;
 };
 
 // The PC colour (0-15) nearest to 0xRRGGBB; exact for the VGA's own colours.
