@@ -42,8 +42,10 @@ winsize cells(unsigned short columns, unsigned short rows, unsigned short xpixel
 
 TEST(TerminalCapabilities, TheQueriesEndWithThePrimaryDeviceAttributes)
 {
-    std::string_view q = capabilityQueries();
+    std::string q = capabilityQueries({"TERM=xterm"});
     EXPECT_TRUE(q.ends_with("\x1b[c"));
+    for (const char* multiplexer : {"TMUX=/tmp/tmux-0/default,1,0", "TERM=screen-256color", "TERM=tmux-256color"})
+        EXPECT_EQ(capabilityQueries({multiplexer}).find("\x1b_G"), std::string::npos) << multiplexer << ": no title";
     for (std::string_view part : {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", "\x1b[?2026$p", "\x1b[?u", "\x1b[16t"})
         EXPECT_NE(q.find(part), std::string_view::npos) << part;
     EXPECT_TRUE(endsReplies(Da1Plain));

@@ -7,8 +7,11 @@
 # twice ends the program with status 0. Then the mouse as xterm reports it:
 # xdotool's clicks open the pick list, load an entry, end a presentation;
 # and in tmux inside xterm, the pane's mouse flags those the program asked
-# for, and a click that tmux forwards opens the pick list. The screenshots
-# are kept in OUTDIR; REFERENCE prints the screens the clicks aim at.
+# for, and a click that tmux forwards opens the pick list. Last, every text
+# cell of the menu, the pick list and the error pop-up reads at 3:1 or more
+# on its background, as xterm shows it with direct, 16 and 256 colours. The
+# screenshots are kept in OUTDIR; REFERENCE prints the screens the clicks
+# aim at and the text cells.
 #   bash xterm.sh path/to/klangoscope SAMPLES OUTDIR REFERENCE
 set -u
 program=$(realpath "$1")
@@ -236,7 +239,8 @@ e2e_poll 0.1 menu_shown || e2e_fail "clicks: a click did not end the presentatio
 quit_from_menu clicks
 
 # tmux inside xterm, with its mouse on: the pane's flags are those the
-# program set, and a click in xterm that tmux forwards opens the pick list.
+# program set, no query is taken for the pane's title, and a click in xterm
+# that tmux forwards opens the pick list.
 tmux_conf=$E2E_TMP/tmux.conf
 printf 'set -g mouse on\nset -g status on\n' >"$tmux_conf"
 tmux_run() { tmux -S "$E2E_TMP/tmux.socket" "$@"; }
@@ -247,10 +251,67 @@ tmux_shows() { tmux_run capture-pane -p | grep -q "$1"; }
 e2e_poll 0.1 tmux_shows "Load music file" || e2e_fail "tmux: the menu never showed"
 flags=$(tmux_run display -p '#{mouse_standard_flag} #{mouse_button_flag} #{mouse_all_flag} #{mouse_sgr_flag}')
 [ "$flags" = "1 0 0 1" ] || e2e_fail "tmux: the pane's mouse flags (standard, button, all, SGR) are $flags, not 1 0 0 1"
+title=$(tmux_run display -p '#{pane_title}')
+[[ $title != *Gi=* ]] || e2e_fail "tmux: a query became the pane's title: $title"
 click_cell "$load_row" "$load_column"
 e2e_poll 0.1 tmux_shows TWINKLE.MUS || e2e_fail "tmux: a click on Load music file did not open the pick list"
 e2e_keys Escape
 e2e_poll 0.1 tmux_shows "Load music file" || e2e_fail "tmux: Escape did not close the pick list"
 e2e_keys Escape
 e2e_poll 0.1 test -s "$E2E_TMP/status" || e2e_fail "tmux: the program did not end"
-echo "ok: menu, staff page in sixel and in symbols, clicks in xterm and through tmux; screenshots in $out"
+
+# The contrast of every text cell of the menu, the pick list and the error
+# pop-up, in the colours xterm shows: with direct colour (xterm as it
+# starts), with 16 (TERM=linux: the program's 16-colour path, in xterm's own
+# palette) and with 256 (tmux inside xterm, which tells the program so).
+# Waits until the screen has changed from $1's and stays so, in $E2E_SHOT.
+settled_shot() {
+    local before=$E2E_TMP/before.png was=$E2E_TMP/was.png
+    cp "$1" "$before"
+    changed() {
+        cp "$E2E_SHOT" "$was" 2>/dev/null
+        sleep 0.3
+        e2e_screenshot "$E2E_SHOT" && ! cmp -s "$E2E_SHOT" "$before" && cmp -s "$E2E_SHOT" "$was"
+    }
+    e2e_poll 0.1 changed
+}
+# The contrast of screen $3 after keys $4... as colours $1 show it, named $2.
+readable() {
+    local colours=$1 name=$2 taken=$3
+    shift 3
+    cp "$E2E_SHOT" "$out/contrast-${colours%% *}-${name/ /-}.png"
+    /usr/bin/python3 "$(dirname "$0")/contrast.py" "$E2E_SHOT" "$reference" "$samples" $((Border + X0 * CellW)) \
+        $((Border + Y0 * CellH)) "$CellW" "$CellH" "$taken" "$@" >"$E2E_TMP/contrast" ||
+        e2e_fail "$colours: the $name has text under 3:1: $(cat "$E2E_TMP/contrast")"
+    echo "$colours, the $name: $(head -n 1 "$E2E_TMP/contrast")"
+}
+check_contrast() {
+    local colours=$1
+    menu_drawn() { e2e_screenshot "$E2E_SHOT" && ! e2e_near "$(cell_mean 15 45)" 000000 40; }
+    e2e_poll 0.1 menu_drawn || e2e_fail "$colours: the menu never showed"
+    settled_shot /dev/null || e2e_fail "$colours: the menu never settled"
+    readable "$colours" menu 0
+    cp "$E2E_SHOT" "$E2E_TMP/menu.png"
+    e2e_keys l
+    settled_shot "$E2E_TMP/menu.png" || e2e_fail "$colours: the pick list never showed"
+    readable "$colours" "pick list" 1 L
+    e2e_keys Escape
+    settled_shot "$E2E_SHOT" || e2e_fail "$colours: the menu did not come back"
+    e2e_keys n
+    settled_shot "$E2E_TMP/menu.png" || e2e_fail "$colours: the pop-up never showed"
+    readable "$colours" pop-up 1 N
+    sleep 1  # the pop-up drops the keys of its beep
+    e2e_keys Escape
+    settled_shot "$E2E_SHOT" || e2e_fail "$colours: the pop-up did not close"
+    quit_from_menu "$colours"
+}
+X0=$(((Columns - 80) / 2)) Y0=$(((Rows - 25) / 2))
+start_xterm
+check_contrast "direct colour"
+start_xterm_running env TERM=linux SDL_AUDIODRIVER=dummy "$program" --terminal
+check_contrast "16 colours"
+start_xterm_running tmux -S "$E2E_TMP/tmux.socket" -f "$tmux_conf" new-session \
+    env SDL_AUDIODRIVER=dummy "$program" --terminal
+Y0=$(((Rows - 1 - 25) / 2))
+check_contrast "256 colours"
+echo "ok: menu, staff page in sixel and in symbols, clicks in xterm and through tmux, text at 3:1; screenshots in $out"

@@ -10,8 +10,8 @@ namespace host::terminal {
 
 namespace {
 
+constexpr std::string_view KittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view Queries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics
     "\x1b[?2026$p"                                // synchronized update
     "\x1b[?u"                                     // kitty keyboard
     "\x1b[16t"                                    // cell size in pixels
@@ -112,7 +112,15 @@ TerminalSize terminalSize(const winsize& size)
     return t;
 }
 
-std::string_view capabilityQueries() { return Queries; }
+std::string capabilityQueries(const std::vector<std::string>& environment)
+{
+    // tmux and GNU screen take an APC string for the window's title, and
+    // pass no image on anyway.
+    std::string_view term = valueOf(environment, "TERM");
+    bool multiplexer =
+        !valueOf(environment, "TMUX").empty() || term.starts_with("screen") || term.starts_with("tmux");
+    return (multiplexer ? std::string() : std::string(KittyQuery)) + std::string(Queries);
+}
 
 bool endsReplies(const Reply& reply) { return isCsi(reply, 'c') && !reply.body.empty() && reply.body.front() == '?'; }
 

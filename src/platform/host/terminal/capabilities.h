@@ -55,11 +55,12 @@ struct TerminalSize {
 constexpr int MaxColumns = 1024, MaxRows = 512, MaxCellPixels = 256;
 TerminalSize terminalSize(const winsize& size);
 
-// The queries, in one write: the kitty graphics query, DECRQM for mode 2026,
+// The queries, in one write: the kitty graphics query (not in tmux or GNU
+// screen, which would take it for a title), DECRQM for mode 2026,
 // the kitty keyboard flags, the cell size in pixels, the terminal's name and
 // version (XTVERSION), its colours (XTGETTCAP), and last the primary device
 // attributes, which every terminal answers.
-std::string_view capabilityQueries();
+std::string capabilityQueries(const std::vector<std::string>& environment);
 
 // The answer to the last query: nothing after it answers the queries.
 bool endsReplies(const Reply& reply);

@@ -61,7 +61,9 @@ double contrast(uint32_t a, uint32_t b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-constexpr double ReadableContrast = 3.0;
+// Text reads at 3:1; a colour put in its place has a margin for the edges of
+// thin strokes, which a font draws paler.
+constexpr double ReadableContrast = 3.0, ChosenContrast = 3.6;
 
 // Cells whose colour is no text's: blanks, and the blocks and shades that
 // fill a cell with it.
@@ -104,7 +106,7 @@ int ansiText(int fg, int bg)
                 if (a == on)
                     continue;  // the same colour hides on purpose
                 for (int k : tries)
-                    if (contrast(UsualAnsi[k], UsualAnsi[on]) >= ReadableContrast) {
+                    if (contrast(UsualAnsi[k], UsualAnsi[on]) >= (k == a ? ReadableContrast : ChosenContrast)) {
                         t[f][b] = k;
                         break;
                     }
@@ -136,7 +138,7 @@ uint32_t readable(uint32_t fg, uint32_t bg, Shown shown)
     };
     for (uint32_t k = 1; k <= 16; ++k)
         for (uint32_t toward : {lighter ? 0xFFFFFFu : 0u, lighter ? 0u : 0xFFFFFFu})
-            if (uint32_t mixed = mix(toward, k); contrast(shown(mixed), on) >= ReadableContrast)
+            if (uint32_t mixed = mix(toward, k); contrast(shown(mixed), on) >= ChosenContrast)
                 return mixed;
     return lighter ? 0xFFFFFF : 0;
 }

@@ -105,7 +105,10 @@ TerminalHost::TerminalHost() : PacedHost(PreciseSleepUs) {}
 // asked last, tells that every answer is in.
 void TerminalHost::detect()
 {
-    session.write(modeQueries() + std::string(capabilityQueries()));
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    session.write(modeQueries() + capabilityQueries(environment));
     std::vector<Reply> replies;
     int64_t until = nowUs() + AnswerTimeUs;
     bool answered = false;
@@ -124,9 +127,6 @@ void TerminalHost::detect()
         if (session.takeSignals() & Session::Ending)
             quit = true;
     }
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
     capabilities = decideCapabilities(environment, replies, session.size(), chosenGraphics);
     if (!capabilities.notice.empty())
         std::fprintf(stderr, "%s: %s\n", program().name.c_str(), capabilities.notice.c_str());
