@@ -12,12 +12,12 @@ namespace {
 
 constexpr std::string_view KittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view Queries =
-    "\x1b[?2026$p"                                // synchronized update
-    "\x1b[?u"                                     // kitty keyboard
-    "\x1b[16t"                                    // cell size in pixels
-    "\x1b[>q"                                     // XTVERSION
-    "\x1bP+q636f6c6f7273\x1b\\"                   // XTGETTCAP colors
-    "\x1b[c";                                     // DA1, answered by all
+    "\x1b[?2026$p"               // synchronized update
+    "\x1b[?u"                    // kitty keyboard
+    "\x1b[16t"                   // cell size in pixels
+    "\x1b[>q"                    // XTVERSION
+    "\x1bP+q636f6c6f7273\x1b\\"  // XTGETTCAP colors
+    "\x1b[c";                    // DA1, answered by all
 
 constexpr std::array<std::pair<std::string_view, Graphics>, 4> GraphicsWords = {{
     {"sixel", Graphics::Sixel},
@@ -117,8 +117,7 @@ std::string capabilityQueries(const std::vector<std::string>& environment)
     // tmux and GNU screen take an APC string for the window's title, and
     // pass no image on anyway.
     std::string_view term = valueOf(environment, "TERM");
-    bool multiplexer =
-        !valueOf(environment, "TMUX").empty() || term.starts_with("screen") || term.starts_with("tmux");
+    bool multiplexer = !valueOf(environment, "TMUX").empty() || term.starts_with("screen") || term.starts_with("tmux");
     return (multiplexer ? std::string() : std::string(KittyQuery)) + std::string(Queries);
 }
 
