@@ -4,7 +4,8 @@
 // redraw of the whole page, and the whole page beside its peers measured in
 // the same run: img2sixel of the same page (as a PNG of the plane's size on
 // the terminal) for sixel, and chafa's own print of a whole canvas for the
-// symbols.
+// symbols; and in sixel a whole page drawn note by note, its empty staves
+// and each note after them, beside img2sixel of the finished page.
 //   build/terminal_plane
 #include <chafa.h>
 #include <time.h>
@@ -129,13 +130,13 @@ Figures measure(Graphics graphics, const Page& page)
     return f;
 }
 
-// img2sixel of the page at the same size, as a separate program: its whole
+// img2sixel of a page at the same size, as a separate program: its whole
 // run, start-up included.
-Figures img2sixel(const Page& page)
+Figures img2sixel(const std::vector<uint32_t>& image)
 {
     PlaneDrawer plane(capsFor(Graphics::Sixel));
     plane.resize(80, 25);
-    plane.draw(page.empty.data(), PlaneDrawer::whole());
+    plane.draw(image.data(), PlaneDrawer::whole());
     image::Picture picture{plane.pixelWidth(), int(plane.pixels().size()) / plane.pixelWidth(), plane.pixels()};
     std::string png = "/tmp/terminal_plane_bench.png", six = "/tmp/terminal_plane_bench.six";
     std::FILE* out = std::fopen(png.c_str(), "wb");
@@ -221,11 +222,17 @@ int main()
     std::printf(
         "(symbols: cells, not bytes, for the cell writer: the plane's for the page, the changed ones for a "
         "note)\n");
-    Figures peer = img2sixel(page);
+    Figures peer = img2sixel(page.empty);
     std::printf(
         "img2sixel, whole page: %.0f bytes, %.3f ms (a program's whole run); ours %.2fx the bytes, %.2fx "
         "the time\n",
         peer.pageBytes, peer.pageMs, sixel.pageBytes / peer.pageBytes, sixel.pageMs / peer.pageMs);
+    Figures finished = img2sixel(page.frames.back());
+    double byNote = sixel.pageBytes + sixel.noteBytes * Notes, byNoteMs = sixel.pageMs + sixel.noteMs * Notes;
+    std::printf(
+        "sixel, the page note by note: %.0f bytes, %.3f ms; img2sixel, the finished page: %.0f bytes, %.3f ms; "
+        "%.2fx the bytes (goal 1.5x), %.2fx the time (goal 1x)\n",
+        byNote, byNoteMs, finished.pageBytes, finished.pageMs, byNote / finished.pageBytes, byNoteMs / finished.pageMs);
     Figures chafa = chafaSymbols(page);
     std::printf("chafa's own symbols, whole page: %.0f bytes, %.3f ms\n", chafa.pageBytes, chafa.pageMs);
 }

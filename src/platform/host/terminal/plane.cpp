@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <numeric>
 #include <utility>
+
+#include "platform/host/terminal/sixel.h"
 
 namespace host::terminal {
 
@@ -47,8 +48,6 @@ void setSeq(ChafaTermInfo* info, ChafaTermSeq seq, const std::string& text)
 ChafaTermInfo* imageTermInfo()
 {
     ChafaTermInfo* info = chafa_term_info_new();
-    setSeq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
-    setSeq(info, CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
     setSeq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, "\x1b_Gm=1;");
     setSeq(info, CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK, "\x1b\\");
     setSeq(info, CHAFA_TERM_SEQ_END_KITTY_IMAGE, "\x1b_Gm=0\x1b\\");
@@ -127,29 +126,12 @@ uint32_t boxColour(const uint32_t* image, const video::PixelRect& box, uint32_t 
         ->first;
 }
 
-// Sixel draws six pixel rows at a time, and chafa leaves out the rows of a
-// last band that is not whole: rows [first, last) of the area's `rows`, as
-// images of whole bands (k rows of cellHeight pixels each), the last one
-// moved up to end at the area's bottom when it would pass it.
-std::vector<std::pair<int, int>> sixelBands(int first, int last, int rows, int cellHeight)
-{
-    int k = 6 / std::gcd(cellHeight, 6), whole = (last - first) / k * k;
-    std::vector<std::pair<int, int>> bands;
-    if (whole > 0)
-        bands.push_back({first, first + whole});
-    if (first + whole < last) {
-        int start = std::max(0, std::min(first + whole, rows - k));
-        bands.push_back({start, std::min(rows, start + k)});
-    }
-    return bands;
-}
-
 }  // namespace
 
 PlaneDrawer::PlaneDrawer(const Capabilities& capabilities) : caps(capabilities)
 {
     // The images are a few cells each: handing each to a pool of threads
-    // costs chafa twenty times the drawing (4 ms a note against 0.2 in sixel).
+    // costs chafa twenty times the drawing (4 ms a note against 0.2).
     chafa_set_n_threads(1);
     if (caps.graphics == Graphics::Symbols)
         symbols = symbolsOf(caps.symbols);
@@ -238,9 +220,11 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     cells.columns = ceilDiv(changed.right, cellW) - cells.column;
     cells.rows = ceilDiv(changed.bottom, cellH) - cells.row;
     if (caps.graphics == Graphics::Sixel) {
-        for (const auto& [first, last] : sixelBands(cells.row, cells.row + cells.rows, placed.rows, cellH))
-            bytes += drawImage({cells.column, first, cells.columns, last - first}, 0, false);
-        return bytes;
+        keepFewColours(changed);
+        int pitch = placed.columns * cellW;
+        return bytes + cursorTo(placed.column + cells.column, placed.row + cells.row) +
+               sixelImage(target.data() + size_t(cells.row * cellH) * size_t(pitch) + size_t(cells.column * cellW),
+                          pitch, cells.columns * cellW, cells.rows * cellH);
     }
     if (caps.graphics == Graphics::Iterm)
         return bytes + drawImage(cells, 0, false);
@@ -259,14 +243,30 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     return bytes;
 }
 
+// Sixel's colours are a palette each image defines anew: the scaler's blends
+// at the edges of lines, in steps of 1/255, would make dozens of greys of it,
+// most of the bytes. In steps of 17 the VGA's colours stay exact (their
+// channels are 0, 85, 170, 255) and an edge has four greys between them.
+void PlaneDrawer::keepFewColours(const video::PixelRect& rect)
+{
+    int pitch = placed.columns * cellW;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (uint32_t *p = target.data() + size_t(y) * size_t(pitch) + size_t(rect.left),
+                      *end = p + (rect.right - rect.left);
+             p < end; ++p) {
+            uint32_t c = *p, rounded = c & 0xFF000000;
+            for (int shift : {0, 8, 16})
+                rounded |= ((((c >> shift) & 0xFF) + 8) / 17 * 17) << shift;
+            *p = rounded;
+        }
+}
+
 // One image of `cells` (within the area) from the scaled picture, with the
 // cursor move before it; for kitty, under `id`, the image of that id deleted
 // first if there is one.
 std::string PlaneDrawer::drawImage(const CellRect& cells, int id, bool replaced)
 {
-    ChafaPixelMode mode = caps.graphics == Graphics::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
-                          : caps.graphics == Graphics::Kitty ? CHAFA_PIXEL_MODE_KITTY
-                                                             : CHAFA_PIXEL_MODE_ITERM2;
+    ChafaPixelMode mode = caps.graphics == Graphics::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2;
     if (mode == CHAFA_PIXEL_MODE_KITTY)
         setKittyImage(termInfo, id);
     ChafaCanvas* canvas = newCanvas(mode, cells.columns, cells.rows, cellW, cellH);

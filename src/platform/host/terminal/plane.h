@@ -1,7 +1,7 @@
 // The graphics plane in a terminal: the composer's 640x480 picture laid out at
 // 4:3 on whole cells, as large as fits and centred, and drawn where it changed
-// as kitty, sixel or iTerm2 images through libchafa, or as symbols in cells
-// (symbols.h).
+// as sixel images (sixel.h), kitty or iTerm2 images through libchafa, or as
+// symbols in cells (symbols.h).
 //
 // How the host calls it:
 //   PlaneDrawer plane(caps);                 // once, from decideCapabilities
@@ -80,6 +80,7 @@ public:
 
 private:
     std::string drawImage(const CellRect& cells, int id, bool replaced);
+    void keepFewColours(const video::PixelRect& rect);
     void drawSymbols(const uint32_t* image, video::PixelRect damage);
 
     Capabilities caps;
