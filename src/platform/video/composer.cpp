@@ -50,6 +50,9 @@ PixelRect Composer::composeGraphics(const Memory& memory)
     for (int y = 0; y < GraphHeight; ++y) {
         const uint8_t* seen = &planePixels[size_t(y) * GraphWidth];
         const uint8_t* now = memory.pixels[y];
+        // Most rows are as they were: memcmp tells that several times faster than a search.
+        if (!everything && std::memcmp(now, seen, GraphWidth) == 0)
+            continue;
         int left = everything ? 0 : int(std::mismatch(now, now + GraphWidth, seen).first - now);
         if (left == GraphWidth)
             continue;

@@ -173,6 +173,7 @@ void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
         cellH = h;
     }
     target.assign(size_t(placed.columns * cellW) * size_t(placed.rows * cellH), 0xFF000000);
+    sent.assign(caps.graphics == Graphics::Sixel ? target.size() : 0, 0);
     // In pixels the picture keeps 4:3 exactly, black in what is left of its cells.
     picture = symbolsMode ? video::PixelRect{0, 0, placed.columns * cellW, placed.rows * cellH}
                           : video::pictureArea(placed.columns * cellW, placed.rows * cellH);
@@ -195,6 +196,9 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     if (placed.columns <= 0 || placed.rows <= 0)
         return {};
     std::string bytes;
+    // All of it: the terminal shows none of it (entering graphics mode, or a new layout).
+    bool everything = redrawAll || (damage.left <= 0 && damage.top <= 0 && damage.right >= video::GraphWidth &&
+                                    damage.bottom >= video::GraphHeight);
     if (redrawAll) {
         damage = whole();
         if (caps.graphics == Graphics::Kitty)
@@ -222,9 +226,16 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     if (caps.graphics == Graphics::Sixel) {
         keepFewColours(changed);
         int pitch = placed.columns * cellW;
-        return bytes + cursorTo(placed.column + cells.column, placed.row + cells.row) +
-               sixelImage(target.data() + size_t(cells.row * cellH) * size_t(pitch) + size_t(cells.column * cellW),
-                          pitch, cells.columns * cellW, cells.rows * cellH);
+        size_t start = size_t(cells.row * cellH) * size_t(pitch) + size_t(cells.column * cellW);
+        bytes += cursorTo(placed.column + cells.column, placed.row + cells.row) +
+                 sixelImage(target.data() + start, pitch, cells.columns * cellW, cells.rows * cellH,
+                            everything ? nullptr : sent.data() + start);
+        if (everything)
+            sent = target;
+        for (int y = changed.top; y < changed.bottom; ++y)
+            std::copy_n(target.data() + size_t(y) * size_t(pitch) + size_t(changed.left), changed.right - changed.left,
+                        sent.data() + size_t(y) * size_t(pitch) + size_t(changed.left));
+        return bytes;
     }
     if (caps.graphics == Graphics::Iterm)
         return bytes + drawImage(cells, 0, false);
@@ -245,8 +256,9 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
 
 // Sixel's colours are a palette each image defines anew: the scaler's blends
 // at the edges of lines, in steps of 1/255, would make dozens of greys of it,
-// most of the bytes. In steps of 17 the VGA's colours stay exact (their
-// channels are 0, 85, 170, 255) and an edge has four greys between them.
+// most of the bytes. In steps of a third of 85 the VGA's colours stay exact
+// (their channels are 0, 85, 170 and 255) and an edge has two greys between
+// them.
 void PlaneDrawer::keepFewColours(const video::PixelRect& rect)
 {
     int pitch = placed.columns * cellW;
@@ -256,7 +268,7 @@ void PlaneDrawer::keepFewColours(const video::PixelRect& rect)
              p < end; ++p) {
             uint32_t c = *p, rounded = c & 0xFF000000;
             for (int shift : {0, 8, 16})
-                rounded |= ((((c >> shift) & 0xFF) + 8) / 17 * 17) << shift;
+                rounded |= ((((c >> shift) & 0xFF) * 3 + 42) / 85 * 85 + 1) / 3 << shift;
             *p = rounded;
         }
 }

@@ -43,12 +43,30 @@ void run(std::string& out, char c, int count)
 // one the low bit of each sixel character ('?' + bits); "#3" picks colour 3
 // for the columns that follow, "$" goes back to the band's first column, "-"
 // on to the next band.
-std::string sixelImage(const uint32_t* first, int pitch, int width, int height)
+std::string sixelImage(const uint32_t* first, int pitch, int width, int height, const uint32_t* shown)
 {
+    auto at = [pitch](int x, int y) { return size_t(y) * size_t(pitch) + size_t(x); };
+    // Pixels to leave out are colour None.
+    constexpr int None = -1;
+    auto wanted = [&](int x, int y) {
+        size_t i = at(x, y);
+        return !shown || ((first[i] ^ shown[i]) & 0xFFFFFF) != 0;
+    };
     std::unordered_map<uint32_t, int> counts;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ++counts[first[size_t(y) * size_t(pitch) + size_t(x)] & 0xFFFFFF];
+    for (int y = 0; y < height; ++y) {
+        uint32_t last = 0;
+        int* counted = nullptr;
+        for (int x = 0; x < width; ++x) {
+            if (!wanted(x, y))
+                continue;
+            uint32_t c = first[at(x, y)] & 0xFFFFFF;
+            if (!counted || c != last) {
+                counted = &counts[c];
+                last = c;
+            }
+            ++*counted;
+        }
+    }
     std::vector<std::pair<uint32_t, int>> colours(counts.begin(), counts.end());
     std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
@@ -75,12 +93,23 @@ std::string sixelImage(const uint32_t* first, int pitch, int width, int height)
     for (int top = 0; top < height; top += 6) {
         int rows = std::min(6, height - top);
         std::fill(used.begin(), used.end(), false);
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
+            uint32_t last = 0;
+            int lastIndex = None;
             for (int x = 0; x < width; ++x) {
-                int i = index[first[size_t(top + r) * size_t(pitch) + size_t(x)] & 0xFFFFFF];
+                int i = None;
+                if (wanted(x, top + r)) {
+                    uint32_t c = first[at(x, top + r)] & 0xFFFFFF;
+                    if (lastIndex == None || c != last) {
+                        last = c;
+                        lastIndex = index[c];
+                    }
+                    i = lastIndex;
+                    used[size_t(i)] = true;
+                }
                 band[size_t(r) * size_t(width) + size_t(x)] = i;
-                used[size_t(i)] = true;
             }
+        }
         bool firstColour = true;
         for (size_t i = 0; i < kept; ++i) {
             if (!used[i])

@@ -11,7 +11,9 @@ namespace host::terminal {
 // The sixel image of `width` x `height` pixels (0x..RRGGBB) from `first`,
 // rows `pitch` pixels apart: DCS P q with the raster attributes, the palette
 // of the colours used (the 256 most used; any other as the nearest of them),
-// the bands, ST. Bits left clear keep what the terminal shows.
-std::string sixelImage(const uint32_t* first, int pitch, int width, int height);
+// the bands, ST. With `shown` (the same place in what the terminal shows
+// now), the pixels it already has are left out: their bits are clear, which
+// keeps what is there.
+std::string sixelImage(const uint32_t* first, int pitch, int width, int height, const uint32_t* shown = nullptr);
 
 }  // namespace host::terminal
