@@ -29,51 +29,11 @@ bool takeOldest(std::deque<T>& queue, T& item)
 
 bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 
-// The numbers of a sequence's parameters: fields split by ';', each of parts
-// split by ':'. Empty ones are -1; fields and parts past the first few (the
-// kitty protocol's text of several characters) are not kept. Anything but a
-// digit, ';' or ':' makes the whole sequence invalid.
-struct Parameters {
-    static constexpr size_t Fields = 4, Parts = 3;
-    std::array<std::array<int, Parts>, Fields> numbers{};
-    size_t count = 0;  // of fields, kept or not
-    bool valid = true;
-
-    explicit Parameters(std::string_view text)
-    {
-        for (auto& field : numbers)
-            field.fill(-1);
-        if (text.empty())
-            return;
-        size_t part = 0;
-        count = 1;
-        for (char c : text) {
-            if (c == ';') {
-                ++count;
-                part = 0;
-            } else if (c == ':') {
-                ++part;
-            } else if (c < '0' || c > '9') {
-                valid = false;
-                return;
-            } else if (count <= Fields && part < Parts) {
-                int& n = numbers[count - 1][part];
-                n = n < 0 ? c - '0' : n < 100'000 ? n * 10 + (c - '0') : n;
-            }
-        }
-    }
-    int operator()(size_t field, int fallback, size_t part = 0) const
-    {
-        int n = field < count && field < Fields && part < Parts ? numbers[field][part] : -1;
-        return n < 0 ? fallback : n;
-    }
-};
-
 // The Linux console's ESC [ [ A..E, the VT220's ESC [ 11 ~.. and the
 // letters of CSI and SS3 forms.
 Key functionKey(int n) { return Key(int(Key::F1) + n); }
 
-Key tildeKey(int n)
+Key tildeKeyOf(int n)
 {
     switch (n) {
     case 1:
@@ -93,7 +53,7 @@ Key tildeKey(int n)
     return Key::None;
 }
 
-Key letterKey(char final)
+Key letterKeyOf(char final)
 {
     switch (final) {
     case 'A': return Key::Up;
@@ -149,6 +109,46 @@ Modifiers modifiersOf(int param, bool kitty)
 }
 
 }  // namespace
+
+// The numbers of a sequence's parameters: fields split by ';', each of parts
+// split by ':'. Empty ones are -1; fields and parts past the first few (the
+// kitty protocol's text of several characters) are not kept. Anything but a
+// digit, ';' or ':' makes the whole sequence invalid.
+struct InputParser::Parameters {
+    static constexpr size_t Fields = 4, Parts = 3;
+    std::array<std::array<int, Parts>, Fields> numbers{};
+    size_t count = 0;  // of fields, kept or not
+    bool valid = true;
+
+    explicit Parameters(std::string_view text)
+    {
+        for (auto& field : numbers)
+            field.fill(-1);
+        if (text.empty())
+            return;
+        size_t part = 0;
+        count = 1;
+        for (char c : text) {
+            if (c == ';') {
+                ++count;
+                part = 0;
+            } else if (c == ':') {
+                ++part;
+            } else if (c < '0' || c > '9') {
+                valid = false;
+                return;
+            } else if (count <= Fields && part < Parts) {
+                int& n = numbers[count - 1][part];
+                n = n < 0 ? c - '0' : n < 100'000 ? n * 10 + (c - '0') : n;
+            }
+        }
+    }
+    int operator()(size_t field, int fallback, size_t part = 0) const
+    {
+        int n = field < count && field < Fields && part < Parts ? numbers[field][part] : -1;
+        return n < 0 ? fallback : n;
+    }
+};
 
 void InputParser::feed(std::string_view bytes, int64_t nowUs)
 {
@@ -223,13 +223,15 @@ void InputParser::reset()
     pendingBytes = 0;
 }
 
+// Each byte in the state the bytes before it left: a key's, a sequence's,
+// a string's, a character's of several bytes.
 void InputParser::take(uint8_t byte)
 {
     switch (state) {
     case State::Ground: ground(byte); break;
     case State::Escape: escape(byte); break;
     case State::Sequence: sequence(byte); break;
-    case State::LinuxFKey:
+    case State::LinuxFKey:  // the Linux console's F1 to F5: ESC [ [ A to ESC [ [ E
         reset();
         if (byte >= 'A' && byte <= 'E')
             named(functionKey(byte - 'A'), {});
@@ -272,6 +274,9 @@ void InputParser::ground(uint8_t byte)
         startUtf8(byte, {});
 }
 
+// After ESC: '[' or 'O' begins a sequence, 'P' ']' '_' 'X' '^' a string;
+// anything else is Alt with it (ESC a is Alt+a, which types nothing), and
+// ESC ESC [ A is Alt+Up, ESC ESC two Escapes.
 void InputParser::escape(uint8_t byte)
 {
     if (byte == '[' || byte == 'O') {
@@ -341,6 +346,10 @@ void InputParser::sequence(uint8_t byte)
     }
 }
 
+// The strings a terminal answers in: DCS ESC P 1 $ r 2 SP q ESC \ (the
+// cursor's style), OSC ESC ] 11 ; rgb:0000/0000/0000 BEL (the background),
+// APC ESC _ G i=31;OK ESC \ (kitty's graphics), each kept as a reply of its
+// text; SOS (ESC X) and PM (ESC ^) are read to their end and dropped.
 void InputParser::inString(uint8_t byte)
 {
     begun = true;
@@ -354,6 +363,7 @@ void InputParser::inString(uint8_t byte)
     }
 }
 
+// A character of several bytes: C3 A9 is é, typed as code page 437's 130.
 void InputParser::startUtf8(uint8_t byte, Modifiers mods)
 {
     int more = byte >= 0xC2 && byte <= 0xDF   ? 1
@@ -387,6 +397,9 @@ void InputParser::utf8(uint8_t byte)
         typed(c, mods);
 }
 
+// CSI: ESC [, then parameters (digits, ';' and ':', perhaps a prefix of
+// '<' to '?' and intermediates of ' ' to '/'), then a final byte. Ctrl+Up,
+// ESC [ 1 ; 5 A, has the parameters "1;5" and the final 'A'.
 void InputParser::finishCsi(std::string_view params, char final)
 {
     char prefix = !params.empty() && params[0] >= '<' && params[0] <= '?' ? params[0] : 0;
@@ -395,20 +408,11 @@ void InputParser::finishCsi(std::string_view params, char final)
         --last;
     std::string_view intermediates = params.substr(last);
     std::string_view numbers = params.substr(prefix ? 1 : 0, last - (prefix ? 1 : 0));
-    // The terminal's replies to the host's queries.
-    bool reply = (final == 'c' && (prefix == '?' || prefix == '>' || prefix == '=')) ||
-                 (final == 'y' && intermediates == "$") || (final == 'u' && prefix == '?') ||
-                 (final == 't' && !prefix) || final == 'n';
     Parameters p(numbers);
-    if (!reply && final == 'R' && !numbers.empty())  // CSI 1 ; 5 R is also Ctrl+F3
-        reply = prefix || cursorReportAwaited || p(0, 1) != 1;
-    if (reply) {
-        pushReply('[', std::string(params), final);
+    if (csiReply(prefix, intermediates, p, params, final))
         return;
-    }
     if (prefix == '<' && (final == 'M' || final == 'm') && intermediates.empty() && p.valid) {
-        if (p.count == 3)
-            mouse(p(0, -1), p(1, -1), p(2, -1), final == 'M');
+        sgrMouse(p, final == 'M');
         return;
     }
     if (prefix || !intermediates.empty() || !p.valid)
@@ -418,41 +422,103 @@ void InputParser::finishCsi(std::string_view params, char final)
         pendingBytes = 3;
         return;
     }
-    if (final == '~' || final == '$' || final == '^' || final == '@') {
-        int n = p(0, -1);
-        Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
-        // rxvt tells Shift, Ctrl and both by the final byte
-        mods.shift = mods.shift || final == '$' || final == '@';
-        mods.ctrl = mods.ctrl || final == '^' || final == '@';
-        if (final == '~' && n == 200) {
-            pasting = true;
-            pasteText.clear();
-        } else if (final == '~' && n == 201) {
-            endPaste();
-        } else if (final == '~' && n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
-            codeKey(p(2, -1), -1, mods);
-        } else {
-            named(tildeKey(n), mods);
-        }
-    } else if (final == 'u') {
-        int event = p(1, 1, 1);
-        if (event != 3)  // a release
-            codeKey(p(0, -1), p(0, -1, 1), modifiersOf(p(1, 1), true));
-    } else if (final == 'Z') {
-        Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
-        mods.shift = true;
-        named(Key::Tab, mods);
-    } else {
-        named(letterKey(final), modifiersOf(p(1, 1), kittyKeys));
-    }
+    if (final == '~' || final == '$' || final == '^' || final == '@')
+        tildeKey(p, final);
+    else if (final == 'u')
+        kittyKey(p);
+    else
+        letterKey(p, final);
 }
 
+// The terminal's answers to the host's queries, kept as replies: the device
+// attributes ESC [ ? 62 ; 4 c, a mode's state ESC [ ? 2026 ; 2 $ y, the
+// kitty keyboard's flags ESC [ ? 1 u, a cell's pixels ESC [ 6 ; 17 ; 8 t,
+// the cursor's place ESC [ 12 ; 40 R (while one is awaited: ESC [ 1 ; 5 R
+// is also Ctrl+F3). True when it was one.
+bool InputParser::csiReply(char prefix, std::string_view intermediates, const Parameters& p, std::string_view params,
+                           char final)
+{
+    bool reply = (final == 'c' && (prefix == '?' || prefix == '>' || prefix == '=')) ||
+                 (final == 'y' && intermediates == "$") || (final == 'u' && prefix == '?') ||
+                 (final == 't' && !prefix) || final == 'n';
+    if (!reply && final == 'R' && p.count > 0)
+        reply = prefix || cursorReportAwaited || p(0, 1) != 1;
+    if (reply)
+        pushReply('[', std::string(params), final);
+    return reply;
+}
+
+// SGR mouse reports (mode 1006): ESC [ < 0 ; 10 ; 5 M is the left button
+// pressed on the cell (9, 4), ESC [ < 0 ; 10 ; 5 m its release; buttons 1
+// and 2 the middle and the right, 64 and 65 the wheel up and down, +4 +8
+// +16 Shift, Meta, Ctrl, +32 a motion.
+void InputParser::sgrMouse(const Parameters& p, bool press)
+{
+    if (p.count == 3)
+        mouse(p(0, -1), p(1, -1), p(2, -1), press);
+}
+
+// The VT220's keys ending in '~', with xterm's modifier: ESC [ 5 ~ is
+// PageUp, ESC [ 5 ; 5 ~ Ctrl+PageUp, and rxvt's ESC [ 5 ^ the same (its '$'
+// Shift, '@' both); ESC [ 15 ~ is F5. Among them xterm's modifyOtherKeys,
+// ESC [ 27 ; 5 ; 99 ~ for Ctrl+c, and the marks around a paste.
+void InputParser::tildeKey(const Parameters& p, char final)
+{
+    int n = p(0, -1);
+    Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
+    mods.shift = mods.shift || final == '$' || final == '@';
+    mods.ctrl = mods.ctrl || final == '^' || final == '@';
+    if (final == '~' && (n == 200 || n == 201))
+        pasteMark(n == 200);
+    else if (final == '~' && n == 27)
+        codeKey(p(2, -1), -1, mods);
+    else
+        named(tildeKeyOf(n), mods);
+}
+
+// Bracketed paste (mode 2004): ESC [ 200 ~ begins it and ESC [ 201 ~ ends
+// it; "ESC [ 200 ~ a ^C b ESC [ 201 ~" pastes "ab", the ^C acting as nothing.
+void InputParser::pasteMark(bool begins)
+{
+    if (!begins) {
+        endPaste();
+        return;
+    }
+    pasting = true;
+    pasteText.clear();
+}
+
+// The kitty keyboard protocol's keys: ESC [ 97 ; 5 u is Ctrl+a, ESC [ 97 ;
+// 5 : 3 u its release (dropped), ESC [ 97 : 65 ; 2 u Shift+a with the code
+// Shift gives it, ESC [ 27 u Escape, ESC [ 57399 u the keypad's 0.
+void InputParser::kittyKey(const Parameters& p)
+{
+    if (p(1, 1, 1) != 3)
+        codeKey(p(0, -1), p(0, -1, 1), modifiersOf(p(1, 1), true));
+}
+
+// The keys named by their final letter: ESC [ A is Up, ESC [ 1 ; 2 B
+// Shift+Down, ESC [ H Home, ESC [ Z Shift+Tab, rxvt's ESC [ a Shift+Up.
+void InputParser::letterKey(const Parameters& p, char final)
+{
+    Modifiers mods = modifiersOf(p(1, 1), kittyKeys);
+    if (final == 'Z') {
+        mods.shift = true;
+        named(Key::Tab, mods);
+        return;
+    }
+    named(letterKeyOf(final), mods);
+}
+
+// SS3: ESC O and a final byte, as the keypad and the cursor keys send them
+// in application mode: ESC O P is F1, ESC O A Up, ESC O M the keypad's
+// Enter, ESC O q its 1; with a modifier before the final, ESC O 5 A (or
+// ESC O 1 ; 5 A) is Ctrl+Up.
 void InputParser::finishSs3(std::string_view params, char final)
 {
     Parameters p(params);
     if (!p.valid)
         return;
-    // A modifier, if any, is the last number (ESC O 5 A, ESC O 1 ; 5 A).
     Modifiers mods = modifiersOf(p(p.count > 0 ? p.count - 1 : 0, 1), kittyKeys);
     if (final == 'M') {
         named(Key::KpEnter, mods);
@@ -463,7 +529,7 @@ void InputParser::finishSs3(std::string_view params, char final)
             keypad(k.ch, k.key, mods);
             return;
         }
-    named(letterKey(final), mods);
+    named(letterKeyOf(final), mods);
 }
 
 // A key by its Unicode code (kitty's CSI code u, xterm's CSI 27 ; m ; code ~),
@@ -538,7 +604,9 @@ void InputParser::mouse(int b, int x, int y, bool press)
         cell({press ? PointerEvent::Press : PointerEvent::Release, buttons[b], 0, 0, 0});
 }
 
-// The byte of a key a terminal sends as a control character.
+// The byte of a key a terminal sends as a control character: 0D Enter, 09
+// Tab, 7F Backspace, 03 and 1C (Ctrl+C, Ctrl+\) quit, 1A (Ctrl+Z) suspends,
+// 01 to 1A the others of Ctrl with a letter.
 void InputParser::control(uint8_t byte, Modifiers mods)
 {
     switch (byte) {

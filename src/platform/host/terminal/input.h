@@ -6,7 +6,11 @@
 // Escape is to be taken as typed. Bracketed paste (mode 2004) may be on: what
 // is pasted comes whole, for the host to take as a dropped file's name (what
 // a terminal pastes when a file is dropped on it) or to have it typed as its
-// characters alone.
+// characters alone. Ctrl+C, Ctrl+\ and Ctrl+Z come as commands. Each kind of
+// sequence (CSI and its kinds: replies, SGR and X10 mouse reports, the '~'
+// keys, the paste's marks, kitty's keys, the letter keys; SS3; the DCS, OSC
+// and APC strings) is read by a function of its own, whose comment shows its
+// bytes.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -79,7 +83,15 @@ private:
     void inString(uint8_t byte);
     void startUtf8(uint8_t byte, keyboard::Modifiers mods);
     void utf8(uint8_t byte);
+    struct Parameters;
     void finishCsi(std::string_view params, char final);
+    bool csiReply(char prefix, std::string_view intermediates, const Parameters& p, std::string_view params,
+                  char final);
+    void sgrMouse(const Parameters& p, bool press);
+    void tildeKey(const Parameters& p, char final);
+    void pasteMark(bool begins);
+    void kittyKey(const Parameters& p);
+    void letterKey(const Parameters& p, char final);
     void finishSs3(std::string_view params, char final);
     void codeKey(int code, int shifted, keyboard::Modifiers mods);
     void mouse(int button, int x, int y, bool press);
