@@ -19,6 +19,8 @@ packages=(
   shared-mime-info bash-completion   #   the MIME package read, the completions run
   lintian man-db                     #   the .deb checked, the manual pages checked as man reads them
   openbox                            # a window manager, which fullscreen is asked of, for the e2e test
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev  # mus video: encoding and writing video files
+  ffmpeg                             # tests and bench: ffmpeg and ffprobe read mus video's files back, the peer encoder
   libchafa-dev                       # the terminal host's pictures: sixel, kitty, iTerm2 or symbols
   python3-pyte libsixel-bin xterm    # tests of the terminal host: a terminal emulator, a sixel decoder, a real terminal
   emscripten                         # the browser build

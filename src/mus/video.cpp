@@ -50,7 +50,12 @@ public:
             skip -= int64_t(samples.next(block, size_t(std::min<int64_t>(skip, Block))));
     }
 
-    void start() { runStartUs = clockUs; }
+    // The run starts at the machine's time, which earlier runs have moved on.
+    void start()
+    {
+        clockUs = console::machineTimeUs();
+        runStartUs = clockUs;
+    }
 
     void sleepUntil(int64_t us) override
     {
@@ -194,9 +199,9 @@ void writeVideo(const LoadedPiece& loaded, const VideoRequest& request, std::FIL
                       *encoder, progress);
     {
         host::InstalledHost installed(recorder);
+        recorder.start();
         music::resetLastfreq();
         setgraphmode(getgraphmode());
-        recorder.start();
         const auto& records = loaded.piece.records;
         auto count = uint16_t(records.size());
         if (request.colour) {
