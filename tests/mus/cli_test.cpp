@@ -306,6 +306,10 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
          {"--json", "--scale"}},
         {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
         {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
+        {{"video", "--help"},
+         {"Usage: mus video FILE.MUS -o OUT [--notes|--colour]", "--size=WxH", "--fps=N", "--from=T", "--to=T",
+          "--format=NAME"},
+         {"--scale", "--json"}},
     };
     for (const Case& c : cases) {
         Outcome run = runMus(c.args);
@@ -324,7 +328,7 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
     EXPECT_EQ(runMus({}).err,
-              "mus: a command is needed: dump, build, wav, midi, import, png or play (mus --help tells more)\n");
+              "mus: a command is needed: dump, build, wav, video, midi, import, png or play (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)

@@ -13,7 +13,7 @@ package_fail() {
 package_expected_files() {
     local size text stem shot
     {
-        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so \
+        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so lib/klangoscope/mus/mus-video.so \
             share/applications/klangoscope.desktop \
             share/mime/packages/klangoscope.xml \
             share/icons/hicolor/scalable/apps/klangoscope.svg \
