@@ -69,6 +69,7 @@ public:
         framesBefore(INT64_MAX / 2);
         soundUntil(endSample);
         check(encoder.finish());
+        tell(windowUs);
         if (progress)
             std::fputc('\n', progress);
     }
@@ -88,6 +89,8 @@ private:
     void framesBefore(int64_t us)
     {
         for (; next < frames && frameUs(next) < us; ++next) {
+            if (next % request.fps == 0)
+                tell(next * 1'000'000 / request.fps);
             bool changed = false;
             if (composer->pending(video::memory, 0)) {
                 video::PixelRect damage = composer->compose(video::memory, 0);
@@ -103,7 +106,6 @@ private:
                 continue;
             soundUntil(std::min(endSample, sampleAt(frameUs(next) - request.fromUs)));
             check(encoder.picture(target.data(), next));
-            tell(next);
         }
     }
 
@@ -118,13 +120,13 @@ private:
         }
     }
 
-    void tell(int64_t frame)
+    // Once a second of the video, and at its end.
+    void tell(int64_t atUs)
     {
-        if (!progress || (frame % request.fps && frame != frames - 1))
+        if (!progress)
             return;
-        int64_t atUs = std::min(windowUs, frame * 1'000'000 / request.fps);
         std::fprintf(progress, "\rvideo %s of %s (%d %%)\033[K", playingTime(atUs).c_str(),
-                     playingTime(windowUs).c_str(), int(atUs * 100 / std::max<int64_t>(windowUs, 1)));
+                     playingTime(windowUs).c_str(), int(atUs * 100 / windowUs));
         std::fflush(progress);
     }
 

@@ -340,3 +340,20 @@ TEST(VideoRefusals, BadInputTellsOneLineAndLeavesNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// On a terminal, a line redrawn in place tells how far the video is, and ends
+// at its end; elsewhere nothing is said (above).
+TEST(VideoProgress, OnATerminalALineTellsHowFar)
+{
+    ScratchDirectory scratch;
+    Outcome run = bash("script -qec \"$MUS video " SAMPLES_DIR "/TWINKLE.MUS --to 2.5 -o p.mkv\" /dev/null");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\rvideo 0:00.000 of 0:02.500 (0 %)\033[K"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\rvideo 0:02.000 of 0:02.500 (80 %)\033[K"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.rfind("\rvideo")), "\rvideo 0:02.500 of 0:02.500 (100 %)\033[K\r\n");
+    EXPECT_TRUE(std::filesystem::exists("p.mkv"));
+}
+
+}  // namespace
