@@ -105,7 +105,7 @@ private:
             if (!changed && !everyFrame && next != 0 && next != frames - 1)
                 continue;
             soundUntil(std::min(endSample, sampleAt(frameUs(next) - request.fromUs)));
-            check(encoder.picture(target.data(), next));
+            check(encoder.picture(target.data(), next, changed || next == 0));
         }
     }
 

@@ -25,8 +25,9 @@ public:
     virtual ~VideoEncoder() = default;
 
     // The picture of frame `index` (at index / fps seconds, each later than
-    // the last given): width x height pixels of 0x..RRGGBB, row by row.
-    virtual bool picture(const uint32_t* pixels, int64_t index) = 0;
+    // the last given): width x height pixels of 0x..RRGGBB, row by row;
+    // unchanged when it is the last one given again.
+    virtual bool picture(const uint32_t* pixels, int64_t index, bool changed) = 0;
 
     // The next samples of the sound, 48000 Hz mono, the first at time 0.
     virtual bool sound(const int16_t* samples, size_t count) = 0;

@@ -58,8 +58,9 @@ std::vector<uint8_t> header(uint32_t dataBytes)
 
 // Rounding half away from zero in single precision, branch-free so that the
 // compiler does many at once: below 2^15 the fraction v - trunc(v) is exact,
-// so this is what adding 0.5 in double and cutting toward zero gives.
-void toPcm16(const float* in, int16_t* out, size_t count)
+// so this is what adding 0.5 in double and cutting toward zero gives. Where
+// the processor has AVX2, twice as many at once.
+__attribute__((target_clones("avx2", "default"))) void toPcm16(const float* in, int16_t* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         float v = std::min(std::max(in[i], -1.0f), 1.0f) * 32767.0f;

@@ -54,7 +54,7 @@ public:
     ~FfmpegEncoder() override;
 
     bool open();
-    bool picture(const uint32_t* pixels, int64_t index) override;
+    bool picture(const uint32_t* pixels, int64_t index, bool changed) override;
     bool sound(const int16_t* samples, size_t count) override;
     bool finish() override;
     std::string why() const override { return failure; }
@@ -276,19 +276,21 @@ bool FfmpegEncoder::encode(AVCodecContext* context, AVStream* stream, AVFrame* f
     return true;
 }
 
-bool FfmpegEncoder::picture(const uint32_t* pixels, int64_t index)
+// A picture given again is sent again as it was converted.
+bool FfmpegEncoder::picture(const uint32_t* pixels, int64_t index, bool changed)
 {
-    int error = av_frame_make_writable(videoFrame);
-    if (error < 0)
-        return fail("out of memory", error);
-    if (convert) {
-        const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(pixels)};
-        int strides[1] = {format.width * 4};
-        sws_scale(convert, planes, strides, 0, format.height, videoFrame->data, videoFrame->linesize);
-    } else {
-        for (int y = 0; y < format.height; ++y)
-            std::memcpy(videoFrame->data[0] + size_t(y) * size_t(videoFrame->linesize[0]),
-                        pixels + size_t(y) * size_t(format.width), size_t(format.width) * 4);
+    if (changed) {
+        if (int error = av_frame_make_writable(videoFrame); error < 0)
+            return fail("out of memory", error);
+        if (convert) {
+            const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(pixels)};
+            int strides[1] = {format.width * 4};
+            sws_scale(convert, planes, strides, 0, format.height, videoFrame->data, videoFrame->linesize);
+        } else {
+            for (int y = 0; y < format.height; ++y)
+                std::memcpy(videoFrame->data[0] + size_t(y) * size_t(videoFrame->linesize[0]),
+                            pixels + size_t(y) * size_t(format.width), size_t(format.width) * 4);
+        }
     }
     videoFrame->pts = index;
     // Where frames are far apart, a key frame at least every two seconds, for seeking.
