@@ -73,10 +73,14 @@ bool writePalettePng(std::FILE* out, const Picture& picture)
 {
     std::vector<uint32_t> colours;
     std::vector<png_byte> index(picture.pixels.size());
+    // In locals, as the index's bytes could otherwise be the vector's own.
+    const uint32_t* pixels = picture.pixels.data();
+    png_byte* indices = index.data();
+    const size_t count = picture.pixels.size();
     uint32_t last = 0;
     png_byte lastIndex = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        uint32_t p = picture.pixels[i];
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
         if (i == 0 || p != last) {
             if (p >> 24 != 0xFF)
                 return false;
@@ -89,7 +93,7 @@ bool writePalettePng(std::FILE* out, const Picture& picture)
             last = p;
             lastIndex = png_byte(found - colours.begin());
         }
-        index[i] = lastIndex;
+        indices[i] = lastIndex;
     }
     int depth = colours.size() <= 16 ? 4 : 8;
     size_t rowBytes = depth == 4 ? (size_t(picture.width) + 1) / 2 : size_t(picture.width);
