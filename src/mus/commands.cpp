@@ -482,7 +482,7 @@ const std::vector<Command>& commands()
          dump},
         {"build",
          {"SOURCE -o FILE.MUS"},
-         "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
+         "a note file from the text notation (SOURCE.txt, see man mus), or from a dump made by 'mus dump --json' "
          "(SOURCE.json)",
          {.output = true},
          SourceFiles,
