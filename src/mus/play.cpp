@@ -6,10 +6,10 @@
 #include <climits>
 #include <filesystem>
 
+#include "formats/pitch.h"
 #include "mus/audio_device.h"
 #include "mus/files.h"
 #include "mus/perform.h"
-#include "mus/pitch.h"
 #include "platform/console/console.h"
 #include "platform/host/offline/offline_host.h"
 
@@ -53,7 +53,7 @@ std::string progressLine(size_t index, size_t count, int64_t elapsedUs, int64_t 
 {
     std::string line = "record " + std::to_string(index + 1) + " of " + std::to_string(count) + "  " +
                        playingTime(elapsedUs) + " of " + playingTime(totalUs) + "  " +
-                       pitchName(note.note, note.octave);
+                       formats::pitchName(note.note, note.octave);
     if (note.note != RestNote)
         line += " " + std::to_string(sound.frequency) + " Hz";
     return line;
@@ -73,7 +73,7 @@ std::unique_ptr<AudioDevice> openAudioDevice(int64_t startUs)
     return device;
 }
 
-int play(const LoadedPiece& loaded, std::FILE* progress)
+int play(const formats::LoadedPiece& loaded, std::FILE* progress)
 {
     const std::vector<SOUNDREC>& sounds = loaded.sounds;
     int64_t totalUs = perform(sounds).lengthUs;

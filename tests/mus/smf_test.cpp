@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mus/smf.h"
+#include "formats/smf.h"
 
 namespace {
 
@@ -12,17 +12,17 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
 {
     const std::string lyric(200, 'a');  // a length of two bytes
     const std::string sysex = "\x43\x12\xF7";
-    std::vector<mus::smf::Event> events(6);
-    events[0] = {0, mus::smf::Meta, {}, mus::smf::TempoChange, std::string_view("\x07\xA1\x20", 3)};
+    std::vector<formats::smf::Event> events(6);
+    events[0] = {0, formats::smf::Meta, {}, formats::smf::TempoChange, std::string_view("\x07\xA1\x20", 3)};
     events[1] = {0, 0x90, {60, 100}, 0, {}};
     events[2] = {0x0FFFFFFF, 0x90, {60, 0}, 0, {}};  // the longest delta time, in running status
-    events[3] = {0x0FFFFFFF, mus::smf::Meta, {}, 0x05, lyric};
-    events[4] = {0x0FFFFFFF, mus::smf::Sysex, {}, 0, sysex};
+    events[3] = {0x0FFFFFFF, formats::smf::Meta, {}, 0x05, lyric};
+    events[4] = {0x0FFFFFFF, formats::smf::Sysex, {}, 0, sysex};
     events[5] = {0x0FFFFFFF, 0xC3, {7}, 0, {}};
-    std::string file = mus::smf::writeSingleTrack(480, events);
-    std::vector<mus::smf::Event> read;
+    std::string file = formats::smf::writeSingleTrack(480, events);
+    std::vector<formats::smf::Event> read;
     std::vector<std::string> payloads;
-    mus::smf::Header header = mus::smf::read(file, [&](int track, const mus::smf::Event& e) {
+    formats::smf::Header header = formats::smf::read(file, [&](int track, const formats::smf::Event& e) {
         EXPECT_EQ(track, 1);
         read.push_back(e);
         payloads.emplace_back(e.payload);
@@ -39,7 +39,7 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
         EXPECT_EQ(read[i].metaType, events[i].metaType) << i;
         EXPECT_EQ(payloads[i], events[i].payload) << i;
     }
-    EXPECT_EQ(read.back().metaType, mus::smf::EndOfTrack);
+    EXPECT_EQ(read.back().metaType, formats::smf::EndOfTrack);
     EXPECT_EQ(read.back().tick, events.back().tick);
     // Running status: the second note-on's status byte is left out.
     // After the header (14 bytes), the chunk head (8) and the tempo change (7) with the delta before the note (1).
@@ -53,15 +53,15 @@ TEST(Smf, EventsFurtherApartThanADeltaHoldsAreBridged)
 {
     const uint64_t longest = 0x0FFFFFFF;
     for (uint64_t gap : {longest + 1, 2 * longest + 5, 5 * longest}) {
-        std::vector<mus::smf::Event> events{{0, 0x90, {69, 100}, 0, {}}, {gap, 0x80, {69, 64}, 0, {}}};
-        std::string file = mus::smf::writeSingleTrack(500, events);
-        std::vector<mus::smf::Event> channel;
+        std::vector<formats::smf::Event> events{{0, 0x90, {69, 100}, 0, {}}, {gap, 0x80, {69, 64}, 0, {}}};
+        std::string file = formats::smf::writeSingleTrack(500, events);
+        std::vector<formats::smf::Event> channel;
         int others = 0;
-        mus::smf::read(file, [&](int, const mus::smf::Event& e) {
-            if (e.status == mus::smf::Meta && e.metaType != mus::smf::EndOfTrack) {
+        formats::smf::read(file, [&](int, const formats::smf::Event& e) {
+            if (e.status == formats::smf::Meta && e.metaType != formats::smf::EndOfTrack) {
                 EXPECT_TRUE(e.payload.empty());
                 ++others;
-            } else if (e.status != mus::smf::Meta) {
+            } else if (e.status != formats::smf::Meta) {
                 channel.push_back(e);
             }
         });
@@ -74,11 +74,11 @@ TEST(Smf, EventsFurtherApartThanADeltaHoldsAreBridged)
 
 TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
 {
-    std::vector<mus::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};
-    std::vector<mus::smf::Event> end{{0, mus::smf::Meta, {}, mus::smf::EndOfTrack, {}}};
+    std::vector<formats::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};
+    std::vector<formats::smf::Event> end{{0, formats::smf::Meta, {}, formats::smf::EndOfTrack, {}}};
     for (const auto* events : {&backwards, &end})
-        EXPECT_THROW(mus::smf::writeSingleTrack(480, *events), std::invalid_argument);
-    EXPECT_THROW(mus::smf::writeSingleTrack(0, {}), std::invalid_argument);
+        EXPECT_THROW(formats::smf::writeSingleTrack(480, *events), std::invalid_argument);
+    EXPECT_THROW(formats::smf::writeSingleTrack(0, {}), std::invalid_argument);
 }
 
 }  // namespace

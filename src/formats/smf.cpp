@@ -1,13 +1,13 @@
-#include "mus/smf.h"
+#include "formats/smf.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
-#include "mus/failure.h"
+#include "formats/failure.h"
 
-namespace mus::smf {
+namespace formats::smf {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
     return file + body;
 }
 
-}  // namespace mus::smf
+}  // namespace formats::smf
