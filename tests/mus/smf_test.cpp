@@ -46,6 +46,31 @@ TEST(Smf, WhatTheWriterWritesTheReaderReadsBack)
     EXPECT_EQ(file.find(std::string("\x90\x3C\x64\xFF\xFF\xFF\x7F\x3C\x00", 9)), 30u);
 }
 
+// Several tracks make a format 1 file: each track's events come back under
+// its number, the running status starting afresh in each.
+TEST(Smf, TracksWrittenTogetherReadBackTrackByTrack)
+{
+    const std::vector<std::vector<formats::smf::Event>> tracks = {
+        {{0, formats::smf::Meta, {}, 0x03, "Flute"}, {10, 0x90, {72, 90}, 0, {}}, {20, 0x90, {72, 0}, 0, {}}},
+        {{5, 0x91, {48, 80}, 0, {}}, {30, 0x91, {48, 0}, 0, {}}},
+    };
+    std::string file = formats::smf::writeTracks(96, tracks);
+    std::vector<std::vector<uint64_t>> ticks(3);
+    std::vector<std::vector<uint8_t>> statuses(3);
+    formats::smf::Header header = formats::smf::read(file, [&](int track, const formats::smf::Event& e) {
+        ASSERT_TRUE(track == 1 || track == 2);
+        ticks[size_t(track)].push_back(e.tick);
+        statuses[size_t(track)].push_back(e.status);
+    });
+    EXPECT_EQ(header.format, 1);
+    EXPECT_EQ(header.tracks, 2);
+    EXPECT_EQ(header.ticksPerQuarter, 96);
+    EXPECT_EQ(ticks[1], (std::vector<uint64_t>{0, 10, 20, 20}));
+    EXPECT_EQ(ticks[2], (std::vector<uint64_t>{5, 30, 30}));
+    EXPECT_EQ(statuses[2], (std::vector<uint8_t>{0x91, 0x91, formats::smf::Meta}));
+    EXPECT_THROW(formats::smf::writeTracks(96, {}), std::invalid_argument);
+}
+
 // A tone may ring longer than one delta time holds (about 74.6 hours of
 // milliseconds): the stretch is written as several, with events between them
 // that sound nothing.
