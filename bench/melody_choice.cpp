@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/midi.h"
+#include "formats/smf.h"
 #include "mus/files.h"
-#include "mus/midi.h"
-#include "mus/smf.h"
 
 extern char** environ;
 
@@ -79,8 +79,8 @@ std::string midiBytes(const std::string& source, const std::string& scratch)
 std::string withoutNames(std::string bytes)
 {
     std::vector<size_t> at;
-    mus::smf::read(bytes, [&](int, const mus::smf::Event& e) {
-        if (e.status == mus::smf::Meta && e.metaType == 0x03) {
+    formats::smf::read(bytes, [&](int, const formats::smf::Event& e) {
+        if (e.status == formats::smf::Meta && e.metaType == 0x03) {
             size_t lengthBytes = 1;
             for (size_t n = e.payload.size(); n >= 0x80; n >>= 7)
                 ++lengthBytes;
@@ -92,9 +92,9 @@ std::string withoutNames(std::string bytes)
     return bytes;
 }
 
-std::string where(const mus::MidiPart& p) { return std::to_string(p.track) + ":" + std::to_string(p.channel); }
+std::string where(const formats::MidiPart& p) { return std::to_string(p.track) + ":" + std::to_string(p.channel); }
 
-bool labelled(const Label& label, const mus::MidiPart& p)
+bool labelled(const Label& label, const formats::MidiPart& p)
 {
     for (const std::string& part : label.parts)
         if (part == where(p))
@@ -124,20 +124,20 @@ int main(int argc, char** argv)
             std::printf("%s: %s\n", label.source.c_str(), e.what());
             return 1;
         }
-        mus::PartSummary taken = mus::importMidi(bytes, {}).taken.front();
-        mus::PartSummary takenUnnamed = mus::importMidi(withoutNames(bytes), {}).taken.front();
+        formats::PartSummary taken = formats::importMidi(bytes, {}).taken.front();
+        formats::PartSummary takenUnnamed = formats::importMidi(withoutNames(bytes), {}).taken.front();
         bool hit = labelled(label, taken.part), hitUnnamed = labelled(label, takenUnnamed.part);
         bool melodyNamed = false;
         std::string scores;
-        for (const mus::PartSummary& s : mus::listParts(bytes)) {
-            if (s.part.channel == mus::DrumChannel)
+        for (const formats::PartSummary& s : formats::listParts(bytes)) {
+            if (s.part.channel == formats::DrumChannel)
                 continue;
             melodyNamed |= labelled(label, s.part) && s.traits.named;
             char text[64];
             std::snprintf(text, sizeof text, " %s%s=%.2f", where(s.part).c_str(), labelled(label, s.part) ? "*" : "",
                           s.score);
             scores += text;
-            const mus::MelodyTraits& t = s.traits;
+            const formats::MelodyTraits& t = s.traits;
             if (traits)
                 std::printf(
                     "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "

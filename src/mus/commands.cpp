@@ -16,17 +16,17 @@
 
 #include "base/visible.h"
 
+#include "formats/midi.h"
+#include "formats/pitch.h"
+#include "formats/smf.h"
 #include "mus/dump.h"
 #include "mus/files.h"
-#include "mus/midi.h"
 #include "mus/midi_export.h"
 #include "mus/notation.h"
 #include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
-#include "mus/pitch.h"
 #include "mus/play.h"
-#include "mus/smf.h"
 #include "mus/video.h"
 #include "mus/wav.h"
 #include "music/format.h"
@@ -206,7 +206,7 @@ struct Arguments {
     bool list = false;
     std::vector<int> tracks, channels;  // more than one of either only with --skyline
     bool skyline = false;
-    mus::ImportOptions import;
+    formats::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
     mus::VideoRequest video;
@@ -372,16 +372,16 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     return a;
 }
 
-mus::LoadedPiece load(const std::string& path)
+formats::LoadedPiece load(const std::string& path)
 {
     return about(path, [&] { return mus::loadPiece(path); });
 }
 
 // Writes a piece the viewer can load, or says why it cannot.
-void writePiece(const std::string& source, const std::string& path, const mus::Piece& piece)
+void writePiece(const std::string& source, const std::string& path, const formats::Piece& piece)
 {
-    about(source, [&] { mus::checkLoadable(piece); });
-    about(path, [&] { mus::writeWhole(path, mus::pieceBytes(piece)); });
+    about(source, [&] { formats::checkLoadable(piece); });
+    about(path, [&] { mus::writeWhole(path, formats::pieceBytes(piece)); });
 }
 
 // Before anything is read or written.
@@ -397,7 +397,7 @@ bool endsWith(const std::string& s, const std::string& tail)
 
 void dump(const Arguments& a)
 {
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
     writeOut(a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs));
 }
@@ -405,7 +405,7 @@ void dump(const Arguments& a)
 void build(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::Piece piece = about(a.input, [&] {
+    formats::Piece piece = about(a.input, [&] {
         std::string text = mus::readInput(a.input, [](std::string_view head) {
             if (std::string format = otherFormat(head, Expected::Text); !format.empty())
                 throw mus::Failure("not a notation source nor a dump: " + format);
@@ -418,19 +418,19 @@ void build(const Arguments& a)
 void wav(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
 void video(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
 }
 
 // "track 3 "Solo-Right", channel 1".
-std::string partName(const mus::PartSummary& s)
+std::string partName(const formats::PartSummary& s)
 {
     return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
            std::to_string(s.part.channel);
@@ -438,25 +438,25 @@ std::string partName(const mus::PartSummary& s)
 
 std::string keyName(int key)
 {
-    mus::Pitch pitch;
-    return mus::pitchOf(key - mus::MidiKeyOfC0, pitch) ? mus::pitchName(pitch.note, pitch.octave) : "?";
+    formats::Pitch pitch;
+    return formats::pitchOf(key - formats::MidiKeyOfC0, pitch) ? formats::pitchName(pitch.note, pitch.octave) : "?";
 }
 
-void listParts(const Arguments& a)
+void listImportParts(const Arguments& a)
 {
-    std::vector<mus::PartSummary> parts = about(
-        a.input, [&] { return mus::listParts(mus::readInput(a.input, mus::smf::checkHead)); });
+    std::vector<formats::PartSummary> parts = about(
+        a.input, [&] { return formats::listParts(mus::readInput(a.input, formats::smf::checkHead)); });
     std::string listing;
-    for (const mus::PartSummary& s : parts) {
-        std::string program = s.part.channel == mus::DrumChannel ? "drums"
-                              : s.program < 0                    ? "no program"
-                                                                 : "program " + std::to_string(s.program + 1);
+    for (const formats::PartSummary& s : parts) {
+        std::string program = s.part.channel == formats::DrumChannel ? "drums"
+                              : s.program < 0                        ? "no program"
+                                                                     : "program " + std::to_string(s.program + 1);
         char figures[160];
         std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
                       s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                       s.polyphonic * 100);
         listing += base::visible(partName(s)) + figures;
-        if (s.part.channel != mus::DrumChannel) {
+        if (s.part.channel != formats::DrumChannel) {
             std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
             listing += figures;
         }
@@ -479,7 +479,7 @@ std::string noteFileBeside(const std::string& midi)
 void import(const Arguments& given)
 {
     if (given.list)
-        return listParts(given);
+        return listImportParts(given);
     Arguments a = given;
     bool beside = !a.output;
     if (beside) {
@@ -489,11 +489,11 @@ void import(const Arguments& given)
             throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
     }
     refuseOutputOverInput(a);
-    mus::ImportedPart imported = about(a.input, [&] {
-        std::string bytes = mus::readInput(a.input, mus::smf::checkHead);
+    formats::ImportedPart imported = about(a.input, [&] {
+        std::string bytes = mus::readInput(a.input, formats::smf::checkHead);
         auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
-        return a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
-                         : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
+        return a.skyline ? formats::importSkyline(bytes, a.tracks, a.channels, a.import)
+                         : formats::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
     });
     writePiece(a.input, *a.output, imported.piece);
     if (beside)
@@ -505,7 +505,7 @@ void import(const Arguments& given)
     }
     std::string parts;
     int notes = 0;
-    for (const mus::PartSummary& s : imported.taken) {
+    for (const formats::PartSummary& s : imported.taken) {
         parts += (parts.empty() ? "" : "; ") + partName(s);
         notes += s.notes;
     }
@@ -532,14 +532,14 @@ void png(const Arguments& a)
     if (*a.output == mus::StandardStream)
         throw UsageError{"png writes its pages into a folder: -o - (standard output) is none"};
     about(a.input, [&] { mus::refusePagesOverInput(a.input, *a.output); });
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     notesteps = a.staff;
     about(*a.output, [&] { mus::writeStaffPages(loaded.piece.records, *a.output, a.scale); });
 }
 
 void play(const Arguments& a)
 {
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     int stopped = about(a.input, [&] { return mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr); });
     if (stopped)
         std::exit(128 + stopped);
@@ -567,7 +567,7 @@ const std::vector<Command>& commands()
          dump},
         {"build",
          {"SOURCE -o FILE.MUS"},
-         "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
+         "a note file from the text notation (SOURCE.txt, see man mus), or from a dump made by 'mus dump --json' "
          "(SOURCE.json)",
          {.output = true},
          SourceFiles,

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include "formats/pitch.h"
 #include "mus/audio_device.h"
 #include "mus/files.h"
 #include "mus/module.h"
 #include "mus/perform.h"
-#include "mus/pitch.h"
 #include "platform/console/console.h"
 #include "platform/host/offline/offline_host.h"
 
@@ -28,7 +28,7 @@ std::string progressLine(size_t index, size_t count, int64_t elapsedUs, int64_t 
 {
     std::string line = "record " + std::to_string(index + 1) + " of " + std::to_string(count) + "  " +
                        playingTime(elapsedUs) + " of " + playingTime(totalUs) + "  " +
-                       pitchName(note.note, note.octave);
+                       formats::pitchName(note.note, note.octave);
     if (note.note != RestNote)
         line += " " + std::to_string(sound.frequency) + " Hz";
     return line;
@@ -44,7 +44,7 @@ std::unique_ptr<AudioDevice> openAudioDevice(int64_t startUs)
     return device;
 }
 
-int play(const LoadedPiece& loaded, std::FILE* progress)
+int play(const formats::LoadedPiece& loaded, std::FILE* progress)
 {
     const std::vector<SOUNDREC>& sounds = loaded.sounds;
     int64_t totalUs = perform(sounds).lengthUs;

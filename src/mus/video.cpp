@@ -179,7 +179,7 @@ std::unique_ptr<VideoEncoder> openVideoEncoder(std::FILE* out, const VideoFormat
 // The note presentation shows the piece page after page to its end, as the
 // viewer does; the run, on the offline machine, takes no time, and the
 // window of it asked for is kept.
-void writeVideo(const LoadedPiece& loaded, const VideoRequest& request, std::FILE* progress)
+void writeVideo(const formats::LoadedPiece& loaded, const VideoRequest& request, std::FILE* progress)
 {
     Performance performance = perform(loaded.sounds);
     if (request.fromUs >= performance.lengthUs)

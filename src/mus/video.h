@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "mus/piece.h"
+#include "formats/piece.h"
 #include "mus/video_encoder.h"
 
 namespace mus {
@@ -31,6 +31,6 @@ std::optional<Container> containerOf(const std::string& path);
 // Writes the video through an OutputFile, with a progress line on
 // `progress` when it is given. Throws Failure, before the output is touched
 // when --from is past the end or the output cannot be streamed.
-void writeVideo(const LoadedPiece& loaded, const VideoRequest& request, std::FILE* progress);
+void writeVideo(const formats::LoadedPiece& loaded, const VideoRequest& request, std::FILE* progress);
 
 }  // namespace mus

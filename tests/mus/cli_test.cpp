@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "command.h"
-#include "mus/smf.h"
+#include "formats/smf.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
@@ -459,11 +459,11 @@ TEST(MusCommand, NothingFromAFileReachesTheTerminalRaw)
 
     // A MIDI file whose only track is named with a title-setting escape and a newline.
     const std::string trackName = "\x1b]0;owned\x07\nSolo";
-    std::vector<mus::smf::Event> events(3);
-    events[0] = {0, mus::smf::Meta, {}, 0x03, trackName};
+    std::vector<formats::smf::Event> events(3);
+    events[0] = {0, formats::smf::Meta, {}, 0x03, trackName};
     events[1] = {0, 0x90, {69, 100}, 0, {}};
     events[2] = {500, 0x80, {69, 64}, 0, {}};
-    writeText("named.mid", mus::smf::writeSingleTrack(480, events));
+    writeText("named.mid", formats::smf::writeSingleTrack(480, events));
     const std::string shown = "track 1 \"\\x1b]0;owned\\x07\\nSolo\", channel 1";
     Outcome list = runMus({"import", "--list", "named.mid"});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -487,7 +487,7 @@ TEST(MusCommand, MidiWritesATonePastTheLongestDelta)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<uint64_t> ticks;
-    mus::smf::read(slurp("long.mid"), [&](int, const mus::smf::Event& e) {
+    formats::smf::read(slurp("long.mid"), [&](int, const formats::smf::Event& e) {
         if (e.status == 0x90 || e.status == 0x80)
             ticks.push_back(e.tick);
     });

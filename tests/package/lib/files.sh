@@ -27,6 +27,9 @@ package_expected_files() {
         for shot in error menu picklist square staff; do
             echo "share/doc/klangoscope/docs/screenshots/$shot.png"
         done
+        for text in "$1"/docs/*.md; do
+            echo "share/doc/klangoscope/docs/$(basename "$text")"
+        done
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"
         done

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace mus {
+namespace formats {
 
 // What one part does, from the highest key of each onset in time order.
 struct MelodyTraits {
@@ -65,4 +65,4 @@ bool melodyName(const std::string& name);
 // longest sounds for mostSounding of the piece: higher is more like a melody.
 double melodyScore(const MelodyTraits& traits, double mostSounding);
 
-}  // namespace mus
+}  // namespace formats

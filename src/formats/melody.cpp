@@ -1,10 +1,10 @@
-#include "mus/melody.h"
+#include "formats/melody.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-namespace mus {
+namespace formats {
 
 namespace {
 
@@ -119,4 +119,4 @@ double melodyScore(const MelodyTraits& t, double mostSounding)
            Named * t.named;
 }
 
-}  // namespace mus
+}  // namespace formats
