@@ -1,7 +1,8 @@
 """The page around the viewer in headless Chromium, in what takes no
 measure of real time: the hint line, a page opened as a file, the site kept
-offline by its service worker and updated at the next visit, and links to a
-piece (?open=, #notes, #colour, the Link button).
+offline by its service worker and updated at the next visit, links to a
+piece (?open=, #notes, #colour, the Link button), and a presentation saved as
+a video.
 
     page_test.py SITE"""
 import pathlib

@@ -23,7 +23,7 @@ package_expected_files() {
             share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
             share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png \
             share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-sixel.png \
-            share/doc/klangoscope/docs/terminal-symbols.png
+            share/doc/klangoscope/docs/terminal-symbols.png share/doc/klangoscope/docs/elise.webm
         for shot in error menu picklist square staff; do
             echo "share/doc/klangoscope/docs/screenshots/$shot.png"
         done
