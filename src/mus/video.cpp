@@ -46,8 +46,8 @@ public:
           composer(std::make_unique<video::Composer>()),
           target(size_t(request.width) * size_t(request.height), 0xFF00'0000)
     {
-        for (int64_t skip = sampleAt(request.fromUs); skip > 0;)
-            skip -= int64_t(samples.next(block, size_t(std::min<int64_t>(skip, Block))));
+        for (int64_t skip = sampleAt(request.fromUs), n = 1; skip > 0 && n > 0; skip -= n)
+            n = int64_t(samples.next(block, size_t(std::min<int64_t>(skip, Block))));
     }
 
     // The run starts at the machine's time, which earlier runs have moved on.

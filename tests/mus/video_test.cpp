@@ -274,6 +274,17 @@ TEST_F(VideoFile, Mp4AndWebmAreCloseToTheViewerAndInStep)
                       "|codec_type=video|width=1280|height=960|r_frame_rate=30/1\n"
                       "codec_name=" +
                       c.audio + "|codec_type=audio|sample_rate=48000|channels=1|r_frame_rate=0/0\n");
+        if (std::string(c.video) == "h264") {
+            // The index before the media, so that it plays while it downloads.
+            std::string mp4 = slurp(c.file), atoms;
+            for (size_t at = 0; at + 8 <= mp4.size();) {
+                uint32_t size = uint32_t(uint8_t(mp4[at])) << 24 | uint32_t(uint8_t(mp4[at + 1])) << 16 |
+                                uint32_t(uint8_t(mp4[at + 2])) << 8 | uint8_t(mp4[at + 3]);
+                atoms += mp4.substr(at + 4, 4) + " ";
+                at += size ? size : mp4.size();
+            }
+            EXPECT_LT(atoms.find("moov"), atoms.find("mdat")) << atoms;
+        }
         int64_t k = 0;
         double worst = 99;
         eachBlock(std::string("ffmpeg -v error -i ") + c.file +
