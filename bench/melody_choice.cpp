@@ -269,7 +269,7 @@ int main(int argc, char** argv)
                      largestError);
         return 1;
     }
-    std::printf("\n%-34s", "weights");
+    std::printf("\n%-42s", "weights");
     for (const char* name : TermNames)
         std::printf(" %6.6s", name);
     std::printf("  hits on the files fitted to\n");
