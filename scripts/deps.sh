@@ -26,6 +26,8 @@ packages=(
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
   python3-pil                        # bench only: bench/png_speed.sh's peer PNG writer
   abcmidi                            # bench only: abc2midi, for abcmidi's tunes in bench/melody_choice
+  freedink-data faust-common mma     # bench only: MIDI files of the evaluation set, bench/melody_labels.tsv
+  liquidwar-data pinball-table-hurd-data  #   (bench/melody_choice, bench/line_quality)
 )
 
 missing=()
