@@ -103,6 +103,9 @@ public:
 
     std::string bytes(const Label& label) const { return mus::readWhole(path(label)); }
 
+    // A file of the scratch folder's, for a measure's own use.
+    std::string scratchFile(const std::string& name) const { return (scratch / name).string(); }
+
 private:
     std::filesystem::path scratch;
 };

@@ -107,8 +107,8 @@ std::vector<Onset> topLine(const std::vector<Note>& notes, double& chorded)
     return out;
 }
 
-// The speaker as the records play on it: the moment each tone starts, and
-// the start of every record.
+// The speaker as the records play on it (music::playRecord's steps): the
+// moment each tone starts to sound, and its frequency.
 class Listener {
 public:
     std::vector<Onset> heard;
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     Figures all, oneLine;
     try {
         evaluation::Files set;
-        std::string notesFile = std::filesystem::temp_directory_path() / ("line_quality." + std::to_string(getpid()));
+        std::string notesFile = set.scratchFile("notes.txt");
         std::printf("%-30s %5s %6s %7s %5s %5s %5s %6s %5s\n", "file (the part measured)", "notes", "exact", "", "late",
                     "miss", "extra", "recs", "short");
         for (const evaluation::Label& label : evaluation::labels(table)) {
@@ -237,7 +237,6 @@ int main(int argc, char** argv)
             if (chorded <= ChordedShare)
                 oneLine.add(f);
         }
-        std::filesystem::remove(notesFile);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "line_quality: %s\n", e.what());
         return 1;
