@@ -152,9 +152,9 @@ Vector refine(const std::vector<const File*>& files, Vector w)
 }
 
 // Weights fitted on the files given: first the likelihood that each file's
-// labelled part is the one chosen, with the parts' chances in proportion to
-// exp(score) (a conditional logit), most likely with a small pull to zero,
-// by gradient ascent from zero; then refined on the hits.
+// labelled part is the one chosen, the parts' chances in proportion to
+// exp(score) (a conditional logit), made as high as it goes less a small
+// pull towards zero, by gradient ascent from zero; then refined on the hits.
 Vector fit(const std::vector<const File*>& files)
 {
     constexpr int Steps = 3000;
@@ -177,7 +177,7 @@ Vector fit(const std::vector<const File*>& files)
                     meanChosen[size_t(i)] += c.labelled ? e * c.x[size_t(i)] : 0;
                 }
             }
-            for (int i = 0; i < Terms; ++i)
+            for (int i = 0; chosen > 0 && i < Terms; ++i)
                 gradient[size_t(i)] += meanChosen[size_t(i)] / chosen - meanAll[size_t(i)] / all;
         }
         for (int i = 0; i < Terms; ++i)
