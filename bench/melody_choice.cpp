@@ -4,7 +4,8 @@
 // the import ships (fitted on part of this set, so their hit rate here is no
 // result). Then the measure that is one: the score's weights fitted afresh on
 // every source but one and tried on the one left out, each source in turn,
-// by default and with every track name removed, per source and overall.
+// by default and with every track name removed, per source and overall, and
+// the files missed so.
 // With --traits, each part's traits too, one line each.
 //   build/melody_choice [--traits] [bench/melody_labels.tsv]
 #include <algorithm>
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
     for (const File& f : files)
         sources.insert(f.source);
     std::map<std::string, std::array<int, 3>> bySource;  // files, hits, hits with names removed
+    std::string misses;
     for (const std::string& out : sources) {
         std::vector<const File*> training;
         for (const File& f : files)
@@ -291,9 +293,12 @@ int main(int argc, char** argv)
         std::array<int, 3>& tally = bySource[out];
         for (const File& f : files)
             if (f.source == out) {
+                bool named = hit(f.parts, w), unnamed = hit(f.partsUnnamed, w);
                 ++tally[0];
-                tally[1] += hit(f.parts, w);
-                tally[2] += hit(f.partsUnnamed, w);
+                tally[1] += named;
+                tally[2] += unnamed;
+                if (!named || !unnamed)
+                    misses += " " + f.name + (named ? " (without names)" : unnamed ? " (with names)" : "");
             }
     }
     std::printf("\nheld out a source at a time (fitted on the others, tried on it):\n");
@@ -307,5 +312,6 @@ int main(int argc, char** argv)
     }
     std::printf("  %-26s %5d  %3d %6.1f %%   %3d %6.1f %%\n", "all", all[0], all[1], percent(all[1], all[0]), all[2],
                 percent(all[2], all[0]));
+    std::printf("missed when held out:%s\n", misses.c_str());
     return 0;
 }
