@@ -133,6 +133,11 @@ def cases(folder):
     top = line("E5:2 F5:2 G5:2 E5:2 D5:2 C5:2 D5:2 E5:2 " * 2)
     inner = line("C5:1 G4:1 A4:1 C5:1 B4:1 C5:1 G4:1 A4:1 G4:1 E4:1 F4:1 G4:1 B4:1 A4:1 G4:1 C5:1 " * 2)
     write(folder, "inner_voice", track("Piano", 1, 1, top + inner))
+    # The same hand as an exporter writes it: the top voice in quarters, each ending a millisecond
+    # before the next, over an inner voice held for half notes.
+    tops = [(s, e - 1, k) for s, e, k in line("E5:1 G5:1 F5:1 A5:1 G5:1 E5:1 D5:1 F5:1 " * 4)]
+    held_inner = line("C5:2 D5:2 C5:2 B4:2 " * 4)
+    write(folder, "inner_voice_gaps", track("Piano", 1, 1, tops + held_inner))
     # An exporter's gaps: each note ends 1 to 9 ms before the next starts.
     gapped = [(s, e - 1 - i % 9, k) for i, (s, e, k) in enumerate(tune)]
     write(folder, "exporter_gaps", track("Flute", 1, 74, gapped))
