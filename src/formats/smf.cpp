@@ -95,8 +95,9 @@ public:
                         fail("a status byte among the data of a message");
             }
             // Channel messages set the running status and system common
-            // messages cancel it. Meta and sysex events leave it, as the
-            // common readers do: files in use run on after a text event.
+            // messages cancel it. Real-time messages leave it, and so do meta
+            // and sysex events, as the common readers have it: files in use
+            // run on after a text event.
             if (e.status < 0xF0)
                 running = e.status;
             else if (e.status < 0xF8 && e.status != Sysex && e.status != Escape)
