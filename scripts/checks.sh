@@ -4,7 +4,7 @@
 # line per check that passes; the first that fails stops the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 fail() {
     echo "checks: $*" >&2
