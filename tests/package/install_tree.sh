@@ -3,8 +3,9 @@
 # as `cmake --install` does for a user, and checks what lands there: exactly
 # the expected files, nothing outside the prefix; the desktop entry, the file
 # type, the metainfo and the manual pages as their own tools read them; the
-# icons' sizes; the completions, run as bash runs them. The root is left for
-# the end-to-end test of the installed program.
+# icons' sizes; the completions, run as bash runs them; and the uninstall, in
+# a root of its own. The root is left for the end-to-end test of the installed
+# program.
 #   bash install_tree.sh BUILD_DIR ROOT VERSION
 set -euo pipefail
 build=$(realpath "$1")
@@ -119,4 +120,18 @@ for case in "${cases[@]}"; do
         printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "')
     [ "$got" = "${case#*|}" ] || package_fail "completing '$line' offers '$got', not '${case#*|}'"
 done
+# Uninstalled, a root holds no file of ours and no folder of ours, and what
+# others put in the folders they share with us stays.
+again=$work/again
+mkdir -p "$again/usr/local/share/applications" "$again/usr/local/bin"
+touch "$again/usr/local/share/applications/other.desktop"
+DESTDIR=$again cmake --install "$build" --prefix /usr/local >"$work/install.log" ||
+    package_fail "cmake --install failed: $(cat "$work/install.log")"
+DESTDIR=$again cmake --build "$build" --target uninstall >"$work/uninstall.log" ||
+    package_fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(package_files_under "$again")
+[ "$left" = usr/local/share/applications/other.desktop ] || package_fail "uninstalled, the root holds: $left"
+left=$(cd "$again" && find . -name '*klangoscope*' -printf '%P\n')
+[ -z "$left" ] || package_fail "uninstalled, these of ours are left: $left"
+[ -d "$again/usr/local/bin" ] || package_fail "the uninstall removed bin/, which is not ours alone"
 echo "PASS"
