@@ -33,7 +33,7 @@ test=(
   "python3-mido|an independent reader of the MIDI files \`mus midi\` writes"
   "python3-pyte libsixel-bin xterm|tests of the terminal host: a terminal emulator, a sixel decoder, a real terminal"
   "chromium chromium-driver python3-selenium|tests of the page in headless Chromium"
-  "npm|axe-core, the page's accessibility check, from the npm registry into the build"
+  "npm openssl|axe-core, the page's accessibility check, from the npm registry into the build, its digest checked"
   "clang-format shellcheck cppcheck|\`scripts/checks.sh\`: layout, shell scripts, C++ findings"
   "groff-base man-db|the manual pages checked as man reads them"
   "desktop-file-utils appstream shared-mime-info bash-completion lintian|the checks of the install and the package"
