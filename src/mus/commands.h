@@ -28,6 +28,7 @@ struct Command {
     // bash's _filedir's argument (an extension's pattern, -d for folders), "" for none.
     const char *reads, *writes;
     void (*run)(const Arguments&);
+    const char* exits = "0 done, 1 failed (the file is named on standard error), 2 usage";  // its statuses
 };
 
 // An option's line in the help, and the commands that take it.
