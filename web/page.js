@@ -245,7 +245,8 @@
       return;
     }
     // A fetch that takes a while is told; one with no answer is given up.
-    const slow = setTimeout(() => say(`Fetching ${named(target)}…`, true), SlowFetchMs);
+    const fetching = `Fetching ${named(target)}…`;
+    const slow = setTimeout(() => say(fetching, true), SlowFetchMs);
     const limit = new AbortController();
     const timer = setTimeout(() => limit.abort(), FetchLimitMs);
     let bytes;
@@ -259,7 +260,7 @@
       clearTimeout(timer);
       clearTimeout(slow);
     }
-    if (message.textContent.startsWith('Fetching'))
+    if (message.textContent === fetching)
       say('');
     const module = await whenRunning();
     const sample = samples.get(name);
