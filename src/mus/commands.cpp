@@ -580,12 +580,12 @@ int run(std::vector<std::string> args)
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args)
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked)
 {
     try {
         return run(args);
     } catch (const UsageError& e) {
-        tell("mus: " + e.what + " (mus --help tells more)");
+        tell("mus: " + e.what + " (" + invoked + " --help tells more)");
         return ExitUsage;
     } catch (const FileError& e) {
         tell("mus: " + e.file + ": " + e.what);

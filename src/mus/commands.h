@@ -45,7 +45,8 @@ std::span<const OptionHelp> commandOptions();
 const OptionHelp& versionOption();
 
 // Runs the command line after the program's name; returns the exit status,
-// having told what went wrong on standard error.
-int runCommandLine(const std::vector<std::string>& args);
+// having told what went wrong on standard error. `invoked` is the command the
+// user started mus with, which a hint names (a path, from a checkout).
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked);
 
 }  // namespace mus

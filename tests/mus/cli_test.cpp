@@ -331,8 +331,13 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         EXPECT_NE(general.find(usage), std::string::npos) << usage;
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
-    EXPECT_EQ(runMus({}).err,
-              "mus: a command is needed: dump, build, wav, midi, import, png or play (mus --help tells more)\n");
+    EXPECT_EQ(runMus({}).err, "mus: a command is needed: dump, build, wav, midi, import, png or play (" MUS_BINARY
+                              " --help tells more)\n");
+    // The hint names the command as it was started: from a checkout, its path.
+    EXPECT_EQ(bash("(exec -a build/mus \"$MUS\" fly)").err,
+              "mus: unknown command 'fly' (build/mus --help tells more)\n");
+    EXPECT_EQ(bash("PATH=$(dirname \"$MUS\"):$PATH mus fly").err,
+              "mus: unknown command 'fly' (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)
