@@ -1,5 +1,6 @@
 // The test host: the offline machine's virtual clock and speaker record, plus a
-// display that may or may not be there and keystrokes scripted at machine times.
+// display that may or may not be there and input: keystrokes, pointer events,
+// dropped files and a quit, scripted at machine times.
 #pragma once
 #include <cstdint>
 #include <deque>
