@@ -123,7 +123,7 @@ TEST_F(PresentationTest, ColourRunStopsAfterTheToneAKeyArrivesIn)
 {
     add(3, 11, 300);
     add(4, 11, 300);
-    machine.key('x', keyboard::scanCode(keyboard::Key::X), at(150));
+    machine.type("x", at(150));
     processColorPresentation();
     EXPECT_EQ(machine.speakerChanges, (std::vector<Change>{{at(0), divisor(440)}, {at(300), 0}}));
     expectTextScreenAsBefore();
@@ -181,7 +181,7 @@ TEST_F(PresentationTest, AClickStopsEitherRunAsAKeyDoes)
 TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
 {
     setgraphmode(getgraphmode());
-    machine.key('x', keyboard::scanCode(keyboard::Key::X));
+    machine.type("x");
     do_work(nullptr, 0);
     EXPECT_TRUE(machine.speakerChanges.empty());
     EXPECT_EQ(countOnRow(239, 0, 0), video::GraphWidth);

@@ -17,11 +17,6 @@ namespace {
 class SessionTest : public ShellSession {
 protected:
     static void write(const fs::path& path, const std::vector<uint8_t>& bytes) { writeFile(path, bytes); }
-    void type(const char* text)
-    {
-        for (; *text; ++text)
-            press(static_cast<uint8_t>(*text), 0);
-    }
     void dropFile(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void enter() { press(13, scan::Enter); }
     void escape() { press(27, scan::Escape); }

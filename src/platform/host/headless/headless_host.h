@@ -38,7 +38,7 @@ public:
 
     // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
     void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
-    void type(std::string_view text, int64_t atUs = 0);  // plain characters
+    void type(std::string_view text, int64_t atUs = 0);  // ASCII characters, as keyboard::typed types them
     void then(std::function<void()> action);
     void drop(std::string path, int64_t atUs = 0);
     void point(PointerEvent event, int64_t atUs = 0);
