@@ -6,6 +6,7 @@
 #include "platform/keyboard/keys.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
+#include "shell/menu_rows.h"
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "support.h"
@@ -194,7 +195,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
 {
     for (auto command : {processNotePresentation, processColorPresentation}) {
         machine.speakerChanges.clear();
-        gotoxy_(14, 26);
+        gotoxy_(shell::menuRowScreenRow(1), shell::MenuBarFirstColumn);  // as the menu leaves the cursor
         machine.then([&] {
             EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
             EXPECT_FALSE(video::memory.graphics);

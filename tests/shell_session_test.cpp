@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 #include "session_support.h"
+#include "shell/menu_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +34,10 @@ protected:
     // The menu's bar lies on the item of this row.
     void expectBarOn(int16_t item)
     {
-        for (int16_t i = 0; i < 4; ++i)
-            EXPECT_EQ(attrAt(13 + i, 40), i == item ? 0x71 : 0x1B) << "item " << i;
+        for (int16_t i = 0; i < shell::MenuRowCount; ++i)
+            EXPECT_EQ(attrAt(shell::menuRowScreenRow(i), MenuMiddle), i == item ? 0x71 : 0x1B) << "item " << i;
     }
+    static constexpr int16_t MenuMiddle = (shell::MenuBarFirstColumn + shell::MenuBarLastColumn) / 2;
 };
 
 TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
@@ -43,6 +46,8 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     fs::create_directory(dir / "sub");
     write(dir / "sub" / "deep.mus", {4, 1, 0, 100, 0, 4, 2, 0, 100, 0});
 
+    TextScreen beforePopUp{};
+    machine.then([&] { beforePopUp = textScreen(); });
     type("n");
     machine.then([&] {
         EXPECT_EQ(charAt(16, 26), 0xDA);
@@ -53,7 +58,14 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     anyKey();
     machine.then([&] {
         expectBarOn(1);
-        EXPECT_EQ(attrAt(17, 40), 0x19) << "the pop-up is gone";
+        // The pop-up is gone: the screen is as before it, but for the bar, which N moved.
+        TextScreen now = textScreen();
+        std::vector<int16_t> changedRows;
+        for (int16_t row = 0; row < ScreenRows; ++row)
+            if (!std::equal(&now[row * ScreenColumns], &now[(row + 1) * ScreenColumns],
+                            &beforePopUp[row * ScreenColumns]))
+                changedRows.push_back(row);
+        EXPECT_EQ(changedRows, (std::vector<int16_t>{shell::menuRowScreenRow(0), shell::menuRowScreenRow(1)}));
     });
     type("c");
     machine.then([&] { EXPECT_EQ(rowText(18, 27, 21), " No note file defined"); });
@@ -84,8 +96,8 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     escape();
     mainMenu();
     EXPECT_EQ(werrno, W_ESCPRESS);
-    EXPECT_EQ(attrAt(14, 40), 0x07) << "the menu window and its shadow are gone";
-    EXPECT_EQ(charAt(14, 40), 176);
+    EXPECT_EQ(attrAt(shell::menuRowScreenRow(1), MenuMiddle), 0x07) << "the menu window and its shadow are gone";
+    EXPECT_EQ(charAt(shell::menuRowScreenRow(1), MenuMiddle), 176);
     EXPECT_EQ(attrAt(3, 26), 0x5C) << "the title window stays";
     EXPECT_EXIT(processQuit(), ::testing::ExitedWithCode(0), "");
 }
