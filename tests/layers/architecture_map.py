@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Checks the map of the layers in docs/architecture.md against the table of
 allowed edges (src/layers.txt): a row for every folder of the table and none
-for another, and in each row's last column the layers the folder may use, by
-the last part of their folder's name ("—" for none). Prints what differs and
-the cell to write; fails on any difference."""
+for another, in each row's last column the layers the folder may use, by the
+last part of their folder's name ("—" for none), and every layer named in the
+picture of the layers above the table (its first block). Prints what differs
+and the cell to write; fails on any difference."""
 import pathlib
 import re
 import sys
@@ -46,6 +47,14 @@ for folder, uses in table.items():
 for folder, (number, _) in rows.items():
     if folder not in table:
         faults.append(f"{doc}:{number}: a row for src/{folder}/, which is no layer of layers.txt")
+
+picture = re.search(r"^```\n(.*?)^```$", doc.read_text(), re.S | re.M)
+if not picture:
+    faults.append(f"{doc}: no picture of the layers")
+else:
+    for folder in table:
+        if not re.search(r"(?<![\w/])" + re.escape(short(folder)) + r"\b", picture.group(1)):
+            faults.append(f"{doc}: the picture of the layers does not name {short(folder)} (src/{folder}/)")
 
 for fault in faults:
     print("FAIL:", fault)
