@@ -38,6 +38,11 @@ protected:
             EXPECT_EQ(attrAt(shell::menuRowScreenRow(i), MenuMiddle), i == item ? 0x71 : 0x1B) << "item " << i;
     }
     static constexpr int16_t MenuMiddle = (shell::MenuBarFirstColumn + shell::MenuBarLastColumn) / 2;
+    // An error pop-up over the menu stands where the menu leaves the cursor:
+    // from two rows under the bar of the item run, at the bar's first column;
+    // its message is on the row under its top, from the column after its side.
+    static constexpr int16_t popUpTop(int16_t item) { return shell::menuRowScreenRow(item) + 2; }
+    static constexpr int16_t PopUpLeft = shell::MenuBarFirstColumn;
 };
 
 TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
@@ -50,10 +55,10 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     machine.then([&] { beforePopUp = textScreen(); });
     type("n");
     machine.then([&] {
-        EXPECT_EQ(charAt(16, 26), 0xDA);
-        EXPECT_NE(rowText(16, 26, 24).find("[ Error ]"), std::string::npos);
-        EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
-        EXPECT_EQ(attrAt(17, 28), 0x4E);
+        EXPECT_EQ(charAt(popUpTop(1), PopUpLeft), 0xDA);
+        EXPECT_NE(rowText(popUpTop(1), PopUpLeft, 24).find("[ Error ]"), std::string::npos);
+        EXPECT_EQ(rowText(popUpTop(1) + 1, PopUpLeft + 1, 21), " No note file defined");
+        EXPECT_EQ(attrAt(popUpTop(1) + 1, PopUpLeft + 2), 0x4E);
     });
     anyKey();
     machine.then([&] {
@@ -68,7 +73,7 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
         EXPECT_EQ(changedRows, (std::vector<int16_t>{shell::menuRowScreenRow(0), shell::menuRowScreenRow(1)}));
     });
     type("c");
-    machine.then([&] { EXPECT_EQ(rowText(18, 27, 21), " No note file defined"); });
+    machine.then([&] { EXPECT_EQ(rowText(popUpTop(2) + 1, PopUpLeft + 1, 21), " No note file defined"); });
     anyKey();
     type("l");
     machine.then([&] { EXPECT_EQ(charAt(5, 5), 218) << "the pick list is open"; });
@@ -114,10 +119,10 @@ TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
     machine.then([&] {
         EXPECT_EQ(noteBuffer, nullptr);
         EXPECT_EQ(noteRecBuf, nullptr);
-        EXPECT_NE(attrAt(15, 26), 0x4F) << "no pop-up";
+        EXPECT_NE(attrAt(popUpTop(0), PopUpLeft), 0x4F) << "no pop-up";
     });
     type("n");
-    machine.then([&] { EXPECT_EQ(rowText(17, 28, 20), "No note file defined"); });
+    machine.then([&] { EXPECT_EQ(rowText(popUpTop(1) + 1, PopUpLeft + 2, 20), "No note file defined"); });
     anyKey();
     escape();
     mainMenu();
@@ -158,14 +163,16 @@ TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
     escape();
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr);
-        EXPECT_NE(attrAt(15, 26), 0x4F) << "Escape shows no pop-up";
+        EXPECT_NE(attrAt(popUpTop(0), PopUpLeft), 0x4F) << "Escape shows no pop-up";
         fs::remove(dir / "a.MUS");
     });
     type("l");
     machine.then([&] {
-        EXPECT_EQ(rowText(16, 27, 26), " No files matched filespec");
-        EXPECT_EQ(attrAt(15, 26), 0x4F);
-        EXPECT_EQ(attrAt(17, 54), 0x4F);
+        const std::string message = "No files matched filespec";
+        EXPECT_EQ(rowText(popUpTop(0) + 1, PopUpLeft + 1, 26), " " + message);
+        EXPECT_EQ(attrAt(popUpTop(0), PopUpLeft), 0x4F);
+        // The bottom right corner: the frame holds the message with a space either side.
+        EXPECT_EQ(attrAt(popUpTop(0) + 2, PopUpLeft + int16_t(message.size()) + 3), 0x4F);
     });
     type("q");  // closes the pop-up; the menu never sees it
     machine.then([&] {
@@ -186,8 +193,9 @@ TEST_F(SessionTest, DirectoryGoneBeforeItIsEnteredShowsDosError)
     type("s");
     enter();
     machine.then([&] {
-        EXPECT_EQ(rowText(16, 27, 10), " DOS error") << "placed by the menu's cursor, as after the pick list";
-        EXPECT_EQ(attrAt(15, 26), 0x4F);
+        EXPECT_EQ(rowText(popUpTop(0) + 1, PopUpLeft + 1, 10), " DOS error")
+            << "placed by the menu's cursor, as after the pick list";
+        EXPECT_EQ(attrAt(popUpTop(0), PopUpLeft), 0x4F);
         EXPECT_EQ(fs::current_path(), dir);
     });
     anyKey();
