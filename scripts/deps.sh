@@ -10,7 +10,7 @@ set -euo pipefail
 # are read by name below.)
 # shellcheck disable=SC2034
 run=(
-  "build-essential cmake pkg-config|building (C++20, CMake 3.20 or later)"
+  "build-essential cmake pkg-config|building (C++20, CMake 3.22 or later)"
   "libsdl2-dev|the window, keyboard input and audio output"
   "libfreetype-dev fonts-pc|the build renders \`Px_IBM_VGA9.ttf\` into glyph data compiled into the binary (no font file at run time)"
   "libpng-dev|PNG files (\`src/image/\`): the icon's sizes, \`mus png\`, the screenshots"

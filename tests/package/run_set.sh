@@ -18,7 +18,7 @@ for asked in GTest benchmark EMCMAKE; do
     ! grep -q "^$asked" "$work/build/CMakeCache.txt" || package_fail "with the tests off, CMake looks for $asked"
 done
 cmake --build "$work/build" --target help >"$work/targets"
-for target in klangoscope mus samples manpages icons mus_completion uninstall; do
+for target in klangoscope mus samples manpages icons completions uninstall; do
     grep -qx "\.\.\. $target" "$work/targets" || package_fail "with the tests off, there is no target $target"
 done
 for target in klangoscope_tests mus_tests web_site fuzz_loader screenshots tone_probe; do
