@@ -344,17 +344,12 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     }
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
-<<<<<<< HEAD
-    EXPECT_EQ(runMus({}).err, "mus: a command is needed: dump, build, wav, midi, import, png or play (" MUS_BINARY
-                              " --help tells more)\n");
+    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (" MUS_BINARY " --help tells more)\n");
     // The hint names the command as it was started: from a checkout, its path.
     EXPECT_EQ(bash("(exec -a build/mus \"$MUS\" fly)").err,
               "mus: unknown command 'fly' (build/mus --help tells more)\n");
     EXPECT_EQ(bash("PATH=$(dirname \"$MUS\"):$PATH mus fly").err,
               "mus: unknown command 'fly' (mus --help tells more)\n");
-=======
-    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (mus --help tells more)\n");
->>>>>>> main
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)
