@@ -8,6 +8,9 @@
   const Directory = '/music';  // the program's working directory
   const KeptChanges = 4096;    // speaker changes the page remembers
   const KeptPhrases = 5;       // of what the screen said
+  const SlowFetchMs = 500;     // a ?open= link's file is told to be on its way after this,
+  const FetchLimitMs = 20000;  // and given up after this
+  const NamedChars = 80;       // of a name or address in a message
 
   const $ = id => document.getElementById(id);
   const spoken = $('spoken');
@@ -55,7 +58,7 @@
     },
     fileNotTaken(path) {
       const name = path.slice(path.lastIndexOf('/') + 1);
-      say(`${name} was not opened while the viewer was busy; "Load music file" lists it.`);
+      say(`${named(name)} was not opened while the viewer was busy; "Load music file" lists it.`);
     },
     framePresented() {
       if (page.firstFrameMs === null) {
@@ -202,11 +205,21 @@
     screen.focus();
   });
 
+  // A message for 8 seconds, or until the next one when `lasting`.
   let messageTimer = 0;
-  function say(text) {
+  function say(text, lasting = false) {
     message.textContent = text;
     clearTimeout(messageTimer);
-    messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+    if (!lasting)
+      messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+  }
+
+  // A name or an address as a message gives it: its start and its end.
+  function named(text) {
+    if (text.length <= NamedChars)
+      return text;
+    const end = Math.floor(NamedChars / 3);
+    return `${text.slice(0, NamedChars - end - 1)}…${text.slice(-end)}`;
   }
 
   // The user's files, by name, kept in IndexedDB.
@@ -238,10 +251,10 @@
     clear() { return store.run('readwrite', files => files.clear()); },
   };
 
-  async function fetchBytes(url) {
-    const response = await fetch(url);
+  async function fetchBytes(url, options) {
+    const response = await fetch(url, options);
     if (!response.ok)
-      throw new Error(`${url}: ${response.status} ${response.statusText}`);
+      throw new Error(`${named(url)}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
@@ -293,17 +306,34 @@
       url = null;
     }
     if (!url || !/^https?:$/.test(url.protocol)) {
-      say(`${target} was not opened: only http and https links can be.`);
+      say(`${named(target)} was not opened: only http and https links can be.`);
       return;
     }
-    const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    let name;
+    try {
+      name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    } catch (error) {
+      say(`${named(target)} was not opened: its name has a % not followed by a character's code.`);
+      return;
+    }
+    // A fetch that takes a while is told; one with no answer is given up.
+    const fetching = `Fetching ${named(target)}…`;
+    const slow = setTimeout(() => say(fetching, true), SlowFetchMs);
+    const limit = new AbortController();
+    const timer = setTimeout(() => limit.abort(), FetchLimitMs);
     let bytes;
     try {
-      bytes = await fetchBytes(url.href);
+      bytes = await fetchBytes(url.href, {signal: limit.signal});
     } catch (error) {
-      say(`${target} could not be fetched (${error.message}).`);
+      const why = limit.signal.aborted ? `no answer within ${FetchLimitMs / 1000} seconds` : error.message;
+      say(`${named(target)} could not be fetched (${why}).`);
       return;
+    } finally {
+      clearTimeout(timer);
+      clearTimeout(slow);
     }
+    if (message.textContent === fetching)
+      say('');
     const module = await whenRunning();
     const sample = samples.get(name);
     if (sample && url.href === new URL(`samples/${name}`, location.href).href && !own.has(name))
@@ -312,7 +342,9 @@
       await addFiles([new File([bytes], name)]);
   }
 
-  // #notes or #colour: the first key or tap starts that presentation.
+  // #notes or #colour: the first key or tap starts that presentation. The
+  // program sees neither: a key or a click would stop it at once. Of a tap
+  // or click on the screen, the whole gesture is kept from it.
   function startLinkedShow(linked) {
     const show = {'#notes': ['KeyN', 'n'], '#colour': ['KeyC', 'c']}[location.hash];
     if (!show)
@@ -323,11 +355,29 @@
       if (event.type === 'keydown') {
         event.stopPropagation();
         event.preventDefault();
+      } else if (event.target === screen) {
+        keepGesture(event.pointerId);
+        event.stopPropagation();
       }
       linked.then(() => whenRunning()).then(module => module.pressKey(...show));
     };
     window.addEventListener('keydown', first, true);
     window.addEventListener('pointerdown', first, true);
+  }
+
+  // The rest of a pointer's gesture, up to its lifting, kept from the screen.
+  function keepGesture(pointerId) {
+    const types = ['pointermove', 'pointerup', 'pointercancel', 'contextmenu'];
+    const keep = event => {
+      if (event.pointerId !== undefined && event.pointerId !== pointerId)
+        return;
+      event.stopPropagation();
+      if (event.type === 'contextmenu')
+        event.preventDefault();
+      if (event.type === 'pointerup' || event.type === 'pointercancel')
+        types.forEach(type => window.removeEventListener(type, keep, true));
+    };
+    types.forEach(type => window.addEventListener(type, keep, true));
   }
 
   // The loader's reason for refusing these bytes, in its words; '' when they load.
@@ -345,22 +395,22 @@
     for (const file of list) {
       const module = page.module;
       if (!/^[^/\0]+\.mus$/i.test(file.name)) {
-        say(`${file.name} is not a .MUS note file.`);
+        say(`${named(file.name)} is not a .MUS note file.`);
         continue;
       }
       if (!module) {
-        say(`${file.name} was not opened: start Klangoscope again first.`);
+        say(`${named(file.name)} was not opened: start Klangoscope again first.`);
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
       const reason = refusal(module, bytes);
       if (reason) {
-        say(`${file.name} was not opened: ${reason}.`);
+        say(`${named(file.name)} was not opened: ${reason}.`);
         continue;
       }
       own.set(file.name, bytes);
       showOwn();
-      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
+      store.keep(file.name, bytes).catch(() => say(`${named(file.name)} is open, but cannot be kept for next time.`));
       const path = `${Directory}/${file.name}`;
       module.FS.writeFile(path, bytes);
       module.fileAdded(path);
