@@ -187,13 +187,14 @@ void writeVideo(const formats::LoadedPiece& loaded, const VideoRequest& request,
                       playingTime(performance.lengthUs) + ")");
     int64_t toUs = std::min(request.toUs.value_or(performance.lengthUs), performance.lengthUs);
     // To the end, the sound lasts until the final step has settled, as mus wav's does.
-    int64_t totalSamples = toUs == performance.lengthUs ? PcmSamples(performance).total() - sampleAt(request.fromUs)
-                                                        : sampleAt(toUs) - sampleAt(request.fromUs);
+    int64_t totalSamples = toUs == performance.lengthUs
+                               ? PcmSamples::countFor(performance.lengthUs) - sampleAt(request.fromUs)
+                               : sampleAt(toUs) - sampleAt(request.fromUs);
 
     OutputFile file(request.output);
     bool seekable = lseek(fileno(file.stream()), 0, SEEK_CUR) >= 0;
     if (!seekable && request.container == Container::Mp4)
-        throw Failure("an MP4 file cannot be streamed: write it to a file, or a pipe .webm or .mkv");
+        throw Failure("an MP4 file cannot be streamed: write it to a file, or stream --format webm or mkv");
     std::unique_ptr<VideoEncoder> encoder = openVideoEncoder(
         file.stream(), {request.container, request.width, request.height, request.fps, seekable});
 

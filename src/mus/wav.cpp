@@ -75,13 +75,16 @@ __attribute__((target_clones("avx2", "default"))) void toPcm16(const float* in, 
 // samples before it are left out.
 PcmSamples::PcmSamples(const Performance& performance)
     : synth(std::make_unique<SpeakerSynth>()),
-      count(performance.lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2)
+      count(countFor(performance.lengthUs))
 {
     synth->tieForRecording(0);
     for (const auto& change : performance.changes)
         synth->change(change.atUs, change.divisor);
     synth->render(block, StepRenderer::Reach);
 }
+
+// To the run's end, and on until the final step has settled.
+int64_t PcmSamples::countFor(int64_t lengthUs) { return lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2; }
 
 size_t PcmSamples::next(int16_t* out, size_t most)
 {

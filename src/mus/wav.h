@@ -16,6 +16,9 @@ class PcmSamples {
 public:
     explicit PcmSamples(const Performance& performance);
 
+    // How many samples a performance this long has.
+    static int64_t countFor(int64_t lengthUs);
+
     int64_t total() const { return count; }
     int64_t done() const { return given; }
 
