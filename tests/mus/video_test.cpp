@@ -26,7 +26,7 @@ namespace {
 struct Frames {
     int fps = 30;
     int64_t fromUs = 0, toUs = INT64_MAX;
-    int width = 640, height = 480;  // a whole multiple of the screen's
+    int width = 640, height = 480;  // where the screen fits a whole number of times
 };
 
 // The viewer's presentation of `piece` on the test host, the screen as a fresh
@@ -43,15 +43,18 @@ public:
     }
 };
 
+// The frame as the window shows it at width x height: enlarged by the whole
+// factor that fits, at 4:3, centred, black around it.
 std::vector<uint8_t> enlargedRgb(const video::Frame& frame, int width, int height)
 {
-    int factor = width / frame.width;
-    std::vector<uint8_t> rgb;
-    rgb.reserve(size_t(width) * size_t(height) * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    int factor = std::min(width / frame.width, height / frame.height);
+    int left = (width - frame.width * factor) / 2, top = (height - frame.height * factor) / 2;
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+    for (int y = 0; y < frame.height * factor; ++y)
+        for (int x = 0; x < frame.width * factor; ++x) {
             uint32_t p = frame.pixels[size_t(y / factor) * size_t(frame.width) + size_t(x / factor)];
-            rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+            uint8_t* out = &rgb[(size_t(top + y) * size_t(width) + size_t(left + x)) * 3];
+            out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
         }
     return rgb;
 }
@@ -188,7 +191,10 @@ TEST_F(VideoFile, MatroskaHoldsTheViewersFramesAndSamplesExactly)
     const Case cases[] = {
         {page, false, {30, 0, INT64_MAX, 640, 480}, {"--size", "640x480"}},
         {SAMPLES_DIR "/SWEEP.MUS", true, {25, 0, INT64_MAX, 1280, 960}, {"--colour", "--fps", "25"}},
-        {page, false, {30, 3'500'000, 7'250'000, 1280, 960}, {"--from", "3.5", "--to", "0:07.25"}},
+        {page,
+         false,
+         {30, 3'500'000, 7'250'000, 1920, 960},
+         {"--from", "3.5", "--to", "0:07.25", "--size", "1920x960"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.piece + (c.colour ? " colour" : " notes") + " from " + std::to_string(c.frames.fromUs));
