@@ -8,6 +8,9 @@
   const Directory = '/music';  // the program's working directory
   const KeptChanges = 4096;    // speaker changes the page remembers
   const KeptPhrases = 5;       // of what the screen said
+  const SlowFetchMs = 500;     // a ?open= link's file is told to be on its way after this,
+  const FetchLimitMs = 20000;  // and given up after this
+  const NamedChars = 80;       // of a name or address in a message
 
   const $ = id => document.getElementById(id);
   const spoken = $('spoken');
@@ -55,7 +58,7 @@
     },
     fileNotTaken(path) {
       const name = path.slice(path.lastIndexOf('/') + 1);
-      say(`${name} was not opened while the viewer was busy; "Load music file" lists it.`);
+      say(`${named(name)} was not opened while the viewer was busy; "Load music file" lists it.`);
     },
     framePresented() {
       if (page.firstFrameMs === null) {
@@ -71,6 +74,17 @@
     },
     // heardMs: when the change leaves the speakers, on the page's clock, as
     // the context tells the time its output reaches the device.
+    // A presentation starts or ends (before its first frame, and before the
+    // menu's): a recording asked for follows it.
+    presenting(on) {
+      video.running = on;
+      if (on && video.armed)
+        video.start();
+      else if (!on && video.recording)
+        video.recording.recorder.stop();
+      video.armed = video.armed && !on;
+    },
+    recorded: null,        // the last video saved: {blob, ms}, ms the length of the run it holds
     speakerChanged(atUs, divisor, heardAt) {
       const stamp = page.audio.context.getOutputTimestamp();
       const heardMs = stamp.performanceTime + (heardAt - stamp.contextTime) * 1000;
@@ -130,11 +144,82 @@
         page.audio.context.resume();
     }, true);
 
+  // Save video: the presentation that runs next (or the one running at the
+  // click) recorded from the picture the user sees and the sound, as a WebM
+  // file offered for download when the presentation ends or is stopped.
+  const saveVideo = $('save-video');
+  const video = {
+    armed: false,
+    running: false,   // a presentation is on the screen
+    recording: null,  // {recorder, sink, startMs}
+    start() {
+      const stream = view.captureStream(30);
+      let sink = null;
+      if (page.audio) {
+        sink = page.audio.context.createMediaStreamDestination();
+        page.audio.output.connect(sink);
+        sink.stream.getAudioTracks().forEach(track => stream.addTrack(track));
+      }
+      const type = ['video/webm;codecs=vp9,opus', 'video/webm'].find(t => MediaRecorder.isTypeSupported(t));
+      const recorder = new MediaRecorder(stream, {mimeType: type});
+      const chunks = [];
+      recorder.ondataavailable = event => chunks.push(event.data);
+      recorder.onstop = () => video.offer(new Blob(chunks, {type: 'video/webm'}), stream);
+      video.recording = {recorder, sink, startMs: performance.now()};
+      recorder.start(1000);
+      video.show();
+    },
+    offer(blob, stream) {
+      const {sink, startMs} = video.recording;
+      stream.getTracks().forEach(track => track.stop());
+      if (sink)
+        page.audio.output.disconnect(sink);
+      video.recording = null;
+      page.recorded = {blob, ms: performance.now() - startMs};
+      const loaded = /^(.*?)(\.mus)? — Klangoscope$/i.exec(document.title);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `${loaded ? loaded[1] : 'klangoscope'}.webm`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      say(`The video is saved as ${link.download}.`);
+      video.show();
+    },
+    show() {
+      const on = video.armed || video.recording !== null;
+      saveVideo.setAttribute('aria-pressed', String(on));
+      saveVideo.textContent = video.recording ? 'Recording…' : 'Save video';
+    },
+  };
+  saveVideo.hidden = !window.MediaRecorder || !view.captureStream;
+  saveVideo.addEventListener('click', () => {
+    if (video.recording)
+      video.recording.recorder.stop();
+    else if (video.running)
+      video.start();
+    else
+      video.armed = !video.armed;
+    if (video.armed)
+      say('The next presentation will be saved as a video.');
+    video.show();
+    screen.focus();
+  });
+
+  // A message for 8 seconds, or until the next one when `lasting`.
   let messageTimer = 0;
-  function say(text) {
+  function say(text, lasting = false) {
     message.textContent = text;
     clearTimeout(messageTimer);
-    messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+    if (!lasting)
+      messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+  }
+
+  // A name or an address as a message gives it: its start and its end.
+  function named(text) {
+    if (text.length <= NamedChars)
+      return text;
+    const end = Math.floor(NamedChars / 3);
+    return `${text.slice(0, NamedChars - end - 1)}…${text.slice(-end)}`;
   }
 
   // The user's files, by name, kept in IndexedDB.
@@ -166,10 +251,10 @@
     clear() { return store.run('readwrite', files => files.clear()); },
   };
 
-  async function fetchBytes(url) {
-    const response = await fetch(url);
+  async function fetchBytes(url, options) {
+    const response = await fetch(url, options);
     if (!response.ok)
-      throw new Error(`${url}: ${response.status} ${response.statusText}`);
+      throw new Error(`${named(url)}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
@@ -221,17 +306,34 @@
       url = null;
     }
     if (!url || !/^https?:$/.test(url.protocol)) {
-      say(`${target} was not opened: only http and https links can be.`);
+      say(`${named(target)} was not opened: only http and https links can be.`);
       return;
     }
-    const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    let name;
+    try {
+      name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    } catch (error) {
+      say(`${named(target)} was not opened: its name has a % not followed by a character's code.`);
+      return;
+    }
+    // A fetch that takes a while is told; one with no answer is given up.
+    const fetching = `Fetching ${named(target)}…`;
+    const slow = setTimeout(() => say(fetching, true), SlowFetchMs);
+    const limit = new AbortController();
+    const timer = setTimeout(() => limit.abort(), FetchLimitMs);
     let bytes;
     try {
-      bytes = await fetchBytes(url.href);
+      bytes = await fetchBytes(url.href, {signal: limit.signal});
     } catch (error) {
-      say(`${target} could not be fetched (${error.message}).`);
+      const why = limit.signal.aborted ? `no answer within ${FetchLimitMs / 1000} seconds` : error.message;
+      say(`${named(target)} could not be fetched (${why}).`);
       return;
+    } finally {
+      clearTimeout(timer);
+      clearTimeout(slow);
     }
+    if (message.textContent === fetching)
+      say('');
     const module = await whenRunning();
     const sample = samples.get(name);
     if (sample && url.href === new URL(`samples/${name}`, location.href).href && !own.has(name))
@@ -240,7 +342,9 @@
       await addFiles([new File([bytes], name)]);
   }
 
-  // #notes or #colour: the first key or tap starts that presentation.
+  // #notes or #colour: the first key or tap starts that presentation. The
+  // program sees neither: a key or a click would stop it at once. Of a tap
+  // or click on the screen, the whole gesture is kept from it.
   function startLinkedShow(linked) {
     const show = {'#notes': ['KeyN', 'n'], '#colour': ['KeyC', 'c']}[location.hash];
     if (!show)
@@ -251,11 +355,29 @@
       if (event.type === 'keydown') {
         event.stopPropagation();
         event.preventDefault();
+      } else if (event.target === screen) {
+        keepGesture(event.pointerId);
+        event.stopPropagation();
       }
       linked.then(() => whenRunning()).then(module => module.pressKey(...show));
     };
     window.addEventListener('keydown', first, true);
     window.addEventListener('pointerdown', first, true);
+  }
+
+  // The rest of a pointer's gesture, up to its lifting, kept from the screen.
+  function keepGesture(pointerId) {
+    const types = ['pointermove', 'pointerup', 'pointercancel', 'contextmenu'];
+    const keep = event => {
+      if (event.pointerId !== undefined && event.pointerId !== pointerId)
+        return;
+      event.stopPropagation();
+      if (event.type === 'contextmenu')
+        event.preventDefault();
+      if (event.type === 'pointerup' || event.type === 'pointercancel')
+        types.forEach(type => window.removeEventListener(type, keep, true));
+    };
+    types.forEach(type => window.addEventListener(type, keep, true));
   }
 
   // The loader's reason for refusing these bytes, in its words; '' when they load.
@@ -273,22 +395,22 @@
     for (const file of list) {
       const module = page.module;
       if (!/^[^/\0]+\.mus$/i.test(file.name)) {
-        say(`${file.name} is not a .MUS note file.`);
+        say(`${named(file.name)} is not a .MUS note file.`);
         continue;
       }
       if (!module) {
-        say(`${file.name} was not opened: start Klangoscope again first.`);
+        say(`${named(file.name)} was not opened: start Klangoscope again first.`);
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
       const reason = refusal(module, bytes);
       if (reason) {
-        say(`${file.name} was not opened: ${reason}.`);
+        say(`${named(file.name)} was not opened: ${reason}.`);
         continue;
       }
       own.set(file.name, bytes);
       showOwn();
-      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
+      store.keep(file.name, bytes).catch(() => say(`${named(file.name)} is open, but cannot be kept for next time.`));
       const path = `${Directory}/${file.name}`;
       module.FS.writeFile(path, bytes);
       module.fileAdded(path);

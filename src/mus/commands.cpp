@@ -16,17 +16,18 @@
 
 #include "base/visible.h"
 
+#include "formats/midi.h"
+#include "formats/pitch.h"
+#include "formats/smf.h"
 #include "mus/dump.h"
 #include "mus/files.h"
-#include "mus/midi.h"
 #include "mus/midi_export.h"
 #include "mus/notation.h"
 #include "mus/pages.h"
 #include "mus/perform.h"
 #include "mus/piece.h"
-#include "mus/pitch.h"
 #include "mus/play.h"
-#include "mus/smf.h"
+#include "mus/video.h"
 #include "mus/wav.h"
 #include "music/format.h"
 #include "platform/console/console.h"
@@ -56,12 +57,25 @@ const OptionHelp Options[] = {
     {"    --staff=MODE",
      "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
     {"    --scale=N", "each pixel N times as wide and high, 1 to 8", &Takes::page},
+    {"    --notes", "the note presentation (the default)", &Takes::video},
+    {"    --colour", "the colour presentation", &Takes::video},
+    {"    --size=WxH",
+     "the picture's size, even numbers up to 7680x4320 (1280x960 by default); another shape than 4:3 gets bars",
+     &Takes::video},
+    {"    --fps=N", "frames a second, 1 to 120 (30 by default)", &Takes::video},
+    {"    --from=T", "start at T into the piece: seconds (12.5) or minutes and seconds (1:02.5)", &Takes::video},
+    {"    --to=T", "end at T into the piece (its end by default)", &Takes::video},
+    {"    --format=NAME",
+     "mp4 (H.264, AAC), webm (VP9, Opus) or mkv (FFV1, FLAC, lossless), instead of -o's extension; -o - streams "
+     "webm or mkv",
+     &Takes::video},
     {"-h, --help", "show this help and exit", nullptr},
 };
 
 const OptionHelp Version = {"    --version", "show the version and exit", nullptr};
 
 // png's -o names a folder, not a file.
+const char* const PagesFlags = "-o, --output=DIR";
 const char* const PagesFolder = "the folder to write the pages into, made when it is not there";
 
 const char* const About = "Make, inspect, render and play the .MUS note files that the klangoscope viewer plays.";
@@ -101,7 +115,8 @@ std::string wrapped(const std::string& text, const std::string& first, size_t in
     return out + "\n";
 }
 
-std::string optionLine(const OptionHelp& o, const char* text) { return wrapped(text, "  " + std::string(o.flags), 23); }
+std::string optionLine(const char* flags, const char* text) { return wrapped(text, "  " + std::string(flags), 23); }
+std::string optionLine(const OptionHelp& o, const char* text) { return optionLine(o.flags, text); }
 
 std::string usageLines(const Command& c, bool first)
 {
@@ -116,10 +131,13 @@ std::string usageLines(const Command& c, bool first)
 std::string commandHelp(const Command& c)
 {
     std::string out = usageLines(c, true) + wrapped(c.does, "", 0) + "\nOptions:\n";
-    for (const OptionHelp& o : Options)
+    for (const OptionHelp& o : Options) {
+        bool folder = o.takenBy == &Takes::output && c.takes.page;
         if (!o.takenBy || c.takes.*o.takenBy)
-            out += optionLine(o, o.takenBy == &Takes::output && c.takes.page ? PagesFolder : o.text);
-    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+            out += folder ? optionLine(PagesFlags, PagesFolder) : optionLine(o, o.text);
+    }
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" +
+           wrapped("Exit status: " + std::string(c.exits) + ".", "", 0);
 }
 
 std::string generalHelp(const std::vector<Command>& commands)
@@ -193,9 +211,11 @@ struct Arguments {
     bool list = false;
     std::vector<int> tracks, channels;  // more than one of either only with --skyline
     bool skyline = false;
-    mus::ImportOptions import;
+    formats::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
+    mus::VideoRequest video;
+    std::optional<mus::Container> format;
 };
 
 namespace {
@@ -208,6 +228,41 @@ int number(const std::string& option, const std::string& text)
     if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 65535)
         throw UsageError{option + " needs a number from 1, not '" + text + "'"};
     return int(value);
+}
+
+// "1280x960": two even numbers up to the largest picture.
+void size(const std::string& text, mus::VideoRequest& video)
+{
+    int width = 0, height = 0, length = 0;
+    if (std::sscanf(text.c_str(), "%5dx%5d%n", &width, &height, &length) != 2 || size_t(length) != text.size() ||
+        !std::isdigit(static_cast<unsigned char>(text[0])) || width < 2 || height < 2 || width % 2 || height % 2 ||
+        width > mus::MaxVideoWidth || height > mus::MaxVideoHeight)
+        throw UsageError{"--size needs WIDTHxHEIGHT, even numbers from 2x2 to " + std::to_string(mus::MaxVideoWidth) +
+                         "x" + std::to_string(mus::MaxVideoHeight) + ", not '" + text + "'"};
+    video.width = width;
+    video.height = height;
+}
+
+// "12.5" or "1:02.5", to the microsecond.
+int64_t moment(const std::string& option, const std::string& text)
+{
+    long minutes = 0;
+    std::string seconds = text;
+    if (size_t colon = text.find(':'); colon != std::string::npos) {
+        char* end = nullptr;
+        minutes = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() + colon || colon == 0 || minutes < 0 || minutes > 100'000)
+            seconds = "?";
+        else
+            seconds = text.substr(colon + 1);
+    }
+    char* end = nullptr;
+    double value = seconds.empty() || !std::isdigit(static_cast<unsigned char>(seconds[0]))
+                       ? -1
+                       : std::strtod(seconds.c_str(), &end);
+    if (value < 0 || *end != '\0' || (text.find(':') != std::string::npos && value >= 60) || value > 6e6)
+        throw UsageError{option + " needs a time, seconds (12.5) or minutes and seconds (1:02.5), not '" + text + "'"};
+    return int64_t(minutes) * 60'000'000 + int64_t(value * 1e6 + 0.5);
 }
 
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
@@ -276,6 +331,23 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.scale = number(arg, takeValue());
             if (a.scale > mus::MaxPageScale)
                 throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
+        } else if (takes.video && (arg == "--notes" || arg == "--colour") && !inlineValue) {
+            a.video.colour = arg == "--colour";
+        } else if (takes.video && arg == "--size") {
+            size(takeValue(), a.video);
+        } else if (takes.video && arg == "--fps") {
+            a.video.fps = number(arg, takeValue());
+            if (a.video.fps > mus::MaxVideoFps)
+                throw UsageError{"--fps needs a number from 1 to " + std::to_string(mus::MaxVideoFps)};
+        } else if (takes.video && arg == "--from") {
+            a.video.fromUs = moment(arg, takeValue());
+        } else if (takes.video && arg == "--to") {
+            a.video.toUs = moment(arg, takeValue());
+        } else if (takes.video && arg == "--format") {
+            std::string name = takeValue();
+            a.format = mus::containerOf("." + name);
+            if (!a.format || name.find('.') != std::string::npos)
+                throw UsageError{"--format needs mp4, webm or mkv, not '" + name + "'"};
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{command + ": unknown option '" + args[i] + "'"};
         } else {
@@ -292,19 +364,29 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
         throw UsageError{command + " of standard input needs -o OUTPUT"};
     if (takes.output && !a.list && !a.output && !takes.part)
         throw UsageError{command + " needs -o OUTPUT"};
+    if (takes.video) {
+        std::optional<mus::Container> container = a.format ? a.format : mus::containerOf(*a.output);
+        if (!container)
+            throw UsageError{command + ": '" + *a.output +
+                             "' is no video file name: .mp4, .webm or .mkv (or --format)"};
+        if (a.video.toUs && *a.video.toUs <= a.video.fromUs)
+            throw UsageError{command + ": --to must come after --from"};
+        a.video.container = *container;
+        a.video.output = *a.output;
+    }
     return a;
 }
 
-mus::LoadedPiece load(const std::string& path)
+formats::LoadedPiece load(const std::string& path)
 {
     return about(path, [&] { return mus::loadPiece(path); });
 }
 
 // Writes a piece the viewer can load, or says why it cannot.
-void writePiece(const std::string& source, const std::string& path, const mus::Piece& piece)
+void writePiece(const std::string& source, const std::string& path, const formats::Piece& piece)
 {
-    about(source, [&] { mus::checkLoadable(piece); });
-    about(path, [&] { mus::writeWhole(path, mus::pieceBytes(piece)); });
+    about(source, [&] { formats::checkLoadable(piece); });
+    about(path, [&] { mus::writeWhole(path, formats::pieceBytes(piece)); });
 }
 
 // Before anything is read or written.
@@ -320,7 +402,7 @@ bool endsWith(const std::string& s, const std::string& tail)
 
 void dump(const Arguments& a)
 {
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     int64_t playingUs = mus::perform(loaded.sounds).lengthUs;
     writeOut(a.json ? mus::dumpJson(loaded, playingUs) : mus::dumpText(loaded, playingUs));
 }
@@ -328,7 +410,7 @@ void dump(const Arguments& a)
 void build(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::Piece piece = about(a.input, [&] {
+    formats::Piece piece = about(a.input, [&] {
         std::string text = mus::readInput(a.input, [](std::string_view head) {
             if (std::string format = otherFormat(head, Expected::Text); !format.empty())
                 throw mus::Failure("not a notation source nor a dump: " + format);
@@ -341,12 +423,19 @@ void build(const Arguments& a)
 void wav(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
+void video(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    formats::LoadedPiece loaded = load(a.input);
+    about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
+}
+
 // "track 3 "Solo-Right", channel 1".
-std::string partName(const mus::PartSummary& s)
+std::string partName(const formats::PartSummary& s)
 {
     return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
            std::to_string(s.part.channel);
@@ -354,25 +443,25 @@ std::string partName(const mus::PartSummary& s)
 
 std::string keyName(int key)
 {
-    mus::Pitch pitch;
-    return mus::pitchOf(key - mus::MidiKeyOfC0, pitch) ? mus::pitchName(pitch.note, pitch.octave) : "?";
+    formats::Pitch pitch;
+    return formats::pitchOf(key - formats::MidiKeyOfC0, pitch) ? formats::pitchName(pitch.note, pitch.octave) : "?";
 }
 
-void listParts(const Arguments& a)
+void listImportParts(const Arguments& a)
 {
-    std::vector<mus::PartSummary> parts = about(
-        a.input, [&] { return mus::listParts(mus::readInput(a.input, mus::smf::checkHead)); });
+    std::vector<formats::PartSummary> parts = about(
+        a.input, [&] { return formats::listParts(mus::readInput(a.input, formats::smf::checkHead)); });
     std::string listing;
-    for (const mus::PartSummary& s : parts) {
-        std::string program = s.part.channel == mus::DrumChannel ? "drums"
-                              : s.program < 0                    ? "no program"
-                                                                 : "program " + std::to_string(s.program + 1);
+    for (const formats::PartSummary& s : parts) {
+        std::string program = s.part.channel == formats::DrumChannel ? "drums"
+                              : s.program < 0                        ? "no program"
+                                                                     : "program " + std::to_string(s.program + 1);
         char figures[160];
         std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
                       s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                       s.polyphonic * 100);
         listing += base::visible(partName(s)) + figures;
-        if (s.part.channel != mus::DrumChannel) {
+        if (s.part.channel != formats::DrumChannel) {
             std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
             listing += figures;
         }
@@ -395,7 +484,7 @@ std::string noteFileBeside(const std::string& midi)
 void import(const Arguments& given)
 {
     if (given.list)
-        return listParts(given);
+        return listImportParts(given);
     Arguments a = given;
     bool beside = !a.output;
     if (beside) {
@@ -405,11 +494,11 @@ void import(const Arguments& given)
             throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
     }
     refuseOutputOverInput(a);
-    mus::ImportedPart imported = about(a.input, [&] {
-        std::string bytes = mus::readInput(a.input, mus::smf::checkHead);
+    formats::ImportedPart imported = about(a.input, [&] {
+        std::string bytes = mus::readInput(a.input, formats::smf::checkHead);
         auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
-        return a.skyline ? mus::importSkyline(bytes, a.tracks, a.channels, a.import)
-                         : mus::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
+        return a.skyline ? formats::importSkyline(bytes, a.tracks, a.channels, a.import)
+                         : formats::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
     });
     writePiece(a.input, *a.output, imported.piece);
     if (beside)
@@ -421,7 +510,7 @@ void import(const Arguments& given)
     }
     std::string parts;
     int notes = 0;
-    for (const mus::PartSummary& s : imported.taken) {
+    for (const formats::PartSummary& s : imported.taken) {
         parts += (parts.empty() ? "" : "; ") + partName(s);
         notes += s.notes;
     }
@@ -448,14 +537,14 @@ void png(const Arguments& a)
     if (*a.output == mus::StandardStream)
         throw UsageError{"png writes its pages into a folder: -o - (standard output) is none"};
     about(a.input, [&] { mus::refusePagesOverInput(a.input, *a.output); });
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     notesteps = a.staff;
     about(*a.output, [&] { mus::writeStaffPages(loaded.piece.records, *a.output, a.scale); });
 }
 
 void play(const Arguments& a)
 {
-    mus::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = load(a.input);
     int stopped = about(a.input, [&] { return mus::play(loaded, isatty(STDOUT_FILENO) ? stdout : nullptr); });
     if (stopped)
         std::exit(128 + stopped);
@@ -466,6 +555,7 @@ const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's p
 const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
 const char* const Folders = "-d";
+const char* const VideoFiles = "@(mp4|webm|mkv)";
 
 }  // namespace
 
@@ -474,15 +564,15 @@ const std::vector<Command>& commands()
     static const std::vector<Command> all = {
         {"dump",
          {"FILE.MUS [--json]"},
-         "one line per record: index, octave, note, staccato, length, frequency, time, end_delay and pitch; then "
-         "the count and the playing time",
+         "one line per record: index, octave, note, staccato, length, frequency, time (how long the tone is held), "
+         "end_delay and pitch; then the count and the playing time",
          {.json = true},
          NoteFiles,
          "",
          dump},
         {"build",
          {"SOURCE -o FILE.MUS"},
-         "a note file from the text notation (SOURCE.txt, see the README), or from a dump made by 'mus dump --json' "
+         "a note file from the text notation (SOURCE.txt, see man mus), or from a dump made by 'mus dump --json' "
          "(SOURCE.json)",
          {.output = true},
          SourceFiles,
@@ -495,6 +585,14 @@ const std::vector<Command>& commands()
          NoteFiles,
          "wav",
          wav},
+        {"video",
+         {"FILE.MUS -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
+         "a presentation as the viewer shows and sounds it, as a video: OUT.mp4 (H.264, AAC), OUT.webm (VP9, Opus) "
+         "or OUT.mkv (FFV1, FLAC, lossless); on a terminal a line shows how far it is",
+         {.output = true, .video = true},
+         NoteFiles,
+         VideoFiles,
+         video},
         {"midi",
          {"FILE.MUS -o OUT.mid"},
          "what the viewer plays, as the notes of a type 0 MIDI file",
@@ -525,7 +623,9 @@ const std::vector<Command>& commands()
          {},
          NoteFiles,
          "",
-         play},
+         play,
+         "0 played to its end, 1 failed (the file is named on standard error) or no audio device, 2 usage, 130 "
+         "stopped by Ctrl+C, 143 by SIGTERM"},
     };
     return all;
 }
@@ -573,12 +673,12 @@ int run(std::vector<std::string> args)
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args)
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked)
 {
     try {
         return run(args);
     } catch (const UsageError& e) {
-        tell("mus: " + e.what + " (mus --help tells more)");
+        tell("mus: " + e.what + " (" + invoked + " --help tells more)");
         return ExitUsage;
     } catch (const FileError& e) {
         tell("mus: " + e.file + ": " + e.what);

@@ -15,6 +15,7 @@ struct Takes {
     bool json = false;    // --json
     bool part = false;    // --track N, --channel N, --skyline, --keep-silence, and --list or no -o
     bool page = false;    // --staff=MODE, --scale N
+    bool video = false;   // --notes, --colour, --size WxH, --fps N, --from T, --to T, --format NAME
 };
 
 struct Arguments;
@@ -28,6 +29,7 @@ struct Command {
     // bash's _filedir's argument (an extension's pattern, -d for folders), "" for none.
     const char *reads, *writes;
     void (*run)(const Arguments&);
+    const char* exits = "0 done, 1 failed (the file is named on standard error), 2 usage";  // its statuses
 };
 
 // An option's line in the help, and the commands that take it.
@@ -44,7 +46,8 @@ std::span<const OptionHelp> commandOptions();
 const OptionHelp& versionOption();
 
 // Runs the command line after the program's name; returns the exit status,
-// having told what went wrong on standard error.
-int runCommandLine(const std::vector<std::string>& args);
+// having told what went wrong on standard error. `invoked` is the command the
+// user started mus with, which a hint names (a path, from a checkout).
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked);
 
 }  // namespace mus

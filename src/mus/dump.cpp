@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "formats/pitch.h"
 #include "mus/notation.h"
 #include "mus/perform.h"
-#include "mus/pitch.h"
 
 namespace mus {
 
@@ -57,7 +57,7 @@ struct DumpFault {
 // type and range, none missing that a record needs, none unknown, none twice.
 class DumpReader : public nlohmann::json_sax<Json> {
 public:
-    Piece piece;
+    formats::Piece piece;
     DumpFault fault;
 
     bool null() override { return wrongType(); }
@@ -233,7 +233,7 @@ private:
 
 }  // namespace
 
-std::string dumpText(const LoadedPiece& loaded, int64_t playingUs)
+std::string dumpText(const formats::LoadedPiece& loaded, int64_t playingUs)
 {
     std::string out = "index octave note staccato length frequency  time end_delay pitch\n";
     char line[128];
@@ -242,7 +242,7 @@ std::string dumpText(const LoadedPiece& loaded, int64_t playingUs)
         const SOUNDREC& s = loaded.sounds[i];
         std::snprintf(line, sizeof line, "%5zu %6d %4d %8d %6u %9u %5u %9u %s\n", i, r.octave, r.note, r.staccato,
                       unsigned(r.length), unsigned(s.frequency), unsigned(s.time), unsigned(s.end_delay),
-                      pitchName(r.note, r.octave).c_str());
+                      formats::pitchName(r.note, r.octave).c_str());
         out += line;
     }
     out += std::to_string(loaded.sounds.size()) + (loaded.sounds.size() == 1 ? " record, " : " records, ") +
@@ -250,7 +250,7 @@ std::string dumpText(const LoadedPiece& loaded, int64_t playingUs)
     return out;
 }
 
-std::string dumpJson(const LoadedPiece& loaded, int64_t playingUs)
+std::string dumpJson(const formats::LoadedPiece& loaded, int64_t playingUs)
 {
     Json records = Json::array();
     for (size_t i = 0; i < loaded.sounds.size(); ++i) {
@@ -264,7 +264,7 @@ std::string dumpJson(const LoadedPiece& loaded, int64_t playingUs)
                            {"frequency", s.frequency},
                            {"time", s.time},
                            {"end_delay", s.end_delay},
-                           {"pitch", pitchName(r.note, r.octave)}});
+                           {"pitch", formats::pitchName(r.note, r.octave)}});
     }
     Json trailing = Json::array();
     for (char c : loaded.piece.trailing)
@@ -276,7 +276,7 @@ std::string dumpJson(const LoadedPiece& loaded, int64_t playingUs)
     return dump.dump(2) + "\n";
 }
 
-Piece parseDump(std::string_view json)
+formats::Piece parseDump(std::string_view json)
 {
     DumpReader reader;
     if (Json::sax_parse(json, &reader))

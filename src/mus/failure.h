@@ -1,13 +1,9 @@
-// How the companion tool reports what goes wrong.
+// How the companion tool reports what goes wrong: as the readers below it do.
 #pragma once
-#include <stdexcept>
+#include "formats/failure.h"
 
 namespace mus {
 
-// Something the user must hear about; the text says what, the caller adds
-// which file (or where in it) the text is about.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using formats::Failure;
 
 }  // namespace mus

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "formats/pitch.h"
+#include "formats/smf.h"
 #include "mus/perform.h"
-#include "mus/pitch.h"
-#include "mus/smf.h"
 #include "platform/console/console.h"
 
 namespace mus {
@@ -17,11 +17,11 @@ constexpr uint32_t UsPerQuarter = 500000;  // with 500 ticks a quarter note, a t
 constexpr int HighestKey = 127;
 constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, Velocity = 100, ReleaseVelocity = 64;
 
-int keyOf(const NOTEREC& r) { return semitoneOf(r.note, r.octave) + MidiKeyOfC0; }
+int keyOf(const NOTEREC& r) { return formats::semitoneOf(r.note, r.octave) + formats::MidiKeyOfC0; }
 
-smf::Event noteEvent(uint64_t tick, uint8_t status, int key, uint8_t velocity)
+formats::smf::Event noteEvent(uint64_t tick, uint8_t status, int key, uint8_t velocity)
 {
-    smf::Event e;
+    formats::smf::Event e;
     e.tick = tick;
     e.status = status;
     e.data[0] = static_cast<uint8_t>(key);
@@ -31,7 +31,7 @@ smf::Event noteEvent(uint64_t tick, uint8_t status, int key, uint8_t velocity)
 
 }  // namespace
 
-MidiExport exportMidi(const LoadedPiece& loaded)
+MidiExport exportMidi(const formats::LoadedPiece& loaded)
 {
     // The speaker's changes carry timer divisors; each divisor sounds the key
     // of the records that tune it, or none when that key is past MIDI's.
@@ -50,11 +50,11 @@ MidiExport exportMidi(const LoadedPiece& loaded)
         keys.emplace(console::timerCount(frequency), playable ? key : -1);
     }
     const uint8_t tempo[] = {UsPerQuarter >> 16, UsPerQuarter >> 8 & 0xFF, UsPerQuarter & 0xFF};
-    smf::Event tempoChange;
-    tempoChange.status = smf::Meta;
-    tempoChange.metaType = smf::TempoChange;
+    formats::smf::Event tempoChange;
+    tempoChange.status = formats::smf::Meta;
+    tempoChange.metaType = formats::smf::TempoChange;
     tempoChange.payload = std::string_view(reinterpret_cast<const char*>(tempo), sizeof tempo);
-    std::vector<smf::Event> events{tempoChange};
+    std::vector<formats::smf::Event> events{tempoChange};
 
     Performance performance = perform(loaded.sounds);
     // A tone of 0 ms between two equal ones is heard as none: no note, and
@@ -72,7 +72,7 @@ MidiExport exportMidi(const LoadedPiece& loaded)
     auto end = static_cast<uint64_t>(std::llround(double(performance.lengthUs) / 1000));
     if (sounding >= 0)
         events.push_back(noteEvent(end, NoteOff, sounding, ReleaseVelocity));
-    out.bytes = smf::writeSingleTrack(TicksPerQuarter, events);
+    out.bytes = formats::smf::writeSingleTrack(TicksPerQuarter, events);
     return out;
 }
 

@@ -21,6 +21,6 @@ struct MidiExport {
 // wait), its note-off where the speaker falls silent or changes. Note n of
 // octave o is key 12 * o + n + 22, so that importing the file again sounds
 // the same.
-MidiExport exportMidi(const LoadedPiece& loaded);
+MidiExport exportMidi(const formats::LoadedPiece& loaded);
 
 }  // namespace mus

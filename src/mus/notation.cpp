@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "mus/pitch.h"
+#include "formats/pitch.h"
 
 namespace mus {
 
@@ -35,7 +35,7 @@ struct Word {
 class Parser {
 public:
     explicit Parser(std::string_view text) : text(text) {}
-    Piece run();
+    formats::Piece run();
 
 private:
     std::string_view text;
@@ -43,7 +43,7 @@ private:
     int line = 1, column = 1;
     int tempo = StartTempo;
     Length lastLength;
-    Piece piece;
+    formats::Piece piece;
 
     void advance();
     void skipSpace();
@@ -109,7 +109,7 @@ std::optional<Word> Parser::nextWord()
     return word;
 }
 
-Piece Parser::run()
+formats::Piece Parser::run()
 {
     while (auto word = nextWord()) {
         if (word->text == "tempo" || word->text == "TEMPO")
@@ -178,8 +178,8 @@ void Parser::note(const Word& word)
                      std::string(t.substr(0, at)));
         // An octave far past the file's must not wrap into range on its way to int.
         int64_t semitones = *octave * 12 + semitone;
-        Pitch pitch{};
-        if (std::abs(semitones) > FarSemitones || !pitchOf(int(semitones), pitch))
+        formats::Pitch pitch{};
+        if (std::abs(semitones) > FarSemitones || !formats::pitchOf(int(semitones), pitch))
             fail(word, 0, "pitch '" + std::string(t.substr(0, at)) + "' is out of range");
         record.octave = pitch.octave;
         record.note = pitch.note;
@@ -250,6 +250,6 @@ void Parser::raw(const Word& open)
 
 }  // namespace
 
-Piece parseNotation(std::string_view text) { return Parser(text).run(); }
+formats::Piece parseNotation(std::string_view text) { return Parser(text).run(); }
 
 }  // namespace mus

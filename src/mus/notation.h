@@ -32,6 +32,6 @@ inline void stepPlace(char c, int& line, int& column)
 
 // The piece a source describes, one record per note, rest or raw record.
 // Throws SourceError.
-Piece parseNotation(std::string_view text);
+formats::Piece parseNotation(std::string_view text);
 
 }  // namespace mus

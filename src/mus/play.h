@@ -18,6 +18,6 @@ std::string progressLine(size_t index, size_t count, int64_t elapsedUs, int64_t 
 // when it is given. Returns 0 when the piece has been heard to its end, or
 // the signal that stopped it (the sound stops at once). Throws Failure
 // without an audio device.
-int play(const LoadedPiece& loaded, std::FILE* progress);
+int play(const formats::LoadedPiece& loaded, std::FILE* progress);
 
 }  // namespace mus

@@ -11,15 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes;
     try {
-        mus::Piece piece = mus::parseDump(std::string_view(reinterpret_cast<const char*>(data), size));
-        mus::checkLoadable(piece);
-        bytes = mus::pieceBytes(piece);
+        formats::Piece piece = mus::parseDump(std::string_view(reinterpret_cast<const char*>(data), size));
+        formats::checkLoadable(piece);
+        bytes = formats::pieceBytes(piece);
     } catch (const mus::Failure&) {
         return 0;
     }
     const auto* file = reinterpret_cast<const uint8_t*>(bytes.data());
-    mus::LoadedPiece loaded = mus::loadPiece(fuzz::asFile(file, bytes.size()));
-    fuzz::expect(mus::pieceBytes(mus::parseDump(mus::dumpJson(loaded, 0))) == bytes,
+    formats::LoadedPiece loaded = mus::loadPiece(fuzz::asFile(file, bytes.size()));
+    fuzz::expect(formats::pieceBytes(mus::parseDump(mus::dumpJson(loaded, 0))) == bytes,
                  "a dump does not rebuild the file it was made from");
     return 0;
 }

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/midi.h"
+#include "formats/smf.h"
 #include "fuzz.h"
-#include "mus/midi.h"
-#include "mus/smf.h"
 
 namespace {
 
-bool sound(const mus::PartSummary& p)
+bool sound(const formats::PartSummary& p)
 {
     return p.part.track >= 1 && p.part.channel >= 1 && p.part.channel <= 16 && p.notes >= 1 && p.lowestKey >= 0 &&
            p.lowestKey <= p.meanKey && p.meanKey <= p.highestKey && p.highestKey <= 127 && p.polyphonic >= 0 &&
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         int lastTrack = 0;
         uint64_t lastTick = 0;
-        mus::smf::Header header = mus::smf::read(bytes, [&](int track, const mus::smf::Event& event) {
+        formats::smf::Header header = formats::smf::read(bytes, [&](int track, const formats::smf::Event& event) {
             fuzz::expect(track >= 1 && track >= lastTrack, "tracks out of order");
             if (track != lastTrack)
                 lastTick = 0;
@@ -45,31 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             lastTick = event.tick;
         });
         fuzz::expect(lastTrack <= header.tracks, "more tracks than the header declares");
-    } catch (const mus::Failure&) {
+    } catch (const formats::Failure&) {
         readable = false;
     }
 
-    std::vector<mus::PartSummary> parts;
+    std::vector<formats::PartSummary> parts;
     bool listed = true;
     try {
-        parts = mus::listParts(bytes);
-    } catch (const mus::Failure&) {
+        parts = formats::listParts(bytes);
+    } catch (const formats::Failure&) {
         listed = false;
     }
     fuzz::expect(readable || !listed, "parts listed from a file the reader refuses");
     fuzz::expect(std::all_of(parts.begin(), parts.end(), sound), "a part listed with impossible keys or counts");
 
-    mus::ImportedPart imported;
+    formats::ImportedPart imported;
     try {
-        imported = mus::importMidi(bytes, {});
-    } catch (const mus::Failure&) {
+        imported = formats::importMidi(bytes, {});
+    } catch (const formats::Failure&) {
         return 0;
     }
     fuzz::expect(listed, "the import took a file whose parts cannot be listed");
     fuzz::expect(!imported.piece.records.empty() && imported.piece.records.size() <= MaxRecords,
                  "the import gave a line the viewer does not load");
     fuzz::expect(std::any_of(parts.begin(), parts.end(),
-                             [&](const mus::PartSummary& p) {
+                             [&](const formats::PartSummary& p) {
                                  return p.part.track == imported.taken.front().part.track &&
                                         p.part.channel == imported.taken.front().part.channel;
                              }),

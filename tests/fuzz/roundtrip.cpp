@@ -4,16 +4,16 @@
 // refusal is one line of its own.
 #include <string>
 
+#include "formats/midi.h"
 #include "fuzz.h"
-#include "mus/midi.h"
 #include "mus/midi_export.h"
 #include "mus/perform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    mus::LoadedPiece original;
+    formats::LoadedPiece original;
     try {
-        original = mus::readPiece(std::string_view(reinterpret_cast<const char*>(data), size));
+        original = formats::readPiece(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const mus::Failure&) {
         return 0;
     }
@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::expect(!why.empty() && why.find('\n') == std::string::npos, "an export refused without one line");
         return 0;
     }
-    mus::LoadedPiece again;
+    formats::LoadedPiece again;
     try {
-        again = mus::readPiece(mus::pieceBytes(mus::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
+        again = formats::readPiece(
+            formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
     } catch (const mus::Failure& e) {
         std::string why = e.what();
         fuzz::expect(!why.empty() && why.find('\n') == std::string::npos, "an import refused without one line");

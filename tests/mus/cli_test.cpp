@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string_view>
 
 #include "command.h"
-#include "mus/smf.h"
+#include "formats/smf.h"
+#include "mus/commands.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
@@ -296,16 +298,28 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         std::vector<std::string> has, hasNot;
     };
     const Case cases[] = {
-        {{"dump", "--help"}, {"Usage: mus dump FILE.MUS [--json]\n", "--json"}, {"--output", "--track", "mus wav"}},
-        {{"build", "-h"}, {"Usage: mus build SOURCE -o FILE.MUS\n", "--output=FILE", "64 MiB"}, {"--scale", "--list"}},
+        {{"dump", "--help"},
+         {"Usage: mus dump FILE.MUS [--json]\n", "--json", "Exit status: 0 done, 1 failed"},
+         {"--output", "--track", "mus wav", "mus play", "130"}},
+        {{"build", "-h"},
+         {"Usage: mus build SOURCE -o FILE.MUS\n", "--output=FILE", "64 MiB", "Exit status: 0 done"},
+         {"--scale", "--list", "Ctrl+C"}},
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
          {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
           "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
-        {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
-        {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
+        {{"png", "--help"},
+         {"Usage: mus png FILE.MUS -o DIR", "-o, --output=DIR", "--staff=MODE", "--scale=N", "the folder"},
+         {"--json", "--output=FILE", "130"}},
+        {{"play", "--help"},
+         {"Usage: mus play FILE.MUS\n", "-h, --help", "130 stopped by Ctrl+C", "143 by SIGTERM"},
+         {"--output", "--json"}},
+        {{"video", "--help"},
+         {"Usage: mus video FILE.MUS -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N",
+          "--from=T", "--to=T", "--format=NAME"},
+         {"--scale", "--json"}},
     };
     for (const Case& c : cases) {
         Outcome run = runMus(c.args);
@@ -317,14 +331,29 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         for (const std::string& text : c.hasNot)
             EXPECT_EQ(run.out.find(text), std::string::npos) << c.args[0] << " has " << text;
     }
-    // The general help names every command's usage and points to the commands' own.
+    // Every command of the table tells its own usage, and the general help
+    // names each of its usages and points to the commands' own.
     std::string general = runMus({"--help"}).out;
-    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE.mid\n", "mus play FILE.MUS\n"})
-        EXPECT_NE(general.find(usage), std::string::npos) << usage;
+    std::string names;
+    for (const mus::Command& command : mus::commands()) {
+        Outcome own = runMus({command.name, "--help"});
+        EXPECT_EQ(own.status, 0) << command.name;
+        EXPECT_EQ(own.out.rfind(std::string("Usage: mus ") + command.name + " " + command.usages[0] + "\n", 0), 0u)
+            << own.out;
+        for (const char* usage : command.usages)
+            EXPECT_NE(general.find(std::string("mus ") + command.name + " " + usage + "\n"), std::string::npos)
+                << usage;
+        bool last = &command == &mus::commands().back();
+        names += (names.empty() ? "" : last ? " or " : ", ") + std::string(command.name);
+    }
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
-    EXPECT_EQ(runMus({}).err,
-              "mus: a command is needed: dump, build, wav, midi, import, png or play (mus --help tells more)\n");
+    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (" MUS_BINARY " --help tells more)\n");
+    // The hint names the command as it was started: from a checkout, its path.
+    EXPECT_EQ(bash("(exec -a build/mus \"$MUS\" fly)").err,
+              "mus: unknown command 'fly' (build/mus --help tells more)\n");
+    EXPECT_EQ(bash("PATH=$(dirname \"$MUS\"):$PATH mus fly").err,
+              "mus: unknown command 'fly' (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)
@@ -377,15 +406,21 @@ TEST(MusCommand, FilesOfAnotherFormatAreRefusedWhereANoteFileIsExpected)
         {"dump.json", "{\"records\": [{\"octave\": 3}]}\n", "JSON (mus build converts a dump)"},
         {"passwd", "root:x:0:0:root:/root:/bin/bash\n", "text (mus build converts the notation)"},
     };
+    // Every command whose input is a note file, with its output where it needs
+    // one (of a name that video, which goes by its extension, takes too).
+    std::vector<std::vector<std::string>> readers;
+    for (const mus::Command& command : mus::commands())
+        if (std::string_view(command.usages[0]).starts_with("FILE.MUS")) {
+            readers.push_back({command.name, ""});
+            if (command.takes.output)
+                readers.back().insert(readers.back().end(), {"-o", "out.mkv"});
+        }
+    ASSERT_FALSE(readers.empty());
     for (const Case& c : cases) {
         writeText(c.name, c.bytes);
         const auto before = entries();
-        for (const std::vector<std::string>& args :
-             std::vector<std::vector<std::string>>{{"dump", c.name},
-                                                   {"wav", c.name, "-o", "out.wav"},
-                                                   {"midi", c.name, "-o", "out.mid"},
-                                                   {"png", c.name, "-o", "pages"},
-                                                   {"play", c.name}}) {
+        for (std::vector<std::string> args : readers) {
+            args[1] = c.name;
             Outcome run = runMus(args, "SDL_AUDIODRIVER=dummy");
             EXPECT_EQ(run.status, 1) << args[0] << " " << c.name;
             EXPECT_EQ(run.err, "mus: " + c.name + ": not a note file: " + c.format + "\n") << args[0];
@@ -455,11 +490,11 @@ TEST(MusCommand, NothingFromAFileReachesTheTerminalRaw)
 
     // A MIDI file whose only track is named with a title-setting escape and a newline.
     const std::string trackName = "\x1b]0;owned\x07\nSolo";
-    std::vector<mus::smf::Event> events(3);
-    events[0] = {0, mus::smf::Meta, {}, 0x03, trackName};
+    std::vector<formats::smf::Event> events(3);
+    events[0] = {0, formats::smf::Meta, {}, 0x03, trackName};
     events[1] = {0, 0x90, {69, 100}, 0, {}};
     events[2] = {500, 0x80, {69, 64}, 0, {}};
-    writeText("named.mid", mus::smf::writeSingleTrack(480, events));
+    writeText("named.mid", formats::smf::writeSingleTrack(480, events));
     const std::string shown = "track 1 \"\\x1b]0;owned\\x07\\nSolo\", channel 1";
     Outcome list = runMus({"import", "--list", "named.mid"});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -483,7 +518,7 @@ TEST(MusCommand, MidiWritesATonePastTheLongestDelta)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<uint64_t> ticks;
-    mus::smf::read(slurp("long.mid"), [&](int, const mus::smf::Event& e) {
+    formats::smf::read(slurp("long.mid"), [&](int, const formats::smf::Event& e) {
         if (e.status == 0x90 || e.status == 0x80)
             ticks.push_back(e.tick);
     });

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/midi.h"
 #include "mus/files.h"
-#include "mus/midi.h"
 #include "mus/midi_export.h"
 #include "mus/notation.h"
 #include "mus/perform.h"
@@ -20,17 +20,17 @@ namespace {
 
 using Changes = std::vector<host::OfflineHost::SpeakerChange>;
 
-mus::LoadedPiece loadedOf(const std::string& notation)
+formats::LoadedPiece loadedOf(const std::string& notation)
 {
-    return mus::readPiece(mus::pieceBytes(mus::parseNotation(notation)));
+    return formats::readPiece(formats::pieceBytes(mus::parseNotation(notation)));
 }
 
 // The same tones at the same times, to the microsecond: a tick is a millisecond, as a record's length is.
-void expectSameSound(const mus::LoadedPiece& piece, const std::string& what)
+void expectSameSound(const formats::LoadedPiece& piece, const std::string& what)
 {
     mus::MidiExport file = mus::exportMidi(piece);
-    mus::LoadedPiece again = mus::readPiece(
-        mus::pieceBytes(mus::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
+    formats::LoadedPiece again = formats::readPiece(
+        formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
     Changes before = mus::heardChanges(mus::perform(piece.sounds));
     Changes after = mus::heardChanges(mus::perform(again.sounds));
     ASSERT_EQ(after.size(), before.size()) << what;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/midi.h"
+#include "formats/pitch.h"
 #include "mus/files.h"
-#include "mus/midi.h"
 #include "mus/perform.h"
-#include "mus/pitch.h"
+#include "mus/piece.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "support.h"
@@ -125,20 +126,20 @@ Bytes midiFile(const std::vector<Bytes>& tracks, uint16_t ticksPerQuarter = 500)
 }
 
 // The records as words: "C4=500", "r=0".
-std::string wordsOf(const mus::Piece& piece)
+std::string wordsOf(const formats::Piece& piece)
 {
     std::string words;
     for (const NOTEREC& r : piece.records) {
-        std::string name = r.note == RestNote ? "r" : mus::pitchName(r.note, r.octave);
+        std::string name = r.note == RestNote ? "r" : formats::pitchName(r.note, r.octave);
         words += (words.empty() ? "" : " ") + name + "=" + std::to_string(r.length);
         EXPECT_EQ(r.staccato, 0);
     }
     return words;
 }
 
-mus::Piece importBytes(const Bytes& file, mus::MidiPart part = {}, const mus::ImportOptions& options = {})
+formats::Piece importBytes(const Bytes& file, formats::MidiPart part = {}, const formats::ImportOptions& options = {})
 {
-    return mus::importMidi(std::string(file.begin(), file.end()), part, options).piece;
+    return formats::importMidi(std::string(file.begin(), file.end()), part, options).piece;
 }
 
 TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
@@ -208,8 +209,8 @@ TEST(MidiImport, TheSilenceBeforeTheFirstNoteIsLeftOutUnlessKept)
     // clang-format on
     for (const Case& c : cases) {
         Bytes file = midiFile({track(eventsOf(c.notes))});
-        mus::ImportedPart imported = mus::importMidi(std::string(file.begin(), file.end()), {},
-                                                     {.keepSilence = c.keep});
+        formats::ImportedPart imported = formats::importMidi(std::string(file.begin(), file.end()), {},
+                                                             {.keepSilence = c.keep});
         EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
         EXPECT_EQ(imported.droppedMs, c.droppedMs) << c.what;
     }
@@ -241,7 +242,7 @@ TEST(MidiImport, NoteOnsAndOffsAreCountedPerKey)
 
 TEST(MidiImport, RecordsHoldTheNoteFilesOctaveAndNote)
 {
-    mus::Piece piece = importBytes(midiFile({track(eventsOf({{0, 500, A4}, {500, 750, C4}}))}));
+    formats::Piece piece = importBytes(midiFile({track(eventsOf({{0, 500, A4}, {500, 750, C4}}))}));
     ASSERT_EQ(piece.records.size(), 2u);
     EXPECT_EQ((std::vector<int>{piece.records[0].octave, piece.records[0].note, piece.records[0].length}),
               (std::vector<int>{3, 11, 500}));
@@ -318,7 +319,7 @@ TEST(MidiImport, TheMelodicPartIsChosenUnlessOneIsAskedFor)
         first.push_back({t, t + 50, 36 + int(t / 100), 10});  // drums: six
     Bytes file = midiFile({track(eventsOf(first)), track(eventsOf({{0, 100, A4, 2}}))});
     struct Case {
-        mus::MidiPart part;
+        formats::MidiPart part;
         const char* words;
     };
     const Case cases[] = {
@@ -357,7 +358,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
     struct Case {
         const char* what;
         Bytes file;
-        mus::MidiPart part;
+        formats::MidiPart part;
         std::string message;
     };
     // clang-format off
@@ -384,7 +385,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         {"a meta event longer than its track", longMeta, {}, unreadable + "track 1 is cut short"},
         {"a delta time of 5 bytes", midiFile({chunk("MTrk", {0x81, 0x80, 0x80, 0x80, 0, 0x90, C4, 100})}), {},
          unreadable + "track 1: a variable-length quantity of more than 4 bytes"},
-        {"a data byte after a sysex", midiFile({track({on(0, C4), {0, {0xF0, 1, 0xF7}}, {100, {C4, 0}}})}), {},
+        {"a data byte after a system message", midiFile({track({on(0, C4), {0, {0xF3, 1}}, {100, {C4, 0}}})}), {},
          unreadable + "track 1: a data byte where a status byte belongs"},
         {"a data byte first", midiFile({track({{0, {C4, 100}}, off(100, C4)})}), {},
          unreadable + "track 1: a data byte where a status byte belongs"},
@@ -426,7 +427,7 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
 {
     struct Case {
         const char* midi;
-        mus::MidiPart part;
+        formats::MidiPart part;
         const char* expected;
     };
     const Case cases[] = {
@@ -437,8 +438,8 @@ TEST(MidiImport, RealFilesImportAsTheyAlwaysHave)
     };
     const std::string dir = MUS_FIXTURES "/";
     for (const Case& c : cases) {
-        mus::Piece piece = mus::importMidi(mus::readWhole(dir + c.midi), c.part, {.keepSilence = true}).piece;
-        EXPECT_EQ(mus::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
+        formats::Piece piece = formats::importMidi(mus::readWhole(dir + c.midi), c.part, {.keepSilence = true}).piece;
+        EXPECT_EQ(formats::pieceBytes(piece), mus::readWhole(dir + c.expected)) << c.expected;
     }
 }
 
@@ -507,8 +508,8 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     struct Case {
         const char* what;
         Bytes file;
-        mus::MidiPart part;
-        mus::MidiPart taken;
+        formats::MidiPart part;
+        formats::MidiPart taken;
     };
     // clang-format off
     const Case cases[] = {
@@ -529,7 +530,8 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     };
     // clang-format on
     for (const Case& c : cases) {
-        mus::PartSummary taken = mus::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken.front();
+        formats::PartSummary taken =
+            formats::importMidi(std::string(c.file.begin(), c.file.end()), c.part).taken.front();
         EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
         EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
     }
@@ -569,13 +571,13 @@ TEST(MidiImport, TheSkylineFollowsATuneFromPartToPart)
         for (const auto& notes : c.tracks)
             tracks.push_back(track(eventsOf(notes)));
         Bytes file = midiFile(tracks);
-        mus::ImportedPart imported = mus::importSkyline(std::string(file.begin(), file.end()), c.tracksTaken,
-                                                        c.channelsTaken);
+        formats::ImportedPart imported = formats::importSkyline(std::string(file.begin(), file.end()), c.tracksTaken,
+                                                                c.channelsTaken);
         EXPECT_EQ(wordsOf(imported.piece), c.words) << c.what;
     }
     Bytes drumsOnly = midiFile({track(eventsOf({{0, 100, 38, 10}}))});
     try {
-        mus::importSkyline(std::string(drumsOnly.begin(), drumsOnly.end()), {}, {});
+        formats::importSkyline(std::string(drumsOnly.begin(), drumsOnly.end()), {}, {});
         ADD_FAILURE() << "drums taken unasked";
     } catch (const mus::Failure& e) {
         EXPECT_STREQ(e.what(), "no notes on the parts asked for but drums (which --channel 10 takes)");
@@ -595,8 +597,8 @@ TEST(MidiImport, TheDefaultPartOfRealFilesIsTheirTune)
         {"frere-jacques.mid", "Solo-Right", 3, 4, 60},
     };
     for (const Case& c : cases) {
-        mus::PartSummary taken =
-            mus::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken.front();
+        formats::PartSummary taken =
+            formats::importMidi(mus::readWhole(std::string(MUS_FIXTURES "/") + c.midi), {}).taken.front();
         EXPECT_EQ(taken.name, c.name) << c.midi;
         EXPECT_EQ(taken.part.track, c.track) << c.midi;
         EXPECT_EQ(taken.part.channel, c.channel) << c.midi;
@@ -611,7 +613,7 @@ TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
     std::vector<Event> notes = eventsOf({{0, 400, C4, 2}, {0, 200, E4, 2}, {400, 800, G4, 2}});
     events.insert(events.end(), notes.begin(), notes.end());
     Bytes file = midiFile({track(events), track(eventsOf({{0, 100, A4}}))});
-    std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+    std::vector<formats::PartSummary> parts = formats::listParts(std::string(file.begin(), file.end()));
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].part.track, 1);
     EXPECT_EQ(parts[0].part.channel, 2);
@@ -650,7 +652,7 @@ TEST(MidiImport, TrackNamesThatAreNotUtf8AreReadAsLatin1)
         std::vector<Event> notes = eventsOf({{0, 100, A4}});
         events.insert(events.end(), notes.begin(), notes.end());
         Bytes file = midiFile({track(events)});
-        std::vector<mus::PartSummary> parts = mus::listParts(std::string(file.begin(), file.end()));
+        std::vector<formats::PartSummary> parts = formats::listParts(std::string(file.begin(), file.end()));
         ASSERT_EQ(parts.size(), 1u) << c.what;
         EXPECT_EQ(parts[0].name, c.shown) << c.what;
     }
@@ -670,9 +672,9 @@ protected:
     // file, from the loop's start.
     std::vector<host::OfflineHost::SpeakerChange> play(const Bytes& file)
     {
-        mus::Piece piece = importBytes(file, {}, {.keepSilence = true});
-        mus::writeWhole("out.MUS", mus::pieceBytes(piece));
-        mus::LoadedPiece loaded = mus::loadPiece("out.MUS");
+        formats::Piece piece = importBytes(file, {}, {.keepSilence = true});
+        mus::writeWhole("out.MUS", formats::pieceBytes(piece));
+        formats::LoadedPiece loaded = mus::loadPiece("out.MUS");
         mus::playRecords(loaded.sounds, [](size_t) { return true; });
         std::vector<host::OfflineHost::SpeakerChange> heard;
         uint32_t divisor = 0;
@@ -688,8 +690,8 @@ protected:
     {
         if (key < 0)
             return 0;
-        mus::Pitch pitch;
-        EXPECT_TRUE(mus::pitchOf(key - 12, pitch));
+        formats::Pitch pitch;
+        EXPECT_TRUE(formats::pitchOf(key - 12, pitch));
         return console::timerCount(get_note_freq(pitch.note, pitch.octave));
     }
 
@@ -749,26 +751,26 @@ TEST_F(MidiPlayback, LongTonesAndSilencesKeepTheirTimes)
 // counter still counts each new one as distinct.
 TEST(MelodyCounter, OnsetsAndTheirVarietyAreCountedAsTheKeysCome)
 {
-    mus::MelodyCounter chord;
+    formats::MelodyCounter chord;
     for (int key : {C4, E4, G4})
         chord.strike(0, key);
     chord.strike(500, C5);
-    mus::MelodyTraits two = chord.traits();
+    formats::MelodyTraits two = chord.traits();
     EXPECT_EQ(two.onsets, 2);
     EXPECT_DOUBLE_EQ(two.meanKey, (G4 + C5) / 2.0);
     EXPECT_DOUBLE_EQ(two.leaps, 1.0);  // G4 to C5, five keys
 
     // Far more distinct runs of four moves than are kept: nearly all distinct.
-    mus::MelodyCounter varied;
+    formats::MelodyCounter varied;
     uint32_t seed = 1;
     int key = 60;
-    const int strikes = int(mus::MelodyCounter::MaxKept) * 5;
+    const int strikes = int(formats::MelodyCounter::MaxKept) * 5;
     for (int i = 0; i < strikes; ++i) {
         seed = seed * 1103515245 + 12345;
         key = std::clamp(key + int(seed >> 16) % 25 - 12, 24, 108);
         varied.strike(i * 100 + int(seed >> 8) % 7 * 10, key);
     }
-    mus::MelodyTraits many = varied.traits();
+    formats::MelodyTraits many = varied.traits();
     EXPECT_EQ(many.onsets, strikes);
     EXPECT_GT(many.patternVariety, 0.9);
     EXPECT_LE(many.patternVariety, 1.0);

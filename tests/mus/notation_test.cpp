@@ -2,14 +2,14 @@
 // it reports with their place.
 #include <gtest/gtest.h>
 
+#include "formats/pitch.h"
 #include "mus/notation.h"
-#include "mus/pitch.h"
 
 namespace {
 
 NOTEREC only(const std::string& source)
 {
-    mus::Piece piece = mus::parseNotation(source);
+    formats::Piece piece = mus::parseNotation(source);
     EXPECT_EQ(piece.records.size(), 1u) << source;
     return piece.records.empty() ? NOTEREC{} : piece.records.front();
 }
@@ -33,17 +33,17 @@ TEST(Notation, NoteNamesSoundAtTheFrequencyRulesValues)
         EXPECT_EQ(r.octave, c.octave) << c.name;
         EXPECT_EQ(r.note, c.note) << c.name;
         EXPECT_EQ(get_note_freq(r.note, r.octave), c.hz) << c.name;
-        EXPECT_EQ(mus::pitchName(r.note, r.octave), c.shown) << c.name;
+        EXPECT_EQ(formats::pitchName(r.note, r.octave), c.shown) << c.name;
     }
     // Note values outside 1 to 12 are named where the frequency rule puts them.
-    EXPECT_EQ(mus::pitchName(0, 3), "A#3");
-    EXPECT_EQ(mus::pitchName(14, 3), "C5");
-    EXPECT_EQ(mus::pitchName(RestNote, 3), "rest");
+    EXPECT_EQ(formats::pitchName(0, 3), "A#3");
+    EXPECT_EQ(formats::pitchName(14, 3), "C5");
+    EXPECT_EQ(formats::pitchName(RestNote, 3), "rest");
 }
 
 TEST(Notation, LengthsFollowTheTempoAndCarryOver)
 {
-    mus::Piece piece = mus::parseNotation(
+    formats::Piece piece = mus::parseNotation(
         "C4 D4/8 E4/8. F4/2.. G4/12 | A4=300 B4 r/1 tempo 60 C5 D5/4' {3 0 25 100} E5\n");
     struct Expect {
         int note;
@@ -73,7 +73,7 @@ TEST(Notation, LengthsFollowTheTempoAndCarryOver)
 
 TEST(Notation, RawRecordsSpanLinesAndTakeEveryStoredValue)
 {
-    mus::Piece piece = mus::parseNotation("{-128 127\n -128 65535} {0 13 0 0}");
+    formats::Piece piece = mus::parseNotation("{-128 127\n -128 65535} {0 13 0 0}");
     ASSERT_EQ(piece.records.size(), 2u);
     EXPECT_EQ(piece.records[0].octave, -128);
     EXPECT_EQ(piece.records[0].note, 127);

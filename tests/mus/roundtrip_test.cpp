@@ -13,9 +13,9 @@
 namespace {
 
 // Builds the source into a file and loads it as the viewer would.
-mus::LoadedPiece buildAndLoad(const std::string& source)
+formats::LoadedPiece buildAndLoad(const std::string& source)
 {
-    mus::writeWhole("piece.MUS", mus::pieceBytes(mus::parseNotation(source)));
+    mus::writeWhole("piece.MUS", formats::pieceBytes(mus::parseNotation(source)));
     return mus::loadPiece("piece.MUS");
 }
 
@@ -52,7 +52,7 @@ TEST(RoundTrip, BuildThenDumpGivesBackTheNotes)
     };
     for (const Case& c : cases) {
         ScratchDirectory scratch;
-        mus::LoadedPiece loaded = buildAndLoad(c.source);
+        formats::LoadedPiece loaded = buildAndLoad(c.source);
         std::string dump = mus::dumpText(loaded, mus::perform(loaded.sounds).lengthUs);
         EXPECT_EQ(notesOfDump(dump), c.notes) << c.source;
         EXPECT_NE(dump.find(std::string("\n") + c.last + "\n"), std::string::npos) << dump;
@@ -62,7 +62,7 @@ TEST(RoundTrip, BuildThenDumpGivesBackTheNotes)
 TEST(RoundTrip, TextDumpShowsTheDerivedTones)
 {
     ScratchDirectory scratch;
-    mus::LoadedPiece loaded = buildAndLoad("{3 11 0 500} {3 13 15 250} {4 2 25 100} {3 1 -15 100}");
+    formats::LoadedPiece loaded = buildAndLoad("{3 11 0 500} {3 13 15 250} {4 2 25 100} {3 1 -15 100}");
     EXPECT_EQ(mus::dumpText(loaded, 0),
               "index octave note staccato length frequency  time end_delay pitch\n"
               "    0      3   11        0    500       440   500         0 A4\n"
@@ -81,10 +81,10 @@ TEST(RoundTrip, JsonDumpRebuildsTheFileByteForByte)
                                         0x03, 0x0D, 0x0A, 0x34, 0x12, 0xAA, 0x00, 0x55};
     // clang-format on
     writeFile("odd.MUS", bytes);
-    mus::LoadedPiece loaded = mus::loadPiece("odd.MUS");
+    formats::LoadedPiece loaded = mus::loadPiece("odd.MUS");
     ASSERT_EQ(loaded.piece.records.size(), 3u);
     std::string json = mus::dumpJson(loaded, mus::perform(loaded.sounds).lengthUs);
-    std::string rebuilt = mus::pieceBytes(mus::parseDump(json));
+    std::string rebuilt = formats::pieceBytes(mus::parseDump(json));
     EXPECT_EQ(rebuilt, std::string(bytes.begin(), bytes.end()));
     // 0 Hz throughout: each record after the first repeats it, 10 ms apart.
     EXPECT_NE(json.find("\"playing_ms\": 70225"), std::string::npos) << json;

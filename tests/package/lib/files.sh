@@ -13,7 +13,7 @@ package_fail() {
 package_expected_files() {
     local size text stem shot
     {
-        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so \
+        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so lib/klangoscope/mus/mus-video.so \
             share/applications/klangoscope.desktop \
             share/mime/packages/klangoscope.xml \
             share/icons/hicolor/scalable/apps/klangoscope.svg \
@@ -23,9 +23,12 @@ package_expected_files() {
             share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
             share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png \
             share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-sixel.png \
-            share/doc/klangoscope/docs/terminal-symbols.png
+            share/doc/klangoscope/docs/terminal-symbols.png share/doc/klangoscope/docs/elise.webm
         for shot in error menu picklist square staff; do
             echo "share/doc/klangoscope/docs/screenshots/$shot.png"
+        done
+        for text in "$1"/docs/*.md; do
+            echo "share/doc/klangoscope/docs/$(basename "$text")"
         done
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"

@@ -1,9 +1,9 @@
-#include "mus/pitch.h"
+#include "formats/pitch.h"
 
 #include "base/arith.h"
 #include "music/musiclib.h"
 
-namespace mus {
+namespace formats {
 
 using base::floorDiv;
 
@@ -30,4 +30,4 @@ std::string pitchName(int8_t note, int8_t octave)
     return names[semitone - 12 * pitchOctave] + std::to_string(pitchOctave);
 }
 
-}  // namespace mus
+}  // namespace formats

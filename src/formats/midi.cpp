@@ -1,4 +1,4 @@
-#include "mus/midi.h"
+#include "formats/midi.h"
 
 #include <algorithm>
 #include <array>
@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "mus/melody.h"
-#include "mus/pitch.h"
-#include "mus/smf.h"
+#include "formats/melody.h"
+#include "formats/pitch.h"
+#include "formats/smf.h"
 #include "music/timeline.h"
 #include "platform/console/console.h"
 
-namespace mus {
+namespace formats {
 
 namespace {
 
@@ -535,4 +535,4 @@ ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& track
     return importLine(score, taken, options, "the parts taken");
 }
 
-}  // namespace mus
+}  // namespace formats

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "mus/melody.h"
-#include "mus/piece.h"
+#include "formats/melody.h"
+#include "formats/piece.h"
 
-namespace mus {
+namespace formats {
 
 // General MIDI's channel for drums, whose keys are instruments, not pitches.
 inline constexpr int DrumChannel = 10;
@@ -68,4 +68,4 @@ ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptio
 ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
                            const ImportOptions& options = {});
 
-}  // namespace mus
+}  // namespace formats

@@ -1,13 +1,13 @@
-#include "mus/smf.h"
+#include "formats/smf.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
-#include "mus/failure.h"
+#include "formats/failure.h"
 
-namespace mus::smf {
+namespace formats::smf {
 
 namespace {
 
@@ -94,11 +94,13 @@ public:
                     if ((e.data[i] = byte()) & 0x80)
                         fail("a status byte among the data of a message");
             }
-            // Channel messages set the running status; sysex, meta and system
-            // common messages cancel it; real-time messages leave it.
+            // Channel messages set the running status and system common
+            // messages cancel it. Real-time messages leave it, and so do meta
+            // and sysex events, as the common readers have it: files in use
+            // run on after a text event.
             if (e.status < 0xF0)
                 running = e.status;
-            else if (e.status < 0xF8 || e.status == Meta)
+            else if (e.status < 0xF8 && e.status != Sysex && e.status != Escape)
                 running = 0;
             onEvent(track, e);
             if (e.status == Meta && e.metaType == EndOfTrack)
@@ -218,10 +220,11 @@ Header read(std::string_view text, const std::function<void(int track, const Eve
     return header;
 }
 
-std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>& events)
+namespace {
+
+// One track's chunk: its events with running status, then its end.
+std::string trackChunk(const std::vector<Event>& events)
 {
-    if (ticksPerQuarter == 0 || ticksPerQuarter & SmpteDivision)
-        throw std::invalid_argument("ticks a quarter note must be 1 to 32767");
     std::string body;
     uint64_t last = 0;
     uint8_t running = 0;
@@ -267,14 +270,37 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
     end.metaType = EndOfTrack;
     put(end);
 
-    std::string file = "MThd";
-    putBig(file, HeaderFields, 4);
-    putBig(file, 0, 2);  // format 0
-    putBig(file, 1, 2);  // one track
-    putBig(file, ticksPerQuarter, 2);
-    file += "MTrk";
-    putBig(file, uint32_t(body.size()), 4);
-    return file + body;
+    std::string chunk = "MTrk";
+    putBig(chunk, uint32_t(body.size()), 4);
+    return chunk + body;
 }
 
-}  // namespace mus::smf
+std::string fileOf(int format, uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
+{
+    if (ticksPerQuarter == 0 || ticksPerQuarter & SmpteDivision)
+        throw std::invalid_argument("ticks a quarter note must be 1 to 32767");
+    if (tracks.empty() || tracks.size() > 0xFFFF)
+        throw std::invalid_argument("a file holds 1 to 65535 tracks");
+    std::string file = "MThd";
+    putBig(file, HeaderFields, 4);
+    putBig(file, uint32_t(format), 2);
+    putBig(file, uint32_t(tracks.size()), 2);
+    putBig(file, ticksPerQuarter, 2);
+    for (const std::vector<Event>& track : tracks)
+        file += trackChunk(track);
+    return file;
+}
+
+}  // namespace
+
+std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>& events)
+{
+    return fileOf(0, ticksPerQuarter, {events});
+}
+
+std::string writeTracks(uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
+{
+    return fileOf(1, ticksPerQuarter, tracks);
+}
+
+}  // namespace formats::smf

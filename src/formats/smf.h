@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mus::smf {
+namespace formats::smf {
 
 inline constexpr uint8_t Meta = 0xFF;
 inline constexpr uint8_t Sysex = 0xF0;
@@ -50,4 +50,8 @@ Header read(std::string_view bytes, const std::function<void(int track, const Ev
 // text events between them.
 std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>& events);
 
-}  // namespace mus::smf
+// A format 1 file of the tracks in order, each as writeSingleTrack writes
+// its one: the first track is where a reader looks for the tempo map.
+std::string writeTracks(uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks);
+
+}  // namespace formats::smf

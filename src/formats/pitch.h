@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mus {
+namespace formats {
 
 struct Pitch {
     int8_t octave;
@@ -29,4 +29,4 @@ int semitoneOf(int8_t note, int8_t octave);
 // "A4", "C#5", "B-1"; "rest" for the rest.
 std::string pitchName(int8_t note, int8_t octave);
 
-}  // namespace mus
+}  // namespace formats
