@@ -3,7 +3,8 @@
 # its own X server runs `klangoscope --terminal` with a sample. Screenshots
 # of the menu (its colours in the centred 80x25 cells), of the staff page
 # after N (the four staves' lines as rows of dark pixels on light grey, and
-# notes drawn on the first), and of the same page in symbols mode; Escape
+# notes drawn on the first), of the colour presentation's square (square
+# within a pixel), and of the same page in symbols mode; Escape
 # twice ends the program with status 0. Then the mouse as xterm reports it:
 # xdotool's clicks open the pick list, load an entry, end a presentation;
 # and in tmux inside xterm, the pane's mouse flags those the program asked
@@ -201,6 +202,22 @@ staff_page_shown || e2e_fail "sixel: the staff page went away"
 check_notes sixel
 broken=$(unbroken_staves) || e2e_fail "sixel: the staves the notes have not reached are broken: $broken, not ${Lines[*]:5}"
 cp "$E2E_SHOT" "$out/xterm-staff.png"
+# The colour presentation's square, square within a pixel in sixel's pixels:
+# what is not black inside the window's edges, trimmed to its bounding box.
+e2e_keys Escape
+sleep 1  # the presentation stops after the tone that is sounding
+e2e_keys c
+square_shown() {
+    e2e_screenshot "$E2E_SHOT" || return 1
+    read -r SquareW SquareH <<<"$(convert "$E2E_SHOT" -shave 4x4 -fuzz 8% -trim -format '%w %h' info:)"
+    [ "$SquareW" -gt 20 ] && [ "$SquareW" -lt $((E2E_WIN_W / 2)) ]
+}
+e2e_poll 0.1 square_shown || e2e_fail "sixel: the colour presentation's square never showed (${SquareW:-?}x${SquareH:-?})"
+if [ $((SquareW - SquareH)) -gt 1 ] || [ $((SquareH - SquareW)) -gt 1 ]; then
+    e2e_fail "sixel: the square is ${SquareW}x${SquareH} pixels"
+fi
+echo "sixel: the square is ${SquareW}x${SquareH} pixels"
+cp "$E2E_SHOT" "$out/xterm-square.png"
 quit_with_escape sixel
 
 start_xterm --terminal-graphics=symbols ELISE.MUS
