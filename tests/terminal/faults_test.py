@@ -8,11 +8,13 @@ paste that holds ^C, ^\\ and ^Z types its text alone; every other signal
 whose default ends the program ends it by that signal with the terminal
 given back; hostile sizes and replies cost bounded memory; a terminal
 smaller than 80x25 is asked to grow, and the program goes on once it has,
-centred at any size; a closed terminal ends it, never a hang.
+centred at any size; a closed terminal ends it, never a hang; with no
+terminal at all, one line says so.
 
     faults_test.py KLANGOSCOPE REFERENCE SAMPLES"""
 import resource
 import signal
+import subprocess
 import sys
 import time
 
@@ -258,6 +260,14 @@ def check_closed(check, program, samples):
             term.close()
 
 
+def check_no_terminal(check, program, samples):
+    run = subprocess.run([program, "--terminal"], cwd=samples, env=clean_environment(), stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=30)
+    said = (run.stdout + run.stderr).splitlines()
+    check(run.returncode == 1 and said == ["klangoscope: no terminal: standard input and output are not a terminal"],
+          f"no terminal: status {run.returncode} and one line, {said}")
+
+
 def main():
     program, reference, samples = sys.argv[1:4]
     failures = Failures()
@@ -271,6 +281,7 @@ def main():
     check_sizes(failures.check, program, samples)
     check_small(failures.check, program, reference, samples)
     check_closed(failures.check, program, samples)
+    check_no_terminal(failures.check, program, samples)
     print(f"{failures.count} failure(s)")
     return 1 if failures.count else 0
 
