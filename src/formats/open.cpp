@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/visible.h"
+#include "formats/input.h"
 #include "formats/midi.h"
 #include "formats/pitch.h"
 #include "music/format.h"
@@ -66,6 +67,13 @@ const Reader& readerFor(std::string_view head, std::string_view fileName)
     throw Failure("not a " + formats + " file" + (head.empty() ? ": it is empty" : other.empty() ? "" : ": " + other));
 }
 
+Input readMusic(int fd, std::string_view fileName)
+{
+    Input input{nullptr, ""};
+    input.bytes = readInput(fd, [&](std::string_view head) { input.reader = &readerFor(head, fileName); });
+    return input;
+}
+
 bool hasExtension(std::string_view fileName, std::initializer_list<std::string_view> extensions)
 {
     size_t dot = fileName.rfind('.');
@@ -87,7 +95,7 @@ Imported importSmf(std::string_view smf, const ImportOptions& options)
     for (const PartSummary& s : part.taken) {
         imported.took += (imported.took.empty() ? "" : "; ") + trackName(s, true);
         if (part.taken.size() <= NamedInTitle)
-            imported.title += (imported.title.empty() ? "" : ", ") + trackName(s, false);
+            imported.title += (imported.title.empty() ? "" : "; ") + trackName(s, false);
         notes += s.notes;
     }
     if (part.taken.size() > 1) {

@@ -42,6 +42,16 @@ const Reader* readerOf(std::string_view head, std::string_view fileName);
 // its first bytes show another format).
 const Reader& readerFor(std::string_view head, std::string_view fileName);
 
+// An input to import, and the reader that takes it.
+struct Input {
+    const Reader* reader;
+    std::string bytes;
+};
+
+// What `fd` reads, up to MaxInputBytes, with its reader found from its head
+// and its file name (readerFor) before more is read. Throws Failure.
+Input readMusic(int fd, std::string_view fileName);
+
 // Whether the name ends in "." and one of `extensions` (lower case; the
 // name's in any case).
 bool hasExtension(std::string_view fileName, std::initializer_list<std::string_view> extensions);

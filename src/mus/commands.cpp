@@ -268,8 +268,8 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.import.tracks.push_back(number(arg, takeValue()));
         } else if (takes.part && arg == "--channel") {
             a.import.channels.push_back(number(arg, takeValue()));
-            if (a.import.channels.back() > 16)
-                throw UsageError{"--channel needs a number from 1 to 16"};
+            if (a.import.channels.back() > formats::Channels)
+                throw UsageError{"--channel needs a number from 1 to " + std::to_string(formats::Channels)};
         } else if (takes.page && arg == "--staff") {
             std::string mode = takeValue();
             a.staff = notestepsnamed(mode);
@@ -290,8 +290,8 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     const formats::ImportOptions& i = a.import;
     if (a.list && (a.output || !i.tracks.empty() || !i.channels.empty() || i.keepSilence || i.skyline))
         throw UsageError{command + ": --list takes no -o, --track, --channel, --skyline or --keep-silence"};
-    if (!i.skyline && (i.tracks.size() > 1 || i.channels.size() > 1))
-        throw UsageError{command + ": --track and --channel once each; --skyline takes several parts"};
+    if (std::string conflict = formats::conflict(i); !conflict.empty())
+        throw UsageError{command + ": " + conflict};
     if (takes.part && !a.output && a.input == mus::StandardStream)
         throw UsageError{command + " of standard input needs -o OUTPUT"};
     if (takes.output && !a.list && !a.output && !takes.part)
@@ -349,24 +349,21 @@ void wav(const Arguments& a)
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
-// The input read as the reader that recognises it takes it.
-template <class Take>
-decltype(auto) readImport(const std::string& input, Take&& take)
+// The input to import, with the reader that recognises it.
+formats::Input readImport(const std::string& input)
 {
     return about(input, [&] {
-        const formats::Reader* reader = nullptr;
-        std::string bytes = mus::readInput(input, [&](std::string_view head) {
-            reader = &formats::readerFor(head, input == mus::StandardStream ? "" : input);
-        });
-        return take(*reader, bytes);
+        if (input == mus::StandardStream)
+            return formats::readMusic(STDIN_FILENO, "");
+        formats::InputFile file(input);
+        return formats::readMusic(file.fd(), input);
     });
 }
 
 void listImportParts(const Arguments& a)
 {
-    writeOut(readImport(a.input, [&](const formats::Reader& reader, const std::string& bytes) {
-        return reader.list(bytes, a.import);
-    }));
+    formats::Input music = readImport(a.input);
+    writeOut(about(a.input, [&] { return music.reader->list(music.bytes, a.import); }));
 }
 
 // FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
@@ -393,9 +390,8 @@ void import(const Arguments& given)
             throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
     }
     refuseOutputOverInput(a);
-    formats::Imported imported = readImport(a.input, [&](const formats::Reader& reader, const std::string& bytes) {
-        return reader.import(bytes, a.import);
-    });
+    formats::Input music = readImport(a.input);
+    formats::Imported imported = about(a.input, [&] { return music.reader->import(music.bytes, a.import); });
     writePiece(a.input, *a.output, imported.piece);
     if (beside)
         tell("mus: wrote " + *a.output);
