@@ -60,11 +60,16 @@ std::string readAll(int fd, size_t atMost, const HeadCheck& checkHead)
     return bytes;
 }
 
+void checkInputSize(size_t bytes)
+{
+    if (bytes > MaxInputBytes)
+        throw Failure(std::string("larger than ") + MaxInputText + ", the most that is read");
+}
+
 std::string readInput(int fd, const HeadCheck& checkHead)
 {
     std::string bytes = readAll(fd, MaxInputBytes, checkHead);
-    if (bytes.size() > MaxInputBytes)
-        throw Failure(std::string("larger than ") + MaxInputText + ", the most that is read");
+    checkInputSize(bytes.size());
     return bytes;
 }
 

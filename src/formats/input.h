@@ -39,7 +39,10 @@ std::string readAll(int fd, size_t atMost = SIZE_MAX, const HeadCheck& checkHead
 inline constexpr size_t MaxInputBytes = 64 << 20;
 inline constexpr const char* MaxInputText = "64 MiB";
 
-// readAll up to MaxInputBytes; a longer input throws Failure ("larger than 64 MiB").
+// Throws Failure ("larger than 64 MiB, ...") for an input of more than MaxInputBytes.
+void checkInputSize(size_t bytes);
+
+// readAll up to MaxInputBytes; a longer input throws Failure, as checkInputSize.
 std::string readInput(int fd, const HeadCheck& checkHead = {});
 
 // The text of the last system error (errno).

@@ -56,15 +56,23 @@ const Reader* readerOf(std::string_view head, std::string_view fileName)
     return nullptr;
 }
 
+std::string readerNames()
+{
+    std::string names;
+    for (size_t i = 0; i < std::size(Readers); ++i)
+        names += (i == 0 ? "" : i + 1 == std::size(Readers) ? " or " : ", ") + std::string(Readers[i].name);
+    return names;
+}
+
 const Reader& readerFor(std::string_view head, std::string_view fileName)
 {
     if (const Reader* r = readerOf(head, fileName))
         return *r;
-    std::string formats;
-    for (size_t i = 0; i < std::size(Readers); ++i)
-        formats += (i == 0 ? "" : i + 1 == std::size(Readers) ? " or " : ", ") + std::string(Readers[i].name);
     std::string other = otherFormat(head, Expected::NoteFile);
-    throw Failure("not a " + formats + " file" + (head.empty() ? ": it is empty" : other.empty() ? "" : ": " + other));
+    throw Failure("not a " + readerNames() + " file" +
+                  (head.empty()    ? ": it is empty"
+                   : other.empty() ? ""
+                                   : ": " + other));
 }
 
 Input readMusic(int fd, std::string_view fileName)

@@ -35,6 +35,9 @@ struct Reader {
 // Every reader, in the order they are asked.
 std::span<const Reader> readers();
 
+// The formats read, as a refusal names them: "MIDI, ABC or MusicXML".
+std::string readerNames();
+
 // The first reader that recognises the input; null when none does.
 const Reader* readerOf(std::string_view head, std::string_view fileName);
 
