@@ -54,7 +54,7 @@ std::string popupText(std::string refusal)
 {
     constexpr size_t Widest = 80 - 4;
     if (refusal.size() > Widest)
-        refusal = refusal.substr(0, Widest - 3) + "...";
+        refusal.replace(Widest - 3, std::string::npos, "...");
     refusal[0] = char(std::toupper(static_cast<unsigned char>(refusal[0])));
     return refusal;
 }
