@@ -61,7 +61,7 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     }
     Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("mus import FILE.mid [-o FILE.MUS]"), std::string::npos);
+    EXPECT_NE(help.out.find("mus import FILE [-o FILE.MUS]"), std::string::npos);
     Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
@@ -197,10 +197,8 @@ TEST(MusCommand, ImportWithoutOutputWritesBesideTheInputNeverOverAFile)
         const char* written;
     };
     const Case cases[] = {
-        {"tune.mid", "tune.MUS"},
-        {"song.MIDI", "song.MUS"},
-        {"dotted.name.mid", "dotted.name.MUS"},
-        {"bare", "bare.MUS"},
+        {"tune.mid", "tune.MUS"}, {"song.MIDI", "song.MUS"},  {"dotted.name.mid", "dotted.name.MUS"},
+        {"bare", "bare.MUS"},     {"piece.smf", "piece.MUS"}, {".mid", ".mid.MUS"},
     };
     for (const Case& c : cases) {
         writeText(c.input, fixture);
@@ -301,7 +299,7 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
-         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
+         {"Usage: mus import FILE [-o FILE.MUS]", "  or:  mus import --list FILE\n", "--track=N", "--channel=N",
           "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
         {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
@@ -319,7 +317,7 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     }
     // The general help names every command's usage and points to the commands' own.
     std::string general = runMus({"--help"}).out;
-    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE.mid\n", "mus play FILE.MUS\n"})
+    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE\n", "mus play FILE.MUS\n"})
         EXPECT_NE(general.find(usage), std::string::npos) << usage;
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
