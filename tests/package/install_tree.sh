@@ -34,7 +34,7 @@ done
 ! ldd "$prefix/bin/mus" | grep -q libSDL2 || package_fail "bin/mus links SDL, which only mus play needs"
 mus_plays "$prefix/bin/mus" "$work" || package_fail "the installed mus cannot play a tone"
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
-for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
+for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt "$tree"/samples/*.abc "$tree"/samples/*.musicxml; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
         package_fail "the installed $(basename "$sample") differs from the build's"
 done
