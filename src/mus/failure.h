@@ -5,5 +5,6 @@
 namespace mus {
 
 using formats::Failure;
+using formats::SourceError;
 
 }  // namespace mus
