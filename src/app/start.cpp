@@ -80,8 +80,6 @@ void open(const app::CommandLine& c)
     if (imported) {
         try {
             importMusic(path.c_str(), c.import);
-        } catch (const formats::SourceError& fault) {
-            refuse(operand + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column), fault.detail);
         } catch (const formats::Failure& failure) {
             refuse(operand, failure.what());
         }

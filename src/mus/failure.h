@@ -5,6 +5,5 @@
 namespace mus {
 
 using formats::Failure;
-using formats::SourceError;
 
 }  // namespace mus

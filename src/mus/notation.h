@@ -7,6 +7,19 @@
 
 namespace mus {
 
+// A fault in a source, with where it stands (line and column from 1).
+struct SourceError : Failure {
+    SourceError(int line, int column, const std::string& what)
+        : Failure(std::to_string(line) + ":" + std::to_string(column) + ": " + what),
+          line(line),
+          column(column),
+          detail(what)
+    {
+    }
+    int line, column;
+    std::string detail;  // the text without the place
+};
+
 // Moves a place in a source past the byte c: columns count characters, so
 // UTF-8 continuation bytes do not move them.
 inline void stepPlace(char c, int& line, int& column)
