@@ -9,6 +9,7 @@ packages=(
   libpng-dev                         # PNG files: the icon's sizes, mus png, the screenshots
   libgtest-dev libbenchmark-dev      # tests and benchmarks
   nlohmann-json3-dev                 # mus: JSON dumps read back
+  libpugixml-dev libzip-dev          # MusicXML scores read, and .mxl archives unpacked
   xvfb xdotool imagemagick x11-utils # tests of the real window: X server, keys, screenshots
   python3-xlib                       # the close button's message, as a window manager sends it
   python3-mido                       # an independent reader of the MIDI files mus midi writes
@@ -26,6 +27,7 @@ packages=(
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
   python3-pil                        # bench only: bench/png_speed.sh's peer PNG writer
   abcmidi                            # bench only: abc2midi, for abcmidi's tunes in bench/melody_choice
+  musescore3                         # bench only: MusicXML from the evaluation set's MIDI, and its MIDI, in bench/musicxml_*
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/input.h"
 #include "mus/failure.h"
 
 namespace mus {
@@ -66,9 +67,8 @@ private:
 std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX,
                       const std::function<void(std::string_view head)>& checkHead = {});
 
-// The most of a notation source, a dump or a MIDI file that is read.
-inline constexpr size_t MaxInputBytes = 64 << 20;
-inline constexpr const char* MaxInputText = "64 MiB";
+using formats::MaxInputBytes;
+using formats::MaxInputText;
 
 // readWhole up to MaxInputBytes; a longer input throws Failure ("larger than 64 MiB").
 std::string readInput(const std::string& path, const std::function<void(std::string_view head)>& checkHead = {});
