@@ -420,6 +420,9 @@ private:
             }
         }
         waiting.clear();
+        // In time order, so a tie finds the note it goes on from whatever the voices' order.
+        std::stable_sort(items.notes.begin(), items.notes.end(),
+                         [](const NoteItem& a, const NoteItem& b) { return a.at < b.at; });
         items.meter = meter;
         items.meterChanged = meterChanged;
         return items;
@@ -607,8 +610,41 @@ struct Track {
     int channel;
     int program;
     std::vector<Note> notes;
-    std::map<int, size_t> tied;  // keys of notes whose tie goes on, and where they are
+    std::map<std::pair<int, Time>, size_t> tied;  // the notes a tie goes on from, by key and end
 };
+
+// A part's notes as its one MIDI channel can hold them: a key struck in one
+// voice or staff while another holds it is held on to the later end, as one
+// note of the staff that struck it first (as MuseScore plays it), rather
+// than cut short by the first note-off.
+void holdOnce(std::vector<Track>::iterator first, std::vector<Track>::iterator last)
+{
+    struct Placed {
+        Note note;
+        size_t staff;
+    };
+    std::vector<Placed> notes;
+    for (auto t = first; t != last; ++t) {
+        for (const Note& n : t->notes)
+            notes.push_back({n, size_t(t - first)});
+        t->notes.clear();
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const Placed& a, const Placed& b) {
+        return a.note.key != b.note.key ? a.note.key < b.note.key
+               : a.note.on != b.note.on ? a.note.on < b.note.on
+                                        : a.staff < b.staff;
+    });
+    Note* held = nullptr;
+    for (const Placed& p : notes) {
+        if (held && held->key == p.note.key && p.note.on < held->off) {
+            held->off = std::max(held->off, p.note.off);
+            continue;
+        }
+        std::vector<Note>& into = first[ptrdiff_t(p.staff)].notes;
+        into.push_back(p.note);
+        held = &into.back();
+    }
+}
 
 uint32_t usPerQuarter(double quartersPerMinute)
 {
@@ -692,6 +728,8 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
     size_t notes = 0;
     Time start = 0;
     for (size_t i : playingOrder(bars)) {
+        for (Track& track : tracks)  // ties that went nowhere
+            std::erase_if(track.tied, [&](const auto& tie) { return tie.first.second < start; });
         for (size_t p = 0; p < parts.size(); ++p) {
             const MeasureItems& m = measures[p][i];
             for (const TempoItem& t : m.tempos)
@@ -701,19 +739,20 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
             for (const NoteItem& n : m.notes) {
                 Track& track = tracks[firstTrack[p] + size_t(n.staff)];
                 Time on = start + n.at, off = on + n.length;
-                auto tied = track.tied.find(n.key);
-                if (n.tieStop && tied != track.tied.end() && track.notes[tied->second].off == on) {
-                    track.notes[tied->second].off = off;
+                size_t index;
+                // A tie goes on from a note of the key ending where this starts, in whichever voice.
+                if (auto tied = track.tied.find({n.key, on}); n.tieStop && tied != track.tied.end()) {
+                    index = tied->second;
+                    track.tied.erase(tied);
+                    track.notes[index].off = off;
                 } else {
                     if (++notes > MostNotes)
                         refuse("it plays more than " + std::to_string(MostNotes) + " notes");
+                    index = track.notes.size();
                     track.notes.push_back({on, off, n.key});
-                    tied = track.tied.end();
                 }
                 if (n.tieStart)
-                    track.tied[n.key] = tied != track.tied.end() ? tied->second : track.notes.size() - 1;
-                else
-                    track.tied.erase(n.key);
+                    track.tied[{n.key, off}] = index;
             }
         }
         start += lengths[i];
@@ -721,6 +760,10 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
             refuse("it plays for longer than " + std::to_string(LatestTime / units) + " quarter notes");
     }
 
+    for (size_t p = 0; p < parts.size(); ++p) {
+        auto first = tracks.begin() + ptrdiff_t(firstTrack[p]);
+        holdOnce(first, first + parts[p].staves);
+    }
     uint16_t ticksPerQuarter = units <= MostTicksPerQuarter ? uint16_t(units) : FineTicksPerQuarter;
     auto tick = [&](Time t) {
         return uint64_t(t / units * ticksPerQuarter + (t % units * ticksPerQuarter + units / 2) / units);
