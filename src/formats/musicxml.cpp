@@ -202,7 +202,7 @@ double metronomeTempo(pugi::xml_node metronome)
         dot /= 2;
     }
     const char* text = metronome.child_value("per-minute");
-    while (*text && !(std::isdigit(static_cast<unsigned char>(*text)) || *text == '.'))
+    while (*text && !std::isdigit(static_cast<unsigned char>(*text)))
         ++text;  // "c. 120"
     double perMinute = std::strtod(text, nullptr);
     return std::isfinite(perMinute) && perMinute > 0 ? perMinute * quarters : 0;
