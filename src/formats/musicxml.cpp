@@ -16,6 +16,7 @@
 
 #include "formats/failure.h"
 #include "formats/input.h"
+#include "formats/midi.h"
 #include "formats/mxl.h"
 #include "formats/smf.h"
 
@@ -29,15 +30,19 @@ using Time = int64_t;
 
 constexpr int MostStaves = 64;
 constexpr int64_t MostDivisions = 1 << 24;
-constexpr double MostQuarters = 1 << 24;        // of one duration
-constexpr Time LatestTime = int64_t(1) << 52;   // past this the piece is refused, long before any overflow
-constexpr size_t MostNotes = 1 << 22;           // as played, repeats unfolded
-constexpr size_t MostPlayedMeasures = 1 << 20;  // the same
+// What a score may come to, each far past what a note file holds, so that
+// neither time nor memory grows without bound: its length as played, in
+// quarter notes; its notes and tempo changes as played; its measures of
+// all parts, as written and as played (those for each track); its tracks.
+constexpr int64_t MostQuarterNotes = 1 << 20;
+constexpr size_t MostEvents = 1 << 22;
+constexpr size_t MostPartMeasures = 1 << 21;
+constexpr size_t MostPlayedMeasures = 1 << 24;
+constexpr size_t MostTracks = 0xFFFF;
 constexpr uint16_t MostTicksPerQuarter = 0x7FFF;
 constexpr uint16_t FineTicksPerQuarter = 30240;  // for units finer than a file holds: 2^5 3^3 5 7
 constexpr double StartTempo = 120;               // quarter notes a minute
 constexpr int Velocity = 80;
-constexpr int DrumChannel = 10;
 constexpr uint8_t TrackName = 0x03;
 constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, ProgramChange = 0xC0;
 
@@ -61,6 +66,13 @@ double numberIn(const char* text, double fallback)
 double numberOf(pugi::xml_node node, double fallback)
 {
     return node ? numberIn(node.child_value(), fallback) : fallback;
+}
+
+// A whole number in an element's text, within lo to hi, so that no number
+// of the file overflows what holds it; `fallback` when there is none.
+int wholeOf(pugi::xml_node node, int fallback, int lo, int hi)
+{
+    return int(std::clamp(std::round(numberOf(node, fallback)), double(lo), double(hi)));
 }
 
 // A part as the score lists it, and its measures in order, however the file
@@ -245,17 +257,13 @@ private:
     Time durationOf(pugi::xml_node node, int measureNumber)
     {
         double value = numberOf(node.child("duration"), 0);
-        if (!(value >= 0 && value * double(unitsPerDivision) <= MostQuarters * double(units)))
+        if (!(value >= 0 && value * double(unitsPerDivision) <= double(MostQuarterNotes * units)))
             refuse("measure " + std::to_string(measureNumber) + ": a duration of '" +
                    std::string(node.child_value("duration")) + "'");
         return std::llround(value * double(unitsPerDivision));
     }
 
-    int staffOf(pugi::xml_node node)
-    {
-        int staff = int(numberOf(node.child("staff"), 1));
-        return std::clamp(staff, 1, part.staves) - 1;
-    }
+    int staffOf(pugi::xml_node node) { return wholeOf(node.child("staff"), 1, 1, part.staves) - 1; }
 
     void readAttributes(pugi::xml_node attributes)
     {
@@ -282,7 +290,7 @@ private:
                 beats += int(std::clamp(n, 0L, 1000L));
                 p = end;
             }
-            int beatType = int(numberOf(time.child("beat-type"), 0));
+            int beatType = wholeOf(time.child("beat-type"), 0, 0, 1 << 16);
             if (beats >= 1 && beatType >= 1 && beatType <= 1024) {
                 meter = {std::min(beats, 1000), beatType};
                 meterChanged = true;
@@ -336,10 +344,15 @@ private:
     MeasureItems readMeasure(pugi::xml_node measure)
     {
         MeasureItems items;
-        int number = int(numberIn(measure.attribute("number").value(), 0));
+        int number = int(std::clamp(numberIn(measure.attribute("number").value(), 0), -1e9, 1e9));
         meterChanged = false;
         Time cursor = 0, chordAt = 0, chordLength = 0;
-        auto reach = [&](Time t) { items.span = std::max(items.span, t); };
+        auto reach = [&](Time t) {
+            if (t > MostQuarterNotes * units)
+                refuse("measure " + std::to_string(number) + " lasts longer than " + std::to_string(MostQuarterNotes) +
+                       " quarter notes");
+            items.span = std::max(items.span, t);
+        };
         for (pugi::xml_node child : measure.children()) {
             if (named(child, "attributes")) {
                 readAttributes(child);
@@ -362,8 +375,11 @@ private:
                     if (!keepGrace || rest || child.child("cue"))
                         continue;
                     int key = keyOf(child, staff);
-                    if (key >= 0)
-                        waiting[voice].graces.push_back({chord ? -1 : 0, 0, key, staff, false, false});
+                    if (key >= 0) {
+                        // at: 0 for a grace note of its own, -1 for one of a chord with the one before.
+                        std::vector<NoteItem>& graces = waiting[voice].graces;
+                        graces.push_back({chord && !graces.empty() ? -1 : 0, 0, key, staff, false, false});
+                    }
                     continue;
                 }
                 Time length = durationOf(child, number);
@@ -482,13 +498,13 @@ std::vector<Part> partsOf(pugi::xml_node score, bool timewise)
             part.name.pop_back();
         part.name.erase(0, part.name.find_first_not_of(" \t\r\n"));
         for (pugi::xml_node instrument : entry.children("midi-instrument")) {
-            int channel = int(numberOf(instrument.child("midi-channel"), 0));
+            int channel = wholeOf(instrument.child("midi-channel"), 0, 0, 1000);
             if (part.channel == 0 && channel >= 1 && channel <= 16)
                 part.channel = channel;
-            int program = int(numberOf(instrument.child("midi-program"), 0));
+            int program = wholeOf(instrument.child("midi-program"), 0, 0, 1000);
             if (part.program < 0 && program >= 1 && program <= 128)
                 part.program = program - 1;
-            int key = int(numberOf(instrument.child("midi-unpitched"), 0));
+            int key = wholeOf(instrument.child("midi-unpitched"), 0, 0, 1000);
             if (key >= 1 && key <= 128) {
                 part.unpitchedKeys.emplace(instrument.attribute("id").value(), key - 1);
                 if (part.firstUnpitchedKey < 0)
@@ -509,6 +525,9 @@ std::vector<Part> partsOf(pugi::xml_node score, bool timewise)
             part.measures[index] = measure;
     };
     if (timewise) {
+        auto all = score.children("measure");
+        if (size_t(std::distance(all.begin(), all.end())) * std::max<size_t>(parts.size(), 1) > MostPartMeasures)
+            refuse("it has more than " + std::to_string(MostPartMeasures) + " measures in all its parts");
         size_t index = 0;
         for (pugi::xml_node measure : score.children("measure")) {
             for (pugi::xml_node inPart : measure.children("part"))
@@ -528,20 +547,19 @@ std::vector<Part> partsOf(pugi::xml_node score, bool timewise)
     for (Part& part : parts) {
         for (pugi::xml_node measure : part.measures) {
             for (pugi::xml_node staves : measure.children("attributes"))
-                part.staves = std::max(part.staves, int(numberOf(staves.child("staves"), 1)));
+                part.staves = std::max(part.staves, wholeOf(staves.child("staves"), 1, 1, MostStaves + 1));
             for (pugi::xml_node note : measure.children("note"))
-                part.staves = std::max(part.staves, int(numberOf(note.child("staff"), 1)));
+                part.staves = std::max(part.staves, wholeOf(note.child("staff"), 1, 1, MostStaves + 1));
         }
         if (part.staves > MostStaves)
-            refuse("part '" + part.id + "' has " + std::to_string(part.staves) + " staves, more than " +
-                   std::to_string(MostStaves));
+            refuse("part '" + part.id + "' has more than " + std::to_string(MostStaves) + " staves");
     }
     return parts;
 }
 
 // The measures in the order they are played: repeats taken as often as
 // they say, an ending only in the passes it is numbered for.
-std::vector<size_t> playingOrder(const std::vector<MeasureItems>& bars)
+std::vector<size_t> playingOrder(const std::vector<MeasureItems>& bars, size_t tracks)
 {
     // Where each ending that starts in a measure ends.
     std::vector<size_t> endingLast(bars.size());
@@ -558,8 +576,9 @@ std::vector<size_t> playingOrder(const std::vector<MeasureItems>& bars)
     size_t start = 0;
     int pass = 1;
     for (size_t i = 0; i < bars.size();) {
-        if (order.size() > MostPlayedMeasures)
-            refuse("its repeats unfold into more than " + std::to_string(MostPlayedMeasures) + " measures");
+        if (order.size() * tracks > MostPlayedMeasures)
+            refuse("its repeats unfold into more than " + std::to_string(MostPlayedMeasures / tracks) +
+                   " measures of its " + std::to_string(tracks) + (tracks == 1 ? " track" : " tracks"));
         if (bars[i].repeatForward && i != start) {
             start = i;
             pass = 1;
@@ -648,7 +667,7 @@ void holdOnce(std::vector<Track>::iterator first, std::vector<Track>::iterator l
 
 uint32_t usPerQuarter(double quartersPerMinute)
 {
-    return uint32_t(std::clamp(std::llround(60e6 / quartersPerMinute), 1LL, 0xFFFFFFLL));
+    return uint32_t(std::llround(std::clamp(60e6 / quartersPerMinute, 1.0, double(0xFFFFFF))));
 }
 
 }  // namespace
@@ -682,6 +701,8 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
         measures.push_back(PartReader(part, units, keepGrace).read());
         count = std::max(count, measures.back().size());
     }
+    if (count * parts.size() > MostPartMeasures)
+        refuse("it has more than " + std::to_string(MostPartMeasures) + " measures in all its parts");
     for (std::vector<MeasureItems>& m : measures)
         m.resize(count);
 
@@ -725,13 +746,21 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
         Meter meter;
     };
     std::vector<Timed> timing;
-    size_t notes = 0;
+    size_t events = 0;
+    auto play = [&](size_t more) {
+        events += more;
+        if (events > MostEvents)
+            refuse("it plays more than " + std::to_string(MostEvents) + " notes and changes of tempo and meter");
+    };
     Time start = 0;
-    for (size_t i : playingOrder(bars)) {
+    if (tracks.size() > MostTracks)
+        refuse("it has more than " + std::to_string(MostTracks) + " parts and staves");
+    for (size_t i : playingOrder(bars, tracks.size())) {
         for (Track& track : tracks)  // ties that went nowhere
             std::erase_if(track.tied, [&](const auto& tie) { return tie.first.second < start; });
         for (size_t p = 0; p < parts.size(); ++p) {
             const MeasureItems& m = measures[p][i];
+            play(m.tempos.size() + m.meterChanged);
             for (const TempoItem& t : m.tempos)
                 timing.push_back({start + t.at, usPerQuarter(t.quartersPerMinute), {}});
             if (p == 0 && m.meterChanged)
@@ -746,8 +775,7 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
                     track.tied.erase(tied);
                     track.notes[index].off = off;
                 } else {
-                    if (++notes > MostNotes)
-                        refuse("it plays more than " + std::to_string(MostNotes) + " notes");
+                    play(1);
                     index = track.notes.size();
                     track.notes.push_back({on, off, n.key});
                 }
@@ -756,8 +784,8 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
             }
         }
         start += lengths[i];
-        if (start > LatestTime)
-            refuse("it plays for longer than " + std::to_string(LatestTime / units) + " quarter notes");
+        if (start > MostQuarterNotes * units)
+            refuse("it plays for longer than " + std::to_string(MostQuarterNotes) + " quarter notes");
     }
 
     for (size_t p = 0; p < parts.size(); ++p) {
