@@ -674,8 +674,7 @@ uint32_t usPerQuarter(double quartersPerMinute)
 
 std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
 {
-    if (bytes.size() > MaxInputBytes)
-        throw Failure(std::string("larger than ") + MaxInputText + ", the most that is read");
+    checkInputSize(bytes.size());
     std::string unpacked;
     if (isZip(bytes)) {
         unpacked = unpackMxl(bytes);
@@ -854,6 +853,36 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
         files.push_back(std::move(events));
     }
     return smf::writeTracks(ticksPerQuarter, files);
+}
+
+bool isMusicXml(std::string_view head, std::string_view fileName)
+{
+    if (hasExtension(fileName, {"musicxml", "xml", "mxl"}))
+        return true;
+    if (isZip(head))
+        return head.find("META-INF/container.xml") != std::string_view::npos;
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    if (head.starts_with(Bom))
+        head.remove_prefix(Bom.size());
+    size_t first = head.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || head[first] != '<')
+        return false;
+    for (std::string_view root : {"<score-partwise", "<score-timewise"})
+        for (size_t at = head.find(root); at != std::string_view::npos; at = head.find(root, at + 1))
+            if (at + root.size() < head.size() && head[at + root.size()] != '\0' &&
+                std::strchr(" \t\r\n>/", head[at + root.size()]))
+                return true;
+    return false;
+}
+
+Imported importMusicXml(std::string_view bytes, const ImportOptions& options)
+{
+    return importSmf(musicXmlToMidi(bytes, options.keepGrace), options);
+}
+
+std::string listMusicXml(std::string_view bytes, const ImportOptions& options)
+{
+    return listSmf(musicXmlToMidi(bytes, options.keepGrace));
 }
 
 }  // namespace formats

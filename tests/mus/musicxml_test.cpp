@@ -15,6 +15,7 @@
 #include "formats/input.h"
 #include "formats/midi.h"
 #include "formats/musicxml.h"
+#include "formats/open.h"
 #include "formats/smf.h"
 
 namespace {
@@ -397,6 +398,38 @@ TEST(MusicXml, AnArchiveThatLiesAboutItsSizeIsStoppedAtTheCap)
     } catch (const formats::Failure& e) {
         EXPECT_NE(std::string(e.what()).find("s.xml"), std::string::npos) << e.what();
     }
+}
+
+TEST(MusicXml, TheReadersTableKnowsAScoreByItsNameOrItsFirstBytes)
+{
+    struct Case {
+        std::string head, fileName;
+        bool musicXml;
+    };
+    const std::string zip = zipOf({{"META-INF/container.xml", container("s.xml")}});
+    const Case cases[] = {
+        {"", "score.musicxml", true},
+        {"", "SCORE.XML", true},
+        {"", "score.mxl", true},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE score-partwise>\n<score-partwise version=\"4.0\">", "-", true},
+        {"<score-timewise>", "", true},
+        {zip, "download", true},
+        {zipOf({{"other.txt", "x"}}), "download", false},
+        {"<score-partwisely/>", "", false},
+        {"<?xml version=\"1.0\"?><html/>", "page.html", false},
+        {"text <score-partwise>", "", false},
+    };
+    for (const Case& c : cases) {
+        const formats::Reader* reader = formats::readerOf(c.head, c.fileName);
+        EXPECT_EQ(reader && std::string(reader->name) == "MusicXML", c.musicXml) << c.fileName << ": " << c.head;
+    }
+    std::string score = partwise(measure(1, attributes() + note("D4", 0, "<grace/>") + note("C4", 2) + note("E4", 2)));
+    const formats::Reader& reader = formats::readerFor(score, "-");
+    formats::Imported plain = reader.import(score, {}), graced = reader.import(score, {.keepGrace = true});
+    EXPECT_EQ(plain.title, "track 1 \"Tune\"");
+    EXPECT_EQ(plain.took, "track 1 \"Tune\", channel 1 (2 notes)");
+    EXPECT_EQ(graced.took, "track 1 \"Tune\", channel 1 (3 notes)");
+    EXPECT_EQ(reader.list(score, {}).substr(0, 27), "track 1 \"Tune\", channel 1: ");
 }
 
 }  // namespace
