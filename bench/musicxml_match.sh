@@ -41,7 +41,9 @@ convert() {
   [ -s "$dir/$name.mxl" ] || timeout 300 mscore3 -o "$dir/$name.mxl" "$dir/$name.musicxml" >/dev/null 2>&1 || true
   [ -s "$dir/$name.muse.mid" ] || timeout 300 mscore3 -o "$dir/$name.muse.mid" "$dir/$name.musicxml" >/dev/null 2>&1 || true
 }
-export -f convert
+# The same for a line of sources.
+convert_line() { convert "${1%%$'\t'*}" "${1#*$'\t'}" "$2"; }
+export -f convert convert_line
 
-sources | xargs -P "${JOBS:-6}" -d '\n' -I{} bash -c 'IFS=$'"'\t'"' read -r n s <<< "$1"; convert "$n" "$s" "$2"' _ {} "$cache"
+sources | xargs -P "${JOBS:-6}" -d '\n' -I{} bash -c "convert_line \"\$1\" \"\$2\"" _ {} "$cache"
 sources | cut -f1 | "$build/musicxml_match" "$cache"
