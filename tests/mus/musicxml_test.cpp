@@ -233,6 +233,11 @@ TEST(MusicXml, EachRuleGivesTheKeysAndTimesItShould)
                                  "<backup><duration>4</duration></backup>" + rest(1) +
                                  note("C4", 1, "<voice>2</voice>") + rest(1) + note("C4", 1, "<voice>2</voice>"))),
          {{1, 0, 3, C4}, {1, 3, 1, C4}}},
+        {"a key struck on one staff while the other holds it is one note, of the staff that struck it first",
+         partwise(measure(1, attributes(1, "<staves>2</staves>") + note("C4", 3, "<staff>2</staff>") + rest(1) +
+                                 "<backup><duration>4</duration></backup>" + rest(1) +
+                                 note("C4", 3, "<staff>1</staff>"))),
+         {{2, 0, 4, C4}}},
         {"score-timewise: the same score, measure by measure",
          "<score-timewise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list>"
          "<measure number=\"1\"><part id=\"P1\">" +
