@@ -401,7 +401,7 @@ TEST(MusicXml, AnArchiveThatLiesAboutItsSizeIsStoppedAtTheCap)
         formats::musicXmlToMidi(mxl, false);
         ADD_FAILURE() << "not refused";
     } catch (const formats::Failure& e) {
-        EXPECT_NE(std::string(e.what()).find("s.xml"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("s.xml unpacks to more than 64 MiB"), std::string::npos) << e.what();
     }
 }
 
