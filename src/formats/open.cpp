@@ -7,6 +7,7 @@
 #include "base/visible.h"
 #include "formats/input.h"
 #include "formats/midi.h"
+#include "formats/musicxml.h"
 #include "formats/pitch.h"
 #include "music/format.h"
 
@@ -26,6 +27,9 @@ std::string listMidiFile(std::string_view bytes, const ImportOptions&) { return 
 // Asked in this order: a signature before a name, where a row has both.
 const Reader Readers[] = {
     {"MIDI", isMidi, importMidiFile, listMidiFile},
+#ifndef __EMSCRIPTEN__  // the page has no XML parser nor inflater
+    {"MusicXML", isMusicXml, importMusicXml, listMusicXml},
+#endif
 };
 
 // "track 3 "Flute"", and the channel as well when asked or the track has no name.
