@@ -430,13 +430,6 @@ void wav(const Arguments& a)
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
-void video(const Arguments& a)
-{
-    refuseOutputOverInput(a);
-    formats::LoadedPiece loaded = load(a.input);
-    about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
-}
-
 // The input to import, with the reader that recognises it.
 formats::Input readImport(const std::string& input)
 {
@@ -446,6 +439,25 @@ formats::Input readImport(const std::string& input)
         formats::InputFile file(input);
         return formats::readMusic(file.fd(), input);
     });
+}
+
+// What the viewer opens: a note file, or the line the import takes unasked of
+// any file a reader reads, with what it took said as import says it.
+formats::LoadedPiece loadViewed(const std::string& input)
+{
+    if (input == mus::StandardStream || !formats::readerOf(fileHead(input.c_str()), input))
+        return load(input);
+    formats::Input music = readImport(input);
+    formats::Imported imported = about(input, [&] { return music.reader->import(music.bytes, {}); });
+    tell("mus: took " + imported.took + "; mus import --list shows the others");
+    return about(input, [&] { return formats::readPiece(formats::pieceBytes(imported.piece)); });
+}
+
+void video(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    formats::LoadedPiece loaded = loadViewed(a.input);
+    about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
 }
 
 void listImportParts(const Arguments& a)
@@ -526,8 +538,11 @@ void play(const Arguments& a)
 const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
 const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
-const char* const ImportFiles = "@(mid|midi|abc|musicxml|xml|mxl)";
+#define IMPORTED "mid|midi|abc|musicxml|xml|mxl"  // the endings the import's readers know
+const char* const ImportFiles = "@(" IMPORTED ")";
 const char* const Folders = "-d";
+const char* const ViewedFiles = "@([mM][uU][sS]|" IMPORTED ")";  // what the viewer opens
+#undef IMPORTED
 const char* const VideoFiles = "@(mp4|webm|mkv)";
 
 }  // namespace
@@ -559,11 +574,12 @@ const std::vector<Command>& commands()
          "wav",
          wav},
         {"video",
-         {"FILE.MUS -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
+         {"FILE -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
          "a presentation as the viewer shows and sounds it, as a video: OUT.mp4 (H.264, AAC), OUT.webm (VP9, Opus) "
-         "or OUT.mkv (FFV1, FLAC, lossless); on a terminal a line shows how far it is",
+         "or OUT.mkv (FFV1, FLAC, lossless); FILE is a note file or any file the viewer imports, whose part is "
+         "taken as mus import takes it unasked; on a terminal a line shows how far it is",
          {.output = true, .video = true},
-         NoteFiles,
+         ViewedFiles,
          VideoFiles,
          video},
         {"midi",
