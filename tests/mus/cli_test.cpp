@@ -315,8 +315,8 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
          {"Usage: mus play FILE.MUS\n", "-h, --help", "130 stopped by Ctrl+C", "143 by SIGTERM"},
          {"--output", "--json"}},
         {{"video", "--help"},
-         {"Usage: mus video FILE -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N",
-          "--from=T", "--to=T", "--format=NAME"},
+         {"Usage: mus video FILE -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N", "--from=T",
+          "--to=T", "--format=NAME"},
          {"--scale", "--json"}},
     };
     for (const Case& c : cases) {
