@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/input.h"
-#include "formats/open.h"
+#include "formats/import.h"
 #include "music/format.h"
 #include "music/musiclib.h"
 
@@ -19,15 +18,8 @@ namespace {
 std::string refusal(const char* name, std::string_view bytes)
 {
     std::string_view head = bytes.substr(0, FormatHeadBytes);
-    if (const formats::Reader* reader = formats::readerOf(head, name)) {
-        try {
-            formats::checkInputSize(bytes.size());
-            formats::checkLoadable(reader->import(bytes, {}).piece);
-        } catch (const formats::Failure& failure) {
-            return failure.what();
-        }
-        return "";
-    }
+    if (formats::readerOf(head, name))
+        return formats::importBytes(bytes, name, {}).refusal;
     // The page holds no XML reader nor inflater.
     if (formats::hasExtension(name, {"musicxml", "mxl", "xml"}))
         return "MusicXML opens in the desktop program or in mus, not in the browser";

@@ -11,7 +11,6 @@
 
 #include "app/command_line.h"
 #include "base/visible.h"
-#include "formats/failure.h"
 #include "music/format.h"
 #include "music/musiclib.h"
 #include "platform/window/window.h"
@@ -82,11 +81,8 @@ void open(const app::CommandLine& c)
         badCommandLine(ImportOptions + " are for a file to import, not '" + operand + "'");
     enter(path.substr(0, path.find_last_of('/') + 1));
     if (imported) {
-        try {
-            importMusic(path.c_str(), c.import);
-        } catch (const formats::Failure& failure) {
-            refuse(operand, failure.what());
-        }
+        if (std::string refusal = importMusic(path.c_str(), c.import); !refusal.empty())
+            refuse(operand, refusal);
         return;
     }
     if (std::string refusal = noteFileFormatRefusal(path.c_str()); !refusal.empty())

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/input.h"
-#include "formats/open.h"
+#include "formats/import.h"
 #include "music/format.h"
 #include "platform/kit/kit.h"
 #include "platform/window/window.h"
@@ -80,11 +79,8 @@ void take(const char* path, SOUNDREC* sounds, NOTEREC* notes, uint16_t count)
 void processDroppedFile(const char* path)
 {
     if (isImport(path)) {
-        try {
-            importMusic(path);
-        } catch (const formats::Failure& failure) {
-            wperror(popupText(failure.what()).c_str());
-        }
+        if (std::string refusal = importMusic(path); !refusal.empty())
+            wperror(popupText(refusal).c_str());
         return;
     }
     const char* name = std::strrchr(path, '/');
@@ -109,24 +105,21 @@ void processDroppedFile(const char* path)
 
 bool isImport(const char* path) { return formats::readerOf(fileHead(path), path) != nullptr; }
 
-// As the loader does, a FIFO or a device is not opened: nothing waits on it.
-void importMusic(const char* path, const formats::ImportOptions& options)
+std::string importMusic(const char* path, const formats::ImportOptions& options)
 {
-    struct stat st;
-    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw formats::Failure(refusal_text({LoadRefusal::NotRegular, 0, 0}));
-    formats::InputFile file(path);
-    formats::Input music = formats::readMusic(file.fd(), path);
-    formats::Imported imported = music.reader->import(music.bytes, options);
-    std::string bytes = formats::pieceBytes(imported.piece);
+    formats::Taken taken = formats::importFile(path, options);
+    if (!taken.refusal.empty())
+        return taken.refusal;
+    std::string bytes = formats::pieceBytes(taken.imported.piece);
     SOUNDREC* sounds;
     NOTEREC* notes;
     uint16_t count;
     NoteFileLoad load = load_note_bytes(bytes.data(), bytes.size(), &sounds, &notes, &count);
     if (load.refusal != LoadRefusal::None)
-        throw formats::Failure(refusal_text(load));
+        return refusal_text(load);
     take(path, sounds, notes, count);
-    window::setTitle(noteFileName.c_str(), imported.title.c_str());
+    window::setTitle(noteFileName.c_str(), taken.imported.title.c_str());
+    return "";
 }
 
 void releaseMusic()

@@ -44,9 +44,9 @@ NoteFileLoad loadMusic(const char* path);
 // of src/formats/ recognise by its name or its first bytes.
 bool isImport(const char* path);
 // Imports that file as the options ask into the loaded music, in memory,
-// the window's title naming the file and what was taken of it. Throws
-// formats::Failure, saying why, and leaves the loaded music as it was.
-void importMusic(const char* path, const formats::ImportOptions& options = {});
+// the window's title naming the file and what was taken of it. Returns why
+// it did not, leaving the loaded music as it was; empty when it did.
+std::string importMusic(const char* path, const formats::ImportOptions& options = {});
 // Releases the loaded music, leaving both tables null and the count 0.
 void releaseMusic();
 void processNotePresentation();
