@@ -1,0 +1,203 @@
+#include "formats/abc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "formats/abc_fields.h"
+#include "formats/abc_tune.h"
+#include "formats/smf.h"
+#include "formats/source_error.h"
+
+namespace formats {
+
+namespace {
+
+constexpr uint16_t TicksPerQuarter = 480;  // abc2midi's
+constexpr uint8_t TrackName = 0x03;
+constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80;
+constexpr uint8_t Velocity = 80;
+constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute, abc2midi's without Q:
+// Far more than a note file holds; bounds what a tune of repeats unfolds to.
+constexpr size_t MostNotes = 1 << 20;
+// Past this the writer would bridge the silence with ever more empty events.
+constexpr double LatestTick = double(uint64_t(1) << 40);
+
+bool isBlank(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+// Each line of the text with where it starts, counted from 1.
+template <typename Each>
+void forEachLine(std::string_view text, Each each)
+{
+    int number = 1;
+    for (size_t at = 0; at < text.size(); ++number) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string_view::npos)
+            eol = text.size();
+        if (!each(text.substr(at, eol - at), number))
+            return;
+        at = eol + 1;
+    }
+}
+
+int referenceNumber(std::string_view line)
+{
+    std::string_view value = abc::fieldValue(line);
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || n > 100000000)
+            break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool isReference(std::string_view line) { return line.size() >= 2 && line[0] == 'X' && line[1] == ':'; }
+
+// The text of the tune asked for: from its X: line up to the blank line or
+// the X: that ends it.
+std::string_view tuneText(std::string_view text, int tune)
+{
+    const char* start = nullptr;
+    const char* stop = text.data() + text.size();
+    forEachLine(text, [&](std::string_view line, int) {
+        if (start && (isBlank(line) || isReference(line))) {
+            stop = line.data();
+            return false;
+        }
+        if (!start && isReference(line) && (tune == 0 || referenceNumber(line) == tune))
+            start = line.data();
+        return true;
+    });
+    if (!start)
+        throw Failure(tune == 0 ? "no tune: a tune starts with an X: line"
+                                : "no tune X:" + std::to_string(tune) + " in the file");
+    return std::string_view(start, size_t(stop - start));
+}
+
+// Where the first tune starts: the file's header is what stands before.
+size_t firstTune(std::string_view text)
+{
+    size_t at = text.size();
+    forEachLine(text, [&](std::string_view line, int) {
+        if (!isReference(line))
+            return true;
+        at = size_t(line.data() - text.data());
+        return false;
+    });
+    return at;
+}
+
+SourceError placed(std::string_view text, const abc::Fault& fault)
+{
+    int line = 1, column = 1;
+    for (const char* at = text.data(); at < fault.at && at < text.data() + text.size(); ++at)
+        stepPlace(*at, line, column);
+    return SourceError(line, column, fault.what);
+}
+
+uint64_t tickOf(double wholeNotes)
+{
+    double tick = std::round(wholeNotes * 4 * TicksPerQuarter);
+    if (tick > LatestTick)
+        throw Failure("the tune lasts too long for a MIDI file");
+    return uint64_t(tick);
+}
+
+// The voice's track: its name, its tempo changes, its notes (each end
+// before a start at the same tick).
+std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name, int channel,
+                                std::deque<std::string>& texts)
+{
+    std::vector<smf::Event> events;
+    smf::Event e;
+    e.status = smf::Meta;
+    e.metaType = TrackName;
+    e.payload = name;
+    events.push_back(e);
+    for (const abc::TempoChange& t : played.tempos) {
+        e.tick = tickOf(t.at);
+        e.metaType = smf::TempoChange;
+        texts.push_back({char(t.usPerQuarter >> 16), char(t.usPerQuarter >> 8), char(t.usPerQuarter)});
+        e.payload = texts.back();
+        events.push_back(e);
+    }
+    std::vector<smf::Event> notes;
+    for (const abc::Sounded& n : played.notes) {
+        uint64_t on = tickOf(n.start), off = tickOf(n.end);
+        if (off <= on)
+            continue;  // sounds for no time
+        smf::Event note;
+        note.tick = on;
+        note.status = uint8_t(NoteOn | (channel - 1));
+        note.data[0] = uint8_t(n.key);
+        note.data[1] = Velocity;
+        notes.push_back(note);
+        note.tick = off;
+        note.status = uint8_t(NoteOff | (channel - 1));
+        note.data[1] = 0;
+        notes.push_back(note);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const smf::Event& a, const smf::Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : (a.status & 0xF0) == NoteOff && (b.status & 0xF0) == NoteOn;
+    });
+    std::vector<smf::Event> merged;
+    merged.reserve(events.size() + notes.size());
+    std::merge(events.begin(), events.end(), notes.begin(), notes.end(), std::back_inserter(merged),
+               [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
+    return merged;
+}
+
+}  // namespace
+
+std::vector<AbcTune> abcTunes(std::string_view text)
+{
+    std::vector<AbcTune> tunes;
+    bool inTune = false, titled = false;
+    forEachLine(text, [&](std::string_view line, int number) {
+        if (isReference(line)) {
+            tunes.push_back({referenceNumber(line), "", number});
+            inTune = true;
+            titled = false;
+        } else if (isBlank(line)) {
+            inTune = false;
+        } else if (inTune && !titled && line.size() >= 2 && line[0] == 'T' && line[1] == ':') {
+            tunes.back().title = std::string(abc::fieldValue(line));
+            titled = true;
+        }
+        return true;
+    });
+    return tunes;
+}
+
+std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+{
+    std::string_view chosen = tuneText(text, tune);
+    abc::Tune read;
+    try {
+        read = abc::readTune(text.substr(0, size_t(chosen.data() - text.data())).substr(0, firstTune(text)), chosen,
+                             keepGrace, MostNotes);
+    } catch (const abc::Fault& fault) {
+        throw placed(text, fault);
+    }
+    if (read.voices.empty())
+        read.voices.push_back({});
+    std::deque<std::string> texts;
+    std::vector<std::vector<smf::Event>> tracks;
+    size_t notes = 0;
+    for (const abc::Voice& voice : read.voices) {
+        abc::Played played = abc::play(voice.written, MostNotes, notes);
+        if (tracks.empty())
+            played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
+        std::string_view name = read.voices.size() == 1 ? std::string_view(read.title)
+                                : voice.name.empty()    ? std::string_view(voice.id)
+                                                        : std::string_view(voice.name);
+        tracks.push_back(trackOf(played, name, voice.channel, texts));
+    }
+    return smf::writeTracks(TicksPerQuarter, tracks);
+}
+
+}  // namespace formats

@@ -1,0 +1,193 @@
+#include "formats/abc_play.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+
+#include "formats/failure.h"
+
+namespace formats::abc {
+
+namespace {
+
+using Kind = Written::Kind;
+
+constexpr int Keys = 128;
+constexpr int PlainPasses = 2;
+
+// For each `:|`, the passes of its section: two, or the highest ending
+// number among the endings between the `|:` on either side of it.
+std::vector<int> passesOf(const std::vector<Written>& voice)
+{
+    std::vector<int> passes(voice.size(), PlainPasses);
+    size_t from = 0;
+    for (size_t i = 0; i <= voice.size(); ++i) {
+        if (i < voice.size() && voice[i].kind != Kind::RepeatStart)
+            continue;
+        int most = PlainPasses;
+        for (size_t j = from; j < i; ++j)
+            if (voice[j].kind == Kind::Ending)
+                most = std::max(most, int(std::bit_width(voice[j].value)) - 1);
+        for (size_t j = from; j < i; ++j)
+            if (voice[j].kind == Kind::RepeatEnd)
+                passes[j] = most;
+        from = i + 1;
+    }
+    return passes;
+}
+
+class Player {
+public:
+    Player(size_t mostNotes, size_t& notesSoFar) : mostNotes(mostNotes), notesSoFar(notesSoFar) {}
+
+    void take(const Written& w)
+    {
+        switch (w.kind) {
+        case Kind::Note: note(w); break;
+        case Kind::Grace: graces.push_back(&w); break;
+        case Kind::Rest:
+            graces.clear();
+            closeTies({});
+            now += w.advance;
+            break;
+        case Kind::Tempo: out.tempos.push_back({now, w.value}); break;
+        case Kind::Bar:
+            if (overlaidFrom >= 0) {
+                now = overlaidFrom;
+                overlaidFrom = -1;
+            }
+            barStart = now;
+            break;
+        case Kind::Overlay:
+            if (overlaidFrom < 0)
+                overlaidFrom = now;
+            now = barStart;
+            break;
+        default: break;
+        }
+        out.end = std::max(out.end, now);
+    }
+
+    Played result()
+    {
+        closeTies({});
+        return std::move(out);
+    }
+
+private:
+    size_t mostNotes;
+    size_t& notesSoFar;
+    Played out;
+    double now = 0, barStart = 0, overlaidFrom = -1;
+    std::vector<const Written*> graces;
+    bool inChord = false;
+    double shift = 0;                // the chord's start after its grace notes
+    std::array<int, Keys> held{};    // a tied note's index in out.notes, plus 1
+    std::vector<int> tiedHere;       // keys of the chord tied on to the next
+    std::vector<int> continuedHere;  // keys of the chord that went on from a tie
+
+    void count()
+    {
+        if (++notesSoFar > mostNotes)
+            throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
+    }
+
+    // Ties not taken up by the chord that followed end with what they held.
+    void closeTies(const std::vector<int>& continued)
+    {
+        for (int& index : held)
+            if (index && std::find(continued.begin(), continued.end(), &index - held.data()) == continued.end())
+                index = 0;
+    }
+
+    void note(const Written& w)
+    {
+        if (!inChord) {
+            shift = 0;
+            double total = 0;
+            for (const Written* g : graces)
+                total += g->length;
+            bool room = total < w.advance;
+            double at = now;
+            for (const Written* g : graces) {
+                count();
+                double length = room ? g->length : 0;
+                out.notes.push_back({at, at + length, g->key});
+                at += length;
+            }
+            if (room)
+                shift = total;
+            graces.clear();
+            tiedHere.clear();
+            continuedHere.clear();
+        }
+        double start = now + shift, end = now + std::max(w.length - shift, 0.0);
+        if (int& index = held[w.key]; index && std::find(tiedHere.begin(), tiedHere.end(), w.key) == tiedHere.end()) {
+            out.notes[size_t(index - 1)].end = end;
+            continuedHere.push_back(w.key);
+            if (!w.tie)
+                index = 0;
+            else
+                tiedHere.push_back(w.key);
+        } else {
+            count();
+            out.notes.push_back({start, end, w.key});
+            if (w.tie) {
+                index = int(out.notes.size());
+                tiedHere.push_back(w.key);
+            }
+        }
+        inChord = w.chordNext;
+        if (!inChord) {
+            std::vector<int> kept = continuedHere;
+            kept.insert(kept.end(), tiedHere.begin(), tiedHere.end());
+            closeTies(kept);
+            now += w.advance;
+        }
+    }
+};
+
+}  // namespace
+
+Played play(const std::vector<Written>& voice, size_t mostNotes, size_t& notesSoFar)
+{
+    std::vector<int> passes = passesOf(voice);
+    Player player(mostNotes, notesSoFar);
+    size_t sectionStart = 0;
+    int pass = 1, endingPass = 1;  // the pass an ending is tested against: just after a section, its last
+    bool skipping = false;
+    for (size_t i = 0; i < voice.size(); ++i) {
+        const Written& w = voice[i];
+        switch (w.kind) {
+        case Kind::RepeatStart:
+            sectionStart = i + 1;
+            pass = endingPass = 1;
+            skipping = false;
+            break;
+        case Kind::RepeatEnd:
+            if (skipping) {
+                skipping = false;
+            } else if (pass < passes[i]) {
+                endingPass = ++pass;
+                i = sectionStart - 1;  // wraps at 0: the loop's step brings it to the section's start
+            } else {
+                sectionStart = i + 1;
+                endingPass = pass;
+                pass = 1;
+            }
+            break;
+        case Kind::Ending:
+            if (w.value & 2)  // a first ending opens a section's endings
+                endingPass = pass;
+            skipping = !(w.value >> endingPass & 1);
+            break;
+        default:
+            if (!skipping)
+                player.take(w);
+        }
+    }
+    return player.result();
+}
+
+}  // namespace formats::abc
