@@ -101,7 +101,7 @@ SourceError placed(std::string_view text, const abc::Fault& fault)
 
 uint64_t tickOf(double wholeNotes)
 {
-    double tick = std::round(wholeNotes * 4 * TicksPerQuarter);
+    double tick = std::floor(wholeNotes * 4 * TicksPerQuarter + 0.5);
     if (tick > LatestTick)
         throw Failure("the tune lasts too long for a MIDI file");
     return uint64_t(tick);
@@ -125,29 +125,50 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
         e.payload = texts.back();
         events.push_back(e);
     }
-    std::vector<smf::Event> notes;
-    for (const abc::Sounded& n : played.notes) {
-        uint64_t on = tickOf(n.start), off = tickOf(n.end);
+    // The starts come in time order but where an overlay goes back in its
+    // bar; the ends less often (a chord's notes of other lengths, a tie).
+    struct Edge {
+        uint64_t tick;
+        size_t note;
+    };
+    std::vector<Edge> ons, offs;
+    ons.reserve(played.notes.size());
+    offs.reserve(played.notes.size());
+    for (size_t i = 0; i < played.notes.size(); ++i) {
+        uint64_t on = tickOf(played.notes[i].start), off = tickOf(played.notes[i].end);
         if (off <= on)
             continue;  // sounds for no time
-        smf::Event note;
-        note.tick = on;
-        note.status = uint8_t(NoteOn | (channel - 1));
-        note.data[0] = uint8_t(n.key);
-        note.data[1] = Velocity;
-        notes.push_back(note);
-        note.tick = off;
-        note.status = uint8_t(NoteOff | (channel - 1));
-        note.data[1] = 0;
-        notes.push_back(note);
+        ons.push_back({on, i});
+        offs.push_back({off, i});
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const smf::Event& a, const smf::Event& b) {
-        return a.tick != b.tick ? a.tick < b.tick : (a.status & 0xF0) == NoteOff && (b.status & 0xF0) == NoteOn;
-    });
+    auto earlier = [](const Edge& a, const Edge& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(ons.begin(), ons.end(), earlier))
+        std::stable_sort(ons.begin(), ons.end(), earlier);
+    if (!std::is_sorted(offs.begin(), offs.end(), earlier))
+        std::stable_sort(offs.begin(), offs.end(), earlier);
     std::vector<smf::Event> merged;
-    merged.reserve(events.size() + notes.size());
-    std::merge(events.begin(), events.end(), notes.begin(), notes.end(), std::back_inserter(merged),
-               [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
+    merged.reserve(events.size() + ons.size() + offs.size());
+    auto note = [&](const Edge& edge, bool on) {
+        smf::Event e;
+        e.tick = edge.tick;
+        e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
+        e.data[0] = uint8_t(played.notes[edge.note].key);
+        e.data[1] = on ? Velocity : 0;
+        return e;
+    };
+    // A note's end before a start at the same tick; the meta events first.
+    size_t meta = 0, on = 0, off = 0;
+    while (meta < events.size() || on < ons.size() || off < offs.size()) {
+        uint64_t next = std::min({meta < events.size() ? events[meta].tick : UINT64_MAX,
+                                  on < ons.size() ? ons[on].tick : UINT64_MAX,
+                                  off < offs.size() ? offs[off].tick : UINT64_MAX});
+        if (meta < events.size() && events[meta].tick == next)
+            merged.push_back(events[meta++]);
+        else if (off < offs.size() && offs[off].tick == next)
+            merged.push_back(note(offs[off++], false));
+        else
+            merged.push_back(note(ons[on++], true));
+    }
     return merged;
 }
 

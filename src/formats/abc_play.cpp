@@ -1,7 +1,6 @@
 #include "formats/abc_play.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <string>
 
@@ -13,7 +12,6 @@ namespace {
 
 using Kind = Written::Kind;
 
-constexpr int Keys = 128;
 constexpr int PlainPasses = 2;
 
 // For each `:|`, the passes of its section: two, or the highest ending
@@ -39,7 +37,10 @@ std::vector<int> passesOf(const std::vector<Written>& voice)
 
 class Player {
 public:
-    Player(size_t mostNotes, size_t& notesSoFar) : mostNotes(mostNotes), notesSoFar(notesSoFar) {}
+    Player(size_t mostNotes, size_t& notesSoFar, size_t written) : mostNotes(mostNotes), notesSoFar(notesSoFar)
+    {
+        out.notes.reserve(written);  // a note a thing written, but for repeats
+    }
 
     void take(const Written& w)
     {
@@ -82,10 +83,13 @@ private:
     double now = 0, barStart = 0, overlaidFrom = -1;
     std::vector<const Written*> graces;
     bool inChord = false;
-    double shift = 0;                // the chord's start after its grace notes
-    std::array<int, Keys> held{};    // a tied note's index in out.notes, plus 1
-    std::vector<int> tiedHere;       // keys of the chord tied on to the next
-    std::vector<int> continuedHere;  // keys of the chord that went on from a tie
+    double shift = 0;  // the chord's start after its grace notes
+    struct Tie {
+        int key;
+        size_t note;  // in out.notes
+    };
+    std::vector<Tie> held;  // tied from the chord before, into this one
+    std::vector<Tie> tied;  // tied from this chord on
 
     void count()
     {
@@ -94,11 +98,10 @@ private:
     }
 
     // Ties not taken up by the chord that followed end with what they held.
-    void closeTies(const std::vector<int>& continued)
+    void closeTies(std::vector<Tie> next)
     {
-        for (int& index : held)
-            if (index && std::find(continued.begin(), continued.end(), &index - held.data()) == continued.end())
-                index = 0;
+        held = std::move(next);
+        tied.clear();
     }
 
     void note(const Written& w)
@@ -119,30 +122,24 @@ private:
             if (room)
                 shift = total;
             graces.clear();
-            tiedHere.clear();
-            continuedHere.clear();
         }
         double start = now + shift, end = now + std::max(w.length - shift, 0.0);
-        if (int& index = held[w.key]; index && std::find(tiedHere.begin(), tiedHere.end(), w.key) == tiedHere.end()) {
-            out.notes[size_t(index - 1)].end = end;
-            continuedHere.push_back(w.key);
-            if (!w.tie)
-                index = 0;
-            else
-                tiedHere.push_back(w.key);
+        auto from = std::find_if(held.begin(), held.end(), [&](const Tie& t) { return t.key == w.key; });
+        size_t index;
+        if (from != held.end()) {
+            index = from->note;
+            out.notes[index].end = end;
+            held.erase(from);  // a chord's second note of the key is struck anew
         } else {
             count();
+            index = out.notes.size();
             out.notes.push_back({start, end, w.key});
-            if (w.tie) {
-                index = int(out.notes.size());
-                tiedHere.push_back(w.key);
-            }
         }
+        if (w.tie)
+            tied.push_back({w.key, index});
         inChord = w.chordNext;
         if (!inChord) {
-            std::vector<int> kept = continuedHere;
-            kept.insert(kept.end(), tiedHere.begin(), tiedHere.end());
-            closeTies(kept);
+            closeTies(tied);
             now += w.advance;
         }
     }
@@ -153,7 +150,7 @@ private:
 Played play(const std::vector<Written>& voice, size_t mostNotes, size_t& notesSoFar)
 {
     std::vector<int> passes = passesOf(voice);
-    Player player(mostNotes, notesSoFar);
+    Player player(mostNotes, notesSoFar, voice.size());
     size_t sectionStart = 0;
     int pass = 1, endingPass = 1;  // the pass an ending is tested against: just after a section, its last
     bool skipping = false;

@@ -390,7 +390,7 @@ private:
             }
         }
         // A microtone (^/, _3/2) bends the natural note, which is what a key
-        // can say of it; it holds for that note alone, as in abc2midi.
+        // can say of it; as abc2midi plays it, the natural holds to the bar's end.
         bool microtone = explicitly && at != end && (*at == '/' || isDigit(*at));
         if (microtone) {
             lengthFactor(at, end);
@@ -410,7 +410,7 @@ private:
             for (const Pitch& p : v.ties)
                 if (p.letter == letter && p.octave == octave)
                     carried = p.key;
-        if (explicitly && !grace && !microtone)
+        if (explicitly && !grace)
             v.bar[size_t(letter)] = int8_t(accidental);
         int alteration = explicitly                       ? accidental
                          : v.bar[size_t(letter)] != Unset ? v.bar[size_t(letter)]
