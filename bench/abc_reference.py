@@ -38,6 +38,9 @@ PERFORMED = [
     (re.compile(r"&"), "voice overlays (&), which abc2midi puts in tracks of their own"),
     (re.compile(r"^R:\s*hornpipe", re.M | re.I), "R:hornpipe, which abc2midi swings (pairs of notes played 2:1)"),
     (re.compile(r"^%%MIDI\s+trim", re.M), "%%MIDI trim, which shortens notes (a repeated note then needs no gap)"),
+    (re.compile(r"\.(?=[=^_]*[A-Ga-g])"), "staccato, which abc2midi shortens (a repeated note then needs no gap)"),
+    (re.compile(r"^V:.*clef=tab", re.M), "a tablature voice (clef=tab), which abc2midi plays after the first in one track"),
+    (re.compile(r"^K:.*[A-G][#b]?[a-zA-Z]*[=^_]", re.M), "accidentals glued to the key (K:C^f), which abc2midi refuses"),
     (re.compile(r"^Q:\s*(1/4\s*=\s*)?([0-9]|[0-9][0-9]|1[01][0-9])\s*$", re.M),
      "a tempo under 120, at which abc2midi's tick between a note's end and the next's start passes 1 ms"),
 ]
@@ -124,15 +127,21 @@ def main():
                         out.write(line + (b"%%MIDI chordattack 0\n" if line.startswith(b"X:") else b""))
                 os.remove(theirs)
                 subprocess.run(command[:1] + [unstrummed] + command[2:] + ["-NFER"], capture_output=True)
-                if os.path.exists(theirs) and subprocess.run(
-                        [compare, unstrummed, str(n), theirs] + (["--keep-grace"] if keep_grace else []),
-                        capture_output=True).returncode == 0:
-                    counts["unstrummed"] += 1
-                    continue
+                second = None
+                if os.path.exists(theirs):
+                    second = subprocess.run([compare, unstrummed, str(n), theirs] +
+                                            (["--keep-grace"] if keep_grace else []),
+                                            capture_output=True, text=True, encoding="latin-1")
+                    if second.returncode == 0:
+                        counts["unstrummed"] += 1
+                        continue
                 body = body_of(texts.get(n, ""))
                 text = texts.get(n, "")
                 performed = [why for pattern, why in PERFORMED if pattern.search(body if pattern.flags & re.M == 0 else text)]
-                exceptions.append((path, n, result.stdout.strip(), said[:2], performed))
+                difference = result.stdout.strip()
+                if second and second.stdout.strip() != difference:
+                    difference += "; unstrummed: " + second.stdout.strip()
+                exceptions.append((path, n, difference, said[:2], performed))
     print(f"tunes compared: {counts['compared']}, equal: {counts['equal']}, equal once abc2midi's strummed chords "
           f"and lengthened fermatas are off (%%MIDI chordattack 0, -NFER): {counts['unstrummed']}, "
           f"exceptions: {len(exceptions)}" + (" (grace notes kept)" if keep_grace else ""))

@@ -123,7 +123,7 @@ private:
                 shift = total;
             graces.clear();
         }
-        double start = now + shift, end = now + std::max(w.length - shift, 0.0);
+        double start = now + shift, end = std::max(now + w.length, start);  // the grace notes take its start
         auto from = std::find_if(held.begin(), held.end(), [&](const Tie& t) { return t.key == w.key; });
         size_t index;
         if (from != held.end()) {

@@ -109,7 +109,12 @@ public:
         }
         if (bare.empty() || bare[0] == '%')
             return;
+        if (fieldGoesOn) {  // the rest of a field line that ended in '\'
+            fieldGoesOn = trimmed(uncommented(text)).ends_with('\\');
+            return;
+        }
         if (isField(text)) {
+            fieldGoesOn = trimmed(uncommented(text)).ends_with('\\');
             field(text[0], text.substr(2));
             return;
         }
@@ -198,7 +203,7 @@ private:
     std::vector<VoiceState> voices;
     size_t current = 0;
     bool haveCurrent = false;
-    bool inTextBlock = false, fromFile = true;
+    bool inTextBlock = false, fromFile = true, fieldGoesOn = false;
     double brokenLonger = BrokenLonger;
     int graceDivider = GraceDivider;
     int transpose = 0, channel = 1, octaves = 0;
@@ -552,7 +557,7 @@ private:
                     w.length = n.units * v.unit / graceDivider;
                     push(v, w);
                 }
-            } else if (c == '/' || c == '[' || c == ']' || c == ' ' || c == '-' || c == '(' || c == ')') {
+            } else if (c == '/' || c == '[' || c == ']' || c == ' ' || c == '-' || c == '(' || c == ')' || c == ',') {
                 ++at;
             } else if (!skipDecoration(at, end)) {
                 fault(at, "unexpected " + shown(c) + " among grace notes");
