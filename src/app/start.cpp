@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "base/visible.h"
+#include "formats/failure.h"
 #include "music/format.h"
 #include "music/musiclib.h"
 #include "platform/window/window.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
+
+const std::string ImportOptions = "--track, --channel, --skyline and --tune";
 
 [[noreturn]] void badCommandLine(const std::string& problem)
 {
@@ -55,19 +58,33 @@ void enter(const std::string& directory)
         badCommandLine("cannot enter '" + directory + "': " + systemError());
 }
 
-void open(const std::string& operand)
+// A file of another format is imported as the command line asks; the
+// import's options are for such a file alone.
+void open(const app::CommandLine& c)
 {
+    const std::string& operand = c.operand;
     struct stat st;
     if (stat(operand.c_str(), &st) != 0)
         badCommandLine("cannot open '" + operand + "': " + systemError());
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode) && !c.importAsked)
         return enter(operand);
     char* full = realpath(operand.c_str(), nullptr);
     if (!full)
         badCommandLine("cannot open '" + operand + "': " + systemError());
     std::string path = full;
     std::free(full);
+    bool imported = !S_ISDIR(st.st_mode) && isImport(path.c_str());
+    if (c.importAsked && !imported)
+        badCommandLine(ImportOptions + " are for a file to import, not '" + operand + "'");
     enter(path.substr(0, path.find_last_of('/') + 1));
+    if (imported) {
+        try {
+            importMusic(path.c_str(), c.import);
+        } catch (const formats::Failure& failure) {
+            refuse(operand, failure.what());
+        }
+        return;
+    }
     if (std::string refusal = noteFileFormatRefusal(path.c_str()); !refusal.empty())
         refuse(operand, refusal);
     NoteFileLoad load = loadMusic(path.c_str());
@@ -102,7 +119,9 @@ void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> 
     if (c.fullscreen)
         window::setFullscreen(true);
     if (!c.operand.empty())
-        open(c.operand);
+        open(c);
+    else if (c.importAsked)
+        badCommandLine(ImportOptions + " need a file to import");
 }
 
 void run(int argc, char** argv, std::span<const host::Backend> hosts)

@@ -13,8 +13,9 @@ namespace mus {
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N, --skyline, --keep-silence, and --list or no -o
-    bool page = false;    // --staff=MODE, --scale N
+    bool part =
+        false;  // --track N, --channel N, --skyline, --tune N, --keep-grace, --keep-silence, and --list or no -o
+    bool page = false;  // --staff=MODE, --scale N
 };
 
 struct Arguments;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/options.h"
 #include "music/musiclib.h"
 
 // The console as it was found at start-up.
@@ -37,6 +38,13 @@ void processDroppedFile(const char* path);
 // Releases the music held so far and loads the file through the loader, as
 // the Load command does; the window's title names the file once it loaded.
 NoteFileLoad loadMusic(const char* path);
+// Whether the file at `path` is music of another format, which the readers
+// of src/formats/ recognise by its name or its first bytes.
+bool isImport(const char* path);
+// Imports that file as the options ask into the loaded music, in memory,
+// the window's title naming the file and what was taken of it. Throws
+// formats::Failure, saying why, and leaves the loaded music as it was.
+void importMusic(const char* path, const formats::ImportOptions& options = {});
 // Releases the loaded music, leaving both tables null and the count 0.
 void releaseMusic();
 void processNotePresentation();

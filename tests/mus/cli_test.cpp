@@ -418,14 +418,13 @@ TEST(MusCommand, InputsAreCappedAndTheirHeadIsCheckedFirst)
         const char* err;
     };
     const Case cases[] = {
-        {"$MUS import /dev/zero -o x.MUS",
-         "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
-        {"$MUS import --list /dev/zero", "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
+        {"$MUS import /dev/zero -o x.MUS", "mus: /dev/zero: not a MIDI"},
+        {"$MUS import --list /dev/zero", "mus: /dev/zero: not a MIDI"},
         {"$MUS build /dev/zero -o x.MUS", "mus: /dev/zero: not a notation source nor a dump: binary data\n"},
         {"$MUS build /dev/urandom -o x.MUS", "mus: /dev/urandom: not a notation source nor a dump: "},
-        {"yes C4 | $MUS build - -o x.MUS", "mus: -: larger than 64 MiB, the most mus reads\n"},
-        {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most mus reads\n"},
-        {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most mus reads\n"},
+        {"yes C4 | $MUS build - -o x.MUS", "mus: -: larger than 64 MiB, the most that is read\n"},
+        {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most that is read\n"},
+        {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most that is read\n"},
     };
 #ifdef __SANITIZE_ADDRESS__
     const std::string limit;  // AddressSanitizer reserves far more address space for itself
