@@ -213,10 +213,8 @@ std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
         abc::Played played = abc::play(voice.written, MostNotes, notes);
         if (tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
-        std::string_view name = read.voices.size() == 1 ? std::string_view(read.title)
-                                : voice.name.empty()    ? std::string_view(voice.id)
-                                                        : std::string_view(voice.name);
-        tracks.push_back(trackOf(played, name, voice.channel, texts));
+        texts.push_back(read.voices.size() == 1 ? read.title : voice.name.empty() ? "V:" + voice.id : voice.name);
+        tracks.push_back(trackOf(played, texts.back(), voice.channel, texts));
     }
     return smf::writeTracks(TicksPerQuarter, tracks);
 }

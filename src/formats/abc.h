@@ -21,7 +21,8 @@ std::vector<AbcTune> abcTunes(std::string_view text);
 
 // The tune whose X: is `tune` (the first of that number, as abc2midi takes
 // it; 0: the first tune) as a format 1 MIDI file: a track for each voice
-// named after the voice (after the tune's title when it has one voice), its
+// named after the voice (its name=, else V: and its id; the tune's title
+// when it has one voice), its
 // notes as played (repeats and endings unfolded, ties held, chords whole),
 // the tempo from Q:. Grace notes are left out unless keepGrace, which plays
 // them as abc2midi does: each a quarter of the unit length, taken from the

@@ -366,7 +366,7 @@ void listImportParts(const Arguments& a)
     writeOut(about(a.input, [&] { return music.reader->list(music.bytes, a.import); }));
 }
 
-// FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
+// FILE.MUS for FILE.mid, FILE.midi or FILE.abc (any case), else the name with .MUS added.
 std::string noteFileBeside(const std::string& midi)
 {
     size_t dot = midi.rfind('.');
@@ -374,7 +374,7 @@ std::string noteFileBeside(const std::string& midi)
                                                                                                  : midi.substr(dot + 1);
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    return (extension == "mid" || extension == "midi" ? midi.substr(0, dot) : midi) + ".MUS";
+    return (extension == "mid" || extension == "midi" || extension == "abc" ? midi.substr(0, dot) : midi) + ".MUS";
 }
 
 void import(const Arguments& given)
@@ -439,6 +439,7 @@ void play(const Arguments& a)
 const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
 const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
+const char* const ImportFiles = "@(mid|midi|abc)";
 const char* const Folders = "-d";
 
 }  // namespace
@@ -477,12 +478,13 @@ const std::vector<Command>& commands()
          MidiFiles,
          midi},
         {"import",
-         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--tune N] [--keep-grace] [--keep-silence]",
-          "--list FILE.mid"},
-         "the highest voice of one part of a MIDI file, by default the part most like a melody, from its first note; "
-         "says on standard error which it took; without -o, FILE.MUS beside FILE.mid, which it never replaces",
+         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]",
+          "FILE.abc [-o FILE.MUS] [--tune N] [--track N] [--keep-grace] [--keep-silence]", "--list FILE"},
+         "the highest voice of one part of a MIDI file or ABC tune (a voice of it), by default the part most like a "
+         "melody, from its first note; says on standard error which it took; without -o, FILE.MUS beside the input, "
+         "which it never replaces",
          {.output = true, .part = true},
-         MidiFiles,
+         ImportFiles,
          NoteFiles,
          import},
         {"png",

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "formats/abc.h"
 #include "formats/midi.h"
+#include "formats/open.h"
 #include "formats/smf.h"
 #include "formats/source_error.h"
+#include "support.h"
 
 namespace {
 
@@ -152,7 +155,7 @@ TEST(Abc, VoicesAreTracksNamedForTheMelodyChoice)
     std::vector<formats::PartSummary> parts = formats::listParts(midi);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].name, "Soprano");
-    EXPECT_EQ(parts[1].name, "B");
+    EXPECT_EQ(parts[1].name, "V:B");
     EXPECT_TRUE(parts[0].taken);
     // One voice: the track takes the tune's title.
     EXPECT_EQ(formats::listParts(formats::abcToMidi("X:1\nT:Solo\nK:C\nCDE\n", 0, false)).at(0).name, "Solo");
@@ -223,6 +226,64 @@ TEST(Abc, WhatGrowsWithRepeatsIsBounded)
         body += "C";
     body += " |1-30 D :|";
     EXPECT_THROW(formats::abcToMidi("X:1\nK:C\n" + body + "\n", 0, false), formats::Failure);
+}
+
+// The readers table takes ABC by its name or its first line, and says which
+// tune (and voice) it took.
+TEST(Abc, TheReadersTableTakesTunesByNameOrFirstLine)
+{
+    struct Case {
+        std::string head, fileName;
+        bool abc;
+    };
+    const Case cases[] = {
+        {"X:1\nT:Tune\nK:G\nGABc|\n", "tune.abc", true},
+        {"X:1\nK:G\n", "", true},
+        {"%abc-2.1\n\nX:1\n", "-", true},
+        {"\xEF\xBB\xBF\r\nX:2\n", "", true},
+        {"", "TUNE.ABC", true},
+        {"T:no X: first\n", "", false},
+        {"MThd", "tune.abc", false},  // a MIDI file by its signature, whatever its name
+    };
+    for (const Case& c : cases) {
+        const formats::Reader* reader = formats::readerOf(c.head, c.fileName);
+        EXPECT_EQ(reader && std::string(reader->name) == "ABC", c.abc) << c.head << " " << c.fileName;
+    }
+    const formats::Reader& abc = formats::readerFor("X:", "tune.abc");
+    formats::Imported one = abc.import("X:5\nT:Jig\nK:G\nGAB\n", {});
+    EXPECT_EQ(one.title, "X:5 \"Jig\"");
+    EXPECT_EQ(one.took, "X:5 \"Jig\" (3 notes)");
+    const std::string two = "X:1\nT:A\nK:C\nC\n\nX:2\nT:Duet\nV:1 name=\"Flute\"\nV:2\nK:C\nV:1\ncdef|\nV:2\nC,4|\n";
+    formats::Imported duet = abc.import(two, {.tune = 2});
+    EXPECT_EQ(duet.title, "X:2 \"Duet\", track 1 \"Flute\"");
+    EXPECT_EQ(duet.took, "X:2 \"Duet\", track 1 \"Flute\", channel 1 (4 notes)");
+    std::string listing = abc.list(two, {.tune = 2});
+    EXPECT_EQ(listing.rfind("X:1 \"A\"\nX:2 \"Duet\" (taken):\n  track 1 \"Flute\", channel 1: ", 0), 0u) << listing;
+    EXPECT_NE(listing.find("\n  track 2 \"V:2\", channel 1: "), std::string::npos) << listing;
+}
+
+// mus import of a tune as a person runs it: the note file beside it, the
+// tune asked for, and a fault named by file, line and column.
+TEST(Abc, MusImportsATuneAndPlacesItsFaults)
+{
+    ScratchDirectory scratch;
+    writeText("tunes.abc", "X:1\nT:First\nK:C\nCDE\n\nX:2\nT:Second\nK:C\nC {d}E z G\n");
+    Outcome first = runMus({"import", "tunes.abc"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("mus: took X:1 \"First\" (3 notes)"), std::string::npos) << first.err;
+    EXPECT_FALSE(slurp("tunes.MUS").empty());
+    Outcome second = runMus({"import", "tunes.abc", "--tune", "2", "--keep-grace", "-o", "second.MUS"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("took X:2 \"Second\" (4 notes)"), std::string::npos) << second.err;
+    Outcome listed = runMus({"import", "--list", "tunes.abc"});
+    EXPECT_EQ(listed.out.rfind("X:1 \"First\" (taken):\n  track 1 \"First\", channel 1: ", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("\nX:2 \"Second\"\n"), std::string::npos) << listed.out;
+    writeText("bad.abc", "X:1\nT:Bad\nK:C\nCD#E\n");
+    Outcome bad = runMus({"import", "bad.abc", "-o", "bad.MUS"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "mus: bad.abc:4:3: unexpected '#'\n");
+    Outcome missing = runMus({"import", "tunes.abc", "--tune", "9", "-o", "none.MUS"});
+    EXPECT_EQ(missing.err, "mus: tunes.abc: no tune X:9 in the file\n");
 }
 
 }  // namespace

@@ -301,8 +301,9 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
-         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
-          "--list", "--skyline", "--keep-silence", "64 MiB"},
+         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import FILE.abc [-o FILE.MUS] [--tune N]",
+          "  or:  mus import --list FILE\n", "--track=N", "--channel=N", "--list", "--skyline", "--tune=N",
+          "--keep-grace", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
         {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
         {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
@@ -319,7 +320,7 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     }
     // The general help names every command's usage and points to the commands' own.
     std::string general = runMus({"--help"}).out;
-    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE.mid\n", "mus play FILE.MUS\n"})
+    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE\n", "mus play FILE.MUS\n"})
         EXPECT_NE(general.find(usage), std::string::npos) << usage;
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
