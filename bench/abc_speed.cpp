@@ -1,6 +1,7 @@
 // How long the import of a 10000-note ABC tune takes (our reader, then the
-// MIDI import's melody choice and line), against abc2midi converting the same
-// file to MIDI: the median of several runs of each, and the ratio.
+// MIDI import's melody choice and line), and our reader alone (ABC to MIDI
+// bytes, what abc2midi does), against abc2midi converting the same file to a
+// MIDI file: the median of several runs of each, and the ratios.
 //   build/abc_speed [RUNS]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,13 +79,15 @@ int main(int argc, char** argv)
     std::string abc = (dir / "tune.abc").string(), mid = (dir / "tune.mid").string();
     std::ofstream(abc, std::ios::binary) << text;
 
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, reader, theirs;
     size_t records = 0;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         std::ifstream in(abc, std::ios::binary);
         std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        formats::ImportedPart part = formats::importMidi(formats::abcToMidi(read, 0, false), {});
+        std::string midi = formats::abcToMidi(read, 0, false);
+        reader.push_back(seconds(start));
+        formats::ImportedPart part = formats::importMidi(midi, {});
         ours.push_back(seconds(start));
         records = part.piece.records.size();
 
@@ -108,10 +111,12 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(dir);
     else
         std::printf("kept %s\n", dir.c_str());
-    double a = median(ours), b = median(theirs);
+    double a = median(ours), r = median(reader), b = median(theirs);
     std::printf("a tune of %d notes (%zu bytes), median of %d runs\n", Notes, text.size(), runs);
-    std::printf("our import (ABC to MIDI to a line of %zu records): %8.3f ms\n", records, a * 1000);
-    std::printf("abc2midi converting it to MIDI:                  %8.3f ms\n", b * 1000);
-    std::printf("ratio: ours takes %.3f of abc2midi's time (%.0fx faster)\n", a / b, b / a);
+    std::printf("our import (ABC to MIDI to a line of %zu records): %8.3f ms, %.3f of abc2midi's time\n", records,
+                a * 1000, a / b);
+    std::printf("our ABC reader alone (ABC to MIDI bytes):          %8.3f ms, %.3f of abc2midi's time\n", r * 1000,
+                r / b);
+    std::printf("abc2midi converting it to a MIDI file:             %8.3f ms\n", b * 1000);
     return 0;
 }
