@@ -25,7 +25,8 @@ packages=(
   chromium chromium-driver python3-selenium  # tests of the page in a headless browser
   clang-14 libfuzzer-14-dev          # scripts/fuzz.sh: the fuzz targets under libFuzzer
   python3-pil                        # bench only: bench/png_speed.sh's peer PNG writer
-  abcmidi                            # bench only: abc2midi, for abcmidi's tunes in bench/melody_choice
+  abcmidi                            # bench only: abc2midi, for abcmidi's tunes in bench/melody_choice and bench/abc_*
+  abcm2ps                            # bench only: its sample tunes, for bench/abc_reference.py
 )
 
 missing=()
