@@ -83,7 +83,7 @@ TEST(SdlKeyTable, KeysBecomeBiosKeystrokes)
         {"AltGr+q gives @", SDLK_q, SDL_SCANCODE_Q, KMOD_MODE, "@", {{'@', 0x10}}},
         {"an accented letter", SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, 0, "\xC3\xA9", {{130, 0x27}}},
         {"a character code page 437 lacks", SDLK_e, SDL_SCANCODE_E, KMOD_MODE, "\xE2\x82\xAC", {}},
-        {"two characters at once (an input method)", SDLK_a, SDL_SCANCODE_A, 0, "ab", {{'a', 0}, {'b', 0}}},
+        {"two characters at once (an input method)", SDLK_a, SDL_SCANCODE_A, 0, "ab", {{'a', 0x1E}, {'b', 0x30}}},
         // Ctrl with a letter gives its control character; with Alt, nothing.
         {"Ctrl+a", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, nullptr, {{1, 0x1E}}},
         {"Ctrl+z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, nullptr, {{26, 0x2C}}},
@@ -98,8 +98,9 @@ TEST(SdlKeyTable, KeysBecomeBiosKeystrokes)
         EXPECT_EQ(typed(c), c.expected) << c.what;
 }
 
-// Text typed without a key down before it (pasted, say) has no scan code, and
-// a key's scan code is not lent to the text of a later event.
+// Text typed without a key down before it (pasted, say) takes the scan code of
+// the US layout's key for it, as a terminal's does, and a key's scan code is
+// not lent to the text of a later event.
 TEST(SdlKeyTable, TextOnlyTakesTheScanCodeOfItsOwnKey)
 {
     host::sdl::Keyboard keyboard;
@@ -114,7 +115,7 @@ TEST(SdlKeyTable, TextOnlyTakesTheScanCodeOfItsOwnKey)
     std::vector<Keystroke> keys;
     for (Keystroke k; keyboard.take(k);)
         keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<Keystroke>{{'q', 0}, {'q', 0x11}, {'q', 0}}));
+    EXPECT_EQ(keys, (std::vector<Keystroke>{{'q', 0x10}, {'q', 0x11}, {'q', 0x10}}));
 }
 
 // F11 and Alt+Enter belong to the window (fullscreen): the program never sees

@@ -3,6 +3,8 @@
 
 #include "platform/console/console.h"
 #include "platform/host/web/screen_words.h"
+#include "platform/keyboard/keys.h"
+#include "platform/keyboard/typed.h"
 #include "platform/video/video.h"
 #include "session_support.h"
 
@@ -24,26 +26,29 @@ protected:
 TEST_F(ScreenWordsTest, SaysTheBarThePopUpAndThePresentations)
 {
     writeFile(dir / "a.MUS", {3, 11, 0, 100, 0});
+    using keyboard::Key;
+    auto named = [](Key key) { return *keyboard::namedKeystroke(key, {}); };
+    auto typed = [](char c) { return *keyboard::typed(c); };
     struct Step {
-        uint8_t ch, scan;
+        keyboard::Keystroke key;
         const char* says;
     };
     const std::vector<Step> steps = {
-        {0, scan::Down, "Note presentation"},
-        {0, scan::End, "Quit"},
-        {0, scan::Home, "Load music file"},
-        {'n', 0x31, "Error: No note file defined"},
-        {' ', 0x39, "Note presentation"},
-        {'l', 0x26, "../"},
-        {'a', 0x1E, "a.MUS"},
-        {13, scan::Enter, "Load music file"},
+        {named(Key::Down), "Note presentation"},
+        {named(Key::End), "Quit"},
+        {named(Key::Home), "Load music file"},
+        {typed('n'), "Error: No note file defined"},
+        {typed(' '), "Note presentation"},
+        {typed('l'), "../"},
+        {typed('a'), "a.MUS"},
+        {named(Key::Enter), "Load music file"},
     };
     listen();
     for (const Step& s : steps) {
-        press(s.ch, s.scan);
+        press(s.key.ch, s.key.scan);
         listen();
     }
-    press('n', 0x31);
+    type("n");
     listen();  // in the presentation's tone
     press(0, scan::Down);
     listen();

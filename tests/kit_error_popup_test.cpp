@@ -118,11 +118,11 @@ TEST_F(ErrorPopupTest, BeepsWhileShown)
 
 TEST_F(ErrorPopupTest, DiscardsWaitingKeysThenTakesOneWholeKeystroke)
 {
-    machine.key('a', keyboard::scanCode(keyboard::Key::A));
+    machine.type("a");
     machine.key(0, scan::Down);  // an extended key: both its halves go
     gotoxy_(13, 26);
     machine.key(0, scan::Up, closeAtUs);
-    machine.key('c', keyboard::scanCode(keyboard::Key::C), closeAtUs + 1000);
+    machine.type("c", closeAtUs + 1000);
     wperror("DOS error");
     EXPECT_EQ(kbhit(), 0) << "nothing is left of the keys before or of the one taken";
     EXPECT_EQ(getch(), 'c');
@@ -156,7 +156,7 @@ TEST_F(ErrorPopupTest, MessageTooLongShowsNothingAndWaitsForNothing)
 {
     auto before = screen();
     gotoxy_(13, 0);
-    machine.key('k', keyboard::scanCode(keyboard::Key::K));
+    machine.type("k");
     wperror(std::string(77, 'm').c_str());
     EXPECT_EQ(werrno, W_STRLONG);
     EXPECT_EQ(screen(), before);

@@ -204,7 +204,7 @@ TEST_F(MenuTest, SelectFunctionRunsUnderTheBarInTheMenuWindow)
     watch.press(0, scan::Down);
     watch.press(13, scan::Enter);
     watch.press(0, scan::Up);
-    watch.press('n', 0);
+    watch.press('n');
     escape();
     run();
     ASSERT_EQ(calls.size(), 2u);

@@ -67,7 +67,8 @@ protected:
     }
     static void touch(const fs::path& path) { std::ofstream(path).put('x'); }
     char* pick() { return wpickfile(5, 5, 20, 45, 0, Attr, Attr, BarAttr, 1, "*.MUS", shadow); }
-    void press(uint8_t ch, uint8_t scanCode = 0) { watch.press(ch, scanCode); }
+    void press(uint8_t ch, uint8_t scanCode) { watch.press(ch, scanCode); }
+    void press(char c) { watch.press(c); }
     void escape() { press(27, scan::Escape); }
     void enter() { press(13, scan::Enter); }
 };

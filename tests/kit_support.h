@@ -50,6 +50,12 @@ public:
         nextKeyUs += 1000;
         key(ch, scanCode, nextKeyUs);
     }
+    // A character as keyboard::typed types it, a millisecond after the step before.
+    void press(char c)
+    {
+        nextKeyUs += 1000;
+        type({&c, 1}, nextKeyUs);
+    }
     // A pointer event a millisecond after the step before, as a key comes.
     void pointer(host::PointerEvent event)
     {

@@ -6,6 +6,7 @@
 #include "platform/keyboard/keys.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
+#include "shell/menu_rows.h"
 #include "shell/notemain.h"
 #include "show/show.h"
 #include "support.h"
@@ -123,7 +124,7 @@ TEST_F(PresentationTest, ColourRunStopsAfterTheToneAKeyArrivesIn)
 {
     add(3, 11, 300);
     add(4, 11, 300);
-    machine.key('x', keyboard::scanCode(keyboard::Key::X), at(150));
+    machine.type("x", at(150));
     processColorPresentation();
     EXPECT_EQ(machine.speakerChanges, (std::vector<Change>{{at(0), divisor(440)}, {at(300), 0}}));
     expectTextScreenAsBefore();
@@ -181,7 +182,7 @@ TEST_F(PresentationTest, AClickStopsEitherRunAsAKeyDoes)
 TEST_F(PresentationTest, EmptyRunTouchesNeitherScreenNorSpeakerNorKeyboard)
 {
     setgraphmode(getgraphmode());
-    machine.key('x', keyboard::scanCode(keyboard::Key::X));
+    machine.type("x");
     do_work(nullptr, 0);
     EXPECT_TRUE(machine.speakerChanges.empty());
     EXPECT_EQ(countOnRow(239, 0, 0), video::GraphWidth);
@@ -194,7 +195,7 @@ TEST_F(PresentationTest, NothingLoadedIsRefusedByBoth)
 {
     for (auto command : {processNotePresentation, processColorPresentation}) {
         machine.speakerChanges.clear();
-        gotoxy_(14, 26);
+        gotoxy_(shell::menuRowScreenRow(1), shell::MenuBarFirstColumn);  // as the menu leaves the cursor
         machine.then([&] {
             EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
             EXPECT_FALSE(video::memory.graphics);

@@ -3,8 +3,10 @@
 // `cmake --build build --target update-screenshots` writes them anew.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,26 @@ TEST(Screenshots, TheCommittedOnesAreWhatTheViewerShows)
                 << "docs/screenshots/" << name << " is stale: cmake --build build --target update-screenshots";
         }
     }
+}
+
+// An update writes the files of the pictures that changed and leaves the
+// others as they are, so that a diff shows only what changed.
+TEST(Screenshots, AnUpdateRewritesOnlyThePicturesThatChanged)
+{
+    ScratchDirectory scratch;
+    const std::string make = "'" SCREENSHOTS_BINARY "' '" SAMPLES_DIR "' pictures >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    fs::copy_file("pictures/menu.png", "pictures/error.png", fs::copy_options::overwrite_existing);  // a change
+    std::ofstream("pictures/square.png") << "not a picture";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const std::string& name : pngsIn("pictures"))
+        fs::last_write_time("pictures/" + name, old);
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const std::string& name : pngsIn("pictures")) {
+        bool rewritten = name == "error.png" || name == "square.png";
+        EXPECT_EQ(fs::last_write_time("pictures/" + name) != old, rewritten) << name;
+    }
+    EXPECT_FALSE(image::readPng("pictures/error.png") == image::readPng("pictures/menu.png"));
 }
 
 }  // namespace

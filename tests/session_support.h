@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "shell/notemain.h"
 #include "support.h"
@@ -30,4 +31,10 @@ protected:
         MachineTest::TearDown();
     }
     void press(uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += 1'000'000); }
+    // Each character as keyboard::typed types it, a second apart.
+    void type(std::string_view text)
+    {
+        for (char c : text)
+            machine.type({&c, 1}, typedAt += 1'000'000);
+    }
 };

@@ -56,13 +56,13 @@ TEST_F(QuitTest, EveryWayOutRestoresTheConsoleAndEndsWithStatusZero)
         std::function<void()> script;
     };
     const Case cases[] = {
-        {"the menu's Quit", [this] { machine.key('q', keyboard::scanCode(keyboard::Key::Q), 1000); }},
+        {"the menu's Quit", [this] { machine.type("q", 1000); }},
         {"Escape in the menu", [this] { machine.key(27, scan::Escape, 1000); }},
         {"the close button in the menu", [this] { machine.then([this] { machine.quit = true; }); }},
         {"a signal during a note presentation",
          [this] {
              loadMusicOf(notes);
-             machine.key('n', keyboard::scanCode(keyboard::Key::N), 1000);
+             machine.type("n", 1000);
              machine.onSpeaker = [this](const host::OfflineHost::SpeakerChange& c) {
                  if (c.divisor == console::timerCount(noteBuffer[2].frequency))
                      machine.quit = true;
@@ -71,7 +71,7 @@ TEST_F(QuitTest, EveryWayOutRestoresTheConsoleAndEndsWithStatusZero)
         {"a signal during a colour presentation",
          [this] {
              loadMusicOf(notes);
-             machine.key('c', keyboard::scanCode(keyboard::Key::C), 1000);
+             machine.type("c", 1000);
              machine.then([this] { machine.quit = true; });
          }},
     };

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
 #include "session_support.h"
+#include "shell/menu_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +21,6 @@ namespace {
 class SessionTest : public ShellSession {
 protected:
     static void write(const fs::path& path, const std::vector<uint8_t>& bytes) { writeFile(path, bytes); }
-    void type(const char* text)
-    {
-        for (; *text; ++text)
-            press(static_cast<uint8_t>(*text), 0);
-    }
     void dropFile(const fs::path& path) { machine.drop(path.string(), typedAt += 1'000'000); }
     void enter() { press(13, scan::Enter); }
     void escape() { press(27, scan::Escape); }
@@ -39,9 +36,15 @@ protected:
     // The menu's bar lies on the item of this row.
     void expectBarOn(int16_t item)
     {
-        for (int16_t i = 0; i < 4; ++i)
-            EXPECT_EQ(attrAt(13 + i, 40), i == item ? 0x71 : 0x1B) << "item " << i;
+        for (int16_t i = 0; i < shell::MenuRowCount; ++i)
+            EXPECT_EQ(attrAt(shell::menuRowScreenRow(i), MenuMiddle), i == item ? 0x71 : 0x1B) << "item " << i;
     }
+    static constexpr int16_t MenuMiddle = (shell::MenuBarFirstColumn + shell::MenuBarLastColumn) / 2;
+    // An error pop-up over the menu stands where the menu leaves the cursor:
+    // from two rows under the bar of the item run, at the bar's first column;
+    // its message is on the row under its top, from the column after its side.
+    static constexpr int16_t popUpTop(int16_t item) { return shell::menuRowScreenRow(item) + 2; }
+    static constexpr int16_t PopUpLeft = shell::MenuBarFirstColumn;
 };
 
 TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
@@ -50,20 +53,29 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     fs::create_directory(dir / "sub");
     write(dir / "sub" / "deep.mus", {4, 1, 0, 100, 0, 4, 2, 0, 100, 0});
 
+    TextScreen beforePopUp{};
+    machine.then([&] { beforePopUp = textScreen(); });
     type("n");
     machine.then([&] {
-        EXPECT_EQ(charAt(16, 26), 0xDA);
-        EXPECT_NE(rowText(16, 26, 24).find("[ Error ]"), std::string::npos);
-        EXPECT_EQ(rowText(17, 27, 21), " No note file defined");
-        EXPECT_EQ(attrAt(17, 28), 0x4E);
+        EXPECT_EQ(charAt(popUpTop(1), PopUpLeft), 0xDA);
+        EXPECT_NE(rowText(popUpTop(1), PopUpLeft, 24).find("[ Error ]"), std::string::npos);
+        EXPECT_EQ(rowText(popUpTop(1) + 1, PopUpLeft + 1, 21), " No note file defined");
+        EXPECT_EQ(attrAt(popUpTop(1) + 1, PopUpLeft + 2), 0x4E);
     });
     anyKey();
     machine.then([&] {
         expectBarOn(1);
-        EXPECT_EQ(attrAt(17, 40), 0x19) << "the pop-up is gone";
+        // The pop-up is gone: the screen is as before it, but for the bar, which N moved.
+        TextScreen now = textScreen();
+        std::vector<int16_t> changedRows;
+        for (int16_t row = 0; row < ScreenRows; ++row)
+            if (!std::equal(&now[row * ScreenColumns], &now[(row + 1) * ScreenColumns],
+                            &beforePopUp[row * ScreenColumns]))
+                changedRows.push_back(row);
+        EXPECT_EQ(changedRows, (std::vector<int16_t>{shell::menuRowScreenRow(0), shell::menuRowScreenRow(1)}));
     });
     type("c");
-    machine.then([&] { EXPECT_EQ(rowText(18, 27, 21), " No note file defined"); });
+    machine.then([&] { EXPECT_EQ(rowText(popUpTop(2) + 1, PopUpLeft + 1, 21), " No note file defined"); });
     anyKey();
     type("l");
     machine.then([&] { EXPECT_EQ(charAt(5, 5), 218) << "the pick list is open"; });
@@ -91,8 +103,8 @@ TEST_F(SessionTest, RefuseLoadFromSubdirectoryAndQuit)
     escape();
     mainMenu();
     EXPECT_EQ(werrno, W_ESCPRESS);
-    EXPECT_EQ(attrAt(14, 40), 0x07) << "the menu window and its shadow are gone";
-    EXPECT_EQ(charAt(14, 40), 176);
+    EXPECT_EQ(attrAt(shell::menuRowScreenRow(1), MenuMiddle), 0x07) << "the menu window and its shadow are gone";
+    EXPECT_EQ(charAt(shell::menuRowScreenRow(1), MenuMiddle), 176);
     EXPECT_EQ(attrAt(3, 26), 0x5C) << "the title window stays";
     EXPECT_EXIT(processQuit(), ::testing::ExitedWithCode(0), "");
 }
@@ -109,10 +121,10 @@ TEST_F(SessionTest, FileThatCannotLoadUnloadsTheMusicSilently)
     machine.then([&] {
         EXPECT_EQ(noteBuffer, nullptr);
         EXPECT_EQ(noteRecBuf, nullptr);
-        EXPECT_NE(attrAt(15, 26), 0x4F) << "no pop-up";
+        EXPECT_NE(attrAt(popUpTop(0), PopUpLeft), 0x4F) << "no pop-up";
     });
     type("n");
-    machine.then([&] { EXPECT_EQ(rowText(17, 28, 20), "No note file defined"); });
+    machine.then([&] { EXPECT_EQ(rowText(popUpTop(1) + 1, PopUpLeft + 2, 20), "No note file defined"); });
     anyKey();
     escape();
     mainMenu();
@@ -153,14 +165,16 @@ TEST_F(SessionTest, EscapeAndEmptyDirectoryKeepTheMusic)
     escape();
     machine.then([&] {
         ASSERT_NE(noteBuffer, nullptr);
-        EXPECT_NE(attrAt(15, 26), 0x4F) << "Escape shows no pop-up";
+        EXPECT_NE(attrAt(popUpTop(0), PopUpLeft), 0x4F) << "Escape shows no pop-up";
         fs::remove(dir / "a.MUS");
     });
     type("l");
     machine.then([&] {
-        EXPECT_EQ(rowText(16, 27, 26), " No files matched filespec");
-        EXPECT_EQ(attrAt(15, 26), 0x4F);
-        EXPECT_EQ(attrAt(17, 54), 0x4F);
+        const std::string message = "No files matched filespec";
+        EXPECT_EQ(rowText(popUpTop(0) + 1, PopUpLeft + 1, 26), " " + message);
+        EXPECT_EQ(attrAt(popUpTop(0), PopUpLeft), 0x4F);
+        // The bottom right corner: the frame holds the message with a space either side.
+        EXPECT_EQ(attrAt(popUpTop(0) + 2, PopUpLeft + int16_t(message.size()) + 3), 0x4F);
     });
     type("q");  // closes the pop-up; the menu never sees it
     machine.then([&] {
@@ -181,8 +195,9 @@ TEST_F(SessionTest, DirectoryGoneBeforeItIsEnteredShowsDosError)
     type("s");
     enter();
     machine.then([&] {
-        EXPECT_EQ(rowText(16, 27, 10), " DOS error") << "placed by the menu's cursor, as after the pick list";
-        EXPECT_EQ(attrAt(15, 26), 0x4F);
+        EXPECT_EQ(rowText(popUpTop(0) + 1, PopUpLeft + 1, 10), " DOS error")
+            << "placed by the menu's cursor, as after the pick list";
+        EXPECT_EQ(attrAt(popUpTop(0), PopUpLeft), 0x4F);
         EXPECT_EQ(fs::current_path(), dir);
     });
     anyKey();

@@ -1,7 +1,8 @@
 // The README's screenshots: the viewer walked through on the headless host
 // with the sample pieces, and the screens a user sees written as PNG files,
 // exactly as the composer makes them (the text screen 720x400, graphics
-// 640x480).
+// 640x480). A picture whose file already holds its pixels is left as it is,
+// so that an update changes only the files of the pictures that changed.
 //
 //   screenshots SAMPLES_DIR OUT_DIR
 #include <cstdio>
@@ -31,6 +32,18 @@ constexpr int Tone = 120;
     std::exit(1);
 }
 
+// Whether the file at `path` holds the picture's pixels already.
+bool holds(const fs::path& path, const image::Picture& picture)
+{
+    if (!fs::exists(path))
+        return false;
+    try {
+        return image::readPng(path.string()) == picture;
+    } catch (const image::PngError&) {
+        return false;  // not a picture: written anew
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,11 +66,15 @@ int main(int argc, char** argv)
     fs::create_directories(argv[2]);
     for (const tour::Shot& shot : shots) {
         fs::path path = fs::path(argv[2]) / (shot.name + ".png");
+        image::Picture picture = tour::composed(*shot.memory);
+        if (holds(path, picture))
+            continue;
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (!out)
             fail("cannot write " + path.string());
+        std::printf("screenshots: %s\n", path.c_str());
         try {
-            image::writePng(out, tour::composed(*shot.memory));
+            image::writePng(out, picture);
         } catch (const image::PngError& e) {
             fail("cannot write " + path.string() + ": " + e.what());
         }

@@ -73,19 +73,20 @@ std::vector<Shot> take(host::HeadlessHost& machine, const Walk& walk)
     };
     int64_t typedAt = 0;
     auto press = [&](uint8_t ch, uint8_t scan) { machine.key(ch, scan, typedAt += KeySpacingUs); };
+    auto type = [&](char c) { machine.type({&c, 1}, typedAt += KeySpacingUs); };
 
     music::resetLastfreq();
     releaseMusic();
     setupScreen();
     typedAt = machine.clockUs;
     thenShoot("menu");
-    press('n', keyboard::scanCode(keyboard::Key::N));  // nothing loaded yet
+    type('n');  // nothing loaded yet
     thenShoot("error");
     press(' ', scan::Space);
-    press('l', keyboard::scanCode(keyboard::Key::L));
+    type('l');
     thenShoot("picklist");
     for (char c : walk.pick)
-        press(uint8_t(c), 0);
+        type(c);
     press(13, scan::Enter);
     press(27, scan::Escape);
     mainMenu();

@@ -8,7 +8,8 @@ set(WEB_PAGE ${CMAKE_SOURCE_DIR}/web/page.js)
 # Asyncify lets the program's blocking waits yield to the browser; its stack
 # must hold the program's frames at its deepest wait.
 add_executable(klangoscope src/programs/browser.cpp)
-target_link_libraries(klangoscope PRIVATE layer_app layer_platform_host_web)
+program_targets(browser BROWSER_TARGETS)
+target_link_libraries(klangoscope PRIVATE ${BROWSER_TARGETS})
 target_link_options(klangoscope PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME -sMODULARIZE -sEXPORT_NAME=Klangoscope -sENVIRONMENT=web

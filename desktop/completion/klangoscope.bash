@@ -1,24 +1,21 @@
 # shellcheck shell=bash
-# Completion for klangoscope: its options, the staff modes, the terminal's
-# ways of drawing graphics, note files
-# (.MUS in any case, as the pick list matches them) and directories.
+# Completion for klangoscope: its options, the values each offers, note files
+# (.MUS in any case, as the pick list matches them) and directories. The build
+# puts the options klangoscope --help lists in front of this (the
+# _klangoscope_table_ functions), so the hosts' options come from the table
+# of hosts.
 _klangoscope() {
     # shellcheck disable=SC2034  # _init_completion sets all four; words and cword go unused here
     local cur prev words cword split
     _init_completion -s || return
-    case $prev in
-    --staff)
-        mapfile -t COMPREPLY < <(compgen -W 'original pitch' -- "$cur")
+    local values=''
+    if _klangoscope_table_values "$prev"; then
+        mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
         return
-        ;;
-    --terminal-graphics)
-        mapfile -t COMPREPLY < <(compgen -W 'sixel kitty iterm symbols' -- "$cur")
-        return
-        ;;
-    esac
+    fi
     $split && return
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f --fullscreen --staff= -t --terminal --terminal-graphics= -h --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$(_klangoscope_table_options)" -- "$cur")
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return
     fi

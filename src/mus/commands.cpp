@@ -449,8 +449,8 @@ const std::vector<Command>& commands()
     static const std::vector<Command> all = {
         {"dump",
          {"FILE.MUS [--json]"},
-         "one line per record: index, octave, note, staccato, length, frequency, time, end_delay and pitch; then "
-         "the count and the playing time",
+         "one line per record: index, octave, note, staccato, length, frequency, time (how long the tone is held), "
+         "end_delay and pitch; then the count and the playing time",
          {.json = true},
          NoteFiles,
          "",

@@ -10,6 +10,8 @@ namespace mus {
 
 // One line per record (index, octave, note, staccato, length, then frequency,
 // time, end_delay and the pitch's name), then the count and the playing time.
+// The columns keep the record's names: `time` is how long the tone is held,
+// not when it starts.
 std::string dumpText(const formats::LoadedPiece& loaded, int64_t playingUs);
 
 // The same as JSON, with the bytes past the last record, so it can rebuild the

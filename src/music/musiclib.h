@@ -17,10 +17,13 @@ struct NOTEREC {
 static_assert(sizeof(NOTEREC) == 5);
 
 // One tone, played as mbeep(frequency, time) followed by delay(end_delay).
+// A rest's frequency, 0, is too low to sound, so mbeep leaves the speaker as it
+// was: a single rest lets the tone before it ring on, and only a second rest in
+// a row (mbeep's silence between two equal frequencies) silences it.
 struct SOUNDREC {
     uint16_t frequency;  // hertz, 0 for a rest
-    uint16_t time;       // milliseconds held by mbeep
-    uint16_t end_delay;  // milliseconds waited after it
+    uint16_t time;       // not a moment: how long mbeep holds the tone, in milliseconds
+    uint16_t end_delay;  // milliseconds waited after it, the speaker left as it is
 };
 
 inline constexpr int8_t RestNote = 13;
@@ -35,6 +38,8 @@ inline constexpr int16_t ConcertAStep = 47;
 uint16_t get_note_freq(int16_t note, int16_t octave);
 
 // The duration rule: q = staccato / 10, time = (1 - q) * length, end_delay = q * length.
+// The division is an integer one: staccato 0 to 9 gives q = 0 (the whole length
+// held), 10 to 19 gives q = 1 (all of it waited, the tone ringing on), and so on.
 void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
 
 // The tone the loader makes of a record: its frequency and the duration rule.

@@ -7,9 +7,11 @@
 #include "formats/options.h"
 #include "music/musiclib.h"
 
-// The console as it was found at start-up.
-extern int16_t oldCursorX;  // row
-extern int16_t oldCursorY;  // column
+// The console as it was found at start-up. The cursor's place is kept in
+// readcur's order, whatever the letters say: oldCursorX holds the row and
+// oldCursorY the column.
+extern int16_t oldCursorX;
+extern int16_t oldCursorY;
 extern int16_t oldCursorStart;
 extern int16_t oldCursorEnd;
 extern int16_t oldVideoMode;

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string_view>
 
 #include "command.h"
 #include "formats/smf.h"
+#include "mus/commands.h"
 #include "music/musiclib.h"
 #include "platform/console/console.h"
 #include "platform/speaker/timer_counter.h"
@@ -318,14 +320,24 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         for (const std::string& text : c.hasNot)
             EXPECT_EQ(run.out.find(text), std::string::npos) << c.args[0] << " has " << text;
     }
-    // The general help names every command's usage and points to the commands' own.
+    // Every command of the table tells its own usage, and the general help
+    // names each of its usages and points to the commands' own.
     std::string general = runMus({"--help"}).out;
-    for (const char* usage : {"mus dump FILE.MUS [--json]\n", "mus import --list FILE\n", "mus play FILE.MUS\n"})
-        EXPECT_NE(general.find(usage), std::string::npos) << usage;
+    std::string names;
+    for (const mus::Command& command : mus::commands()) {
+        Outcome own = runMus({command.name, "--help"});
+        EXPECT_EQ(own.status, 0) << command.name;
+        EXPECT_EQ(own.out.rfind(std::string("Usage: mus ") + command.name + " " + command.usages[0] + "\n", 0), 0u)
+            << own.out;
+        for (const char* usage : command.usages)
+            EXPECT_NE(general.find(std::string("mus ") + command.name + " " + usage + "\n"), std::string::npos)
+                << usage;
+        bool last = &command == &mus::commands().back();
+        names += (names.empty() ? "" : last ? " or " : ", ") + std::string(command.name);
+    }
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
-    EXPECT_EQ(runMus({}).err,
-              "mus: a command is needed: dump, build, wav, midi, import, png or play (mus --help tells more)\n");
+    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)
@@ -378,15 +390,20 @@ TEST(MusCommand, FilesOfAnotherFormatAreRefusedWhereANoteFileIsExpected)
         {"dump.json", "{\"records\": [{\"octave\": 3}]}\n", "JSON (mus build converts a dump)"},
         {"passwd", "root:x:0:0:root:/root:/bin/bash\n", "text (mus build converts the notation)"},
     };
+    // Every command whose input is a note file, with its output where it needs one.
+    std::vector<std::vector<std::string>> readers;
+    for (const mus::Command& command : mus::commands())
+        if (std::string_view(command.usages[0]).starts_with("FILE.MUS")) {
+            readers.push_back({command.name, ""});
+            if (command.takes.output)
+                readers.back().insert(readers.back().end(), {"-o", "out"});
+        }
+    ASSERT_FALSE(readers.empty());
     for (const Case& c : cases) {
         writeText(c.name, c.bytes);
         const auto before = entries();
-        for (const std::vector<std::string>& args :
-             std::vector<std::vector<std::string>>{{"dump", c.name},
-                                                   {"wav", c.name, "-o", "out.wav"},
-                                                   {"midi", c.name, "-o", "out.mid"},
-                                                   {"png", c.name, "-o", "pages"},
-                                                   {"play", c.name}}) {
+        for (std::vector<std::string> args : readers) {
+            args[1] = c.name;
             Outcome run = runMus(args, "SDL_AUDIODRIVER=dummy");
             EXPECT_EQ(run.status, 1) << args[0] << " " << c.name;
             EXPECT_EQ(run.err, "mus: " + c.name + ": not a note file: " + c.format + "\n") << args[0];

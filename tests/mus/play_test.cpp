@@ -62,8 +62,10 @@ TEST(Play, ProgressLineNamesTheRecordTheTimeAndTheNote)
 // The device's clock is tied to the machine's at the first tone, the file's
 // at its start: edges land on the same timer tick in both, each within one
 // tick of its exact place, so a sample differs by at most what a step of
-// the speaker's full swing changes in a tick.
-TEST(Play, TheDeviceHearsWhatWavRenders)
+// the speaker's full swing changes in a tick. Real time: SDL's disk driver
+// paces itself by sleeping a buffer's length, so on a busy machine it runs
+// slower than the clock lock follows (3 %), and the lock anchors anew.
+TEST(PlayInRealTime, TheDeviceHearsWhatWavRenders)
 {
     ScratchDirectory scratch;
     writeText("tune.txt", "A4=400 A5=400 r=0 r=200 A4=400 A4=300' E2=200");
@@ -74,7 +76,7 @@ TEST(Play, TheDeviceHearsWhatWavRenders)
     EXPECT_EQ(play.out, "");  // not a terminal: no progress line
 
     std::vector<float> heard = captured("capture.raw"), rendered = wavSamples("tune.wav");
-    ASSERT_GT(heard.size(), rendered.size());
+    ASSERT_GT(heard.size(), rendered.size()) << "the device ran behind the wall clock";
     const double tolerance = 2.0 * speaker::StepRenderer::Amplitude * speaker::SampleRateHz / speaker::TimerHz;
     size_t best = 0;
     double bestWorst = 1e9;
@@ -202,7 +204,8 @@ Stopped playAndInterrupt(bool terminal)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output, seconds};
 }
 
-TEST(Play, CtrlCStopsTheToneAtOnceWithStatus130)
+// Real time: the end is timed from the signal.
+TEST(PlayInRealTime, CtrlCStopsTheToneAtOnceWithStatus130)
 {
     ScratchDirectory scratch;
     writeText("long.txt", "A4=5000 B4=5000");

@@ -85,7 +85,8 @@ done
 # The completions, as bash runs them for the line typed so far (each case:
 # the line, then what is offered, sorted as bash shows it in the C locale), in
 # a directory of a note file in each case, a text file, a MIDI file and a
-# folder. The commands are those of mus's table, as the build listed them.
+# folder. The commands are those of mus's table, as the build listed them;
+# the viewer's options those of its --help, its hosts' among them.
 mkdir "$work/here" "$work/here/folder"
 touch "$work/here/TUNE.MUS" "$work/here/low.mus" "$work/here/notes.txt" "$work/here/song.mid"
 cases=(
@@ -93,6 +94,10 @@ cases=(
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
     "klangoscope |TUNE.MUS folder low.mus"
+    "klangoscope --t|--terminal --terminal-graphics="
+    "klangoscope --terminal-graphics=|iterm kitty sixel symbols"
+    "klangoscope -t --terminal-graphics s|sixel symbols"
+    "klangoscope --terminal-graphics=sixel |TUNE.MUS folder low.mus"
     "mus |$({ printf '%s\n' --help --version && cat "$build/completion/mus.commands"; } | LC_ALL=C sort | paste -sd ' ')"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"

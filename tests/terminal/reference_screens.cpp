@@ -20,6 +20,7 @@
 #include "platform/cp437/cp437.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/keyboard/keys.h"
+#include "platform/keyboard/typed.h"
 #include "platform/video/video.h"
 #include "shell/notemain.h"
 
@@ -67,13 +68,7 @@ std::optional<keyboard::Keystroke> keystrokeOf(const std::string& name)
         return keyboard::namedKeystroke(named->second, {});
     if (name.size() != 1 || name[0] < ' ' || name[0] > '~')
         return std::nullopt;
-    char c = name[0];
-    uint8_t scan = 0;
-    if (c >= 'a' && c <= 'z')
-        scan = keyboard::scanCode(Key(int(Key::A) + (c - 'a')));
-    else if (c >= 'A' && c <= 'Z')
-        scan = keyboard::scanCode(Key(int(Key::A) + (c - 'A')));
-    return keyboard::Keystroke{uint8_t(c), scan};
+    return keyboard::typed(name[0]);
 }
 
 }  // namespace

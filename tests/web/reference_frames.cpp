@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     setupScreen();
     int64_t at = machine.clockUs;
     auto press = [&](uint8_t ch, uint8_t scan, int64_t afterUs = 1'000'000) { machine.key(ch, scan, at += afterUs); };
+    auto type = [&](const char* character, int64_t afterUs = 1'000'000) { machine.type(character, at += afterUs); };
 
     std::string shown = "staff";
     int tones = 0;
@@ -111,12 +112,12 @@ int main(int argc, char** argv)
             tones = 0;
         }
     };
-    press('l', keyboard::scanCode(keyboard::Key::L));
-    press('p', keyboard::scanCode(keyboard::Key::P));
+    type("l");
+    type("p");
     press(13, scan::Enter);
-    press('n', keyboard::scanCode(keyboard::Key::N));
+    type("n");
     constexpr int64_t LongerThanTheProbeUs = 120'000'000;
-    press('c', keyboard::scanCode(keyboard::Key::C), LongerThanTheProbeUs);
+    type("c", LongerThanTheProbeUs);
     press(27, scan::Escape, 500'000);  // the colour presentation stops after its tone
     press(27, scan::Escape);
     mainMenu();

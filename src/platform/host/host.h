@@ -1,6 +1,9 @@
 // The one seam between the emulated PC and the outside world. The platform layers
-// know the host only through this interface; the real host is SDL2, the test host
-// is headless with a virtual clock.
+// know the host only through this interface. The hosts behind it: the SDL2
+// window and the terminal (the desktop program's), the browser page, the
+// offline machine (mus's, with no display and no input), the sound host (mus
+// play's audio device alone) and the headless test host (a display and
+// scripted input on the offline machine's virtual clock).
 #pragma once
 #include <cstdint>
 #include <string>

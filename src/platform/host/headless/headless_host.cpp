@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/keyboard/typed.h"
+
 namespace host {
 
 void HeadlessHost::key(uint8_t ch, uint8_t scan, int64_t atUs) { script.push_back({atUs, {ch, scan}, {}, {}, {}}); }
@@ -12,10 +14,17 @@ void HeadlessHost::drop(std::string path, int64_t atUs) { script.push_back({atUs
 
 void HeadlessHost::point(PointerEvent event, int64_t atUs) { script.push_back({atUs, {}, {}, {}, event}); }
 
+// A character no keystroke types is a mistake in the test, told at once.
 void HeadlessHost::type(std::string_view text, int64_t atUs)
 {
-    for (char c : text)
-        key(static_cast<uint8_t>(c), 0, atUs);
+    for (char c : text) {
+        auto stroke = keyboard::typed(static_cast<unsigned char>(c));
+        if (!stroke) {
+            std::fprintf(stderr, "headless host: no keystroke types character %d\n", c);
+            std::abort();
+        }
+        key(stroke->ch, stroke->scan, atUs);
+    }
 }
 
 void HeadlessHost::then(std::function<void()> action) { script.push_back({0, {}, std::move(action), {}, {}}); }

@@ -1,5 +1,6 @@
 // The test host: the offline machine's virtual clock and speaker record, plus a
-// display that may or may not be there and keystrokes scripted at machine times.
+// display that may or may not be there and input: keystrokes, pointer events,
+// dropped files and a quit, scripted at machine times.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -37,7 +38,7 @@ public:
 
     // Scripting helpers: keys arrive at the given time, or at once when it is omitted.
     void key(uint8_t ch, uint8_t scan, int64_t atUs = 0);
-    void type(std::string_view text, int64_t atUs = 0);  // plain characters
+    void type(std::string_view text, int64_t atUs = 0);  // ASCII characters, as keyboard::typed types them
     void then(std::function<void()> action);
     void drop(std::string path, int64_t atUs = 0);
     void point(PointerEvent event, int64_t atUs = 0);

@@ -1,5 +1,6 @@
 // A machine with no one at it: a virtual clock that jumps instead of sleeping,
-// no display and no keys, and every speaker change recorded. The mus tool plays
+// no display and no input at all (no keys, pointer, drops or quit), and every
+// speaker change recorded. The mus tool plays
 // pieces on it to time and render them; the test host builds on it.
 #pragma once
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/keyboard/keys.h"
+#include "platform/keyboard/typed.h"
 
 namespace host::sdl {
 
@@ -99,7 +100,7 @@ void Keyboard::keyDown(const SDL_KeyboardEvent& event)
 {
     const SDL_Keysym& key = event.keysym;
     keyboard::Modifiers mods = modifiersOf(key.mod);
-    textScan = 0;
+    textKey = Key::None;
     if (auto named = keyboard::namedKeystroke(namedOf(key.sym), mods)) {
         keys.push_back(*named);
         return;
@@ -110,11 +111,12 @@ void Keyboard::keyDown(const SDL_KeyboardEvent& event)
         keys.push_back(*control);
         return;
     }
-    textScan = keyboard::scanCode(place);
+    textKey = place;
 }
 
 // Each character of the text that code page 437 has becomes a keystroke; the
-// scan code is the key's when the text is that one key's single character.
+// key is the one pressed when the text is that key's single character, else
+// the one a US layout types it with, as for a host that sees no keys.
 void Keyboard::textInput(const SDL_TextInputEvent& event)
 {
     std::string_view text = event.text;
@@ -122,11 +124,10 @@ void Keyboard::textInput(const SDL_TextInputEvent& event)
     cp437::nextUtf8(text, first);
     bool single = first == text.size();
     for (size_t i = 0; i < text.size();) {
-        int code = cp437::fromUnicode(cp437::nextUtf8(text, i));
-        if (code >= 32)
-            keys.push_back({uint8_t(code), single ? textScan : uint8_t(0)});
+        if (auto stroke = keyboard::typed(cp437::nextUtf8(text, i), single ? textKey : Key::None))
+            keys.push_back(*stroke);
     }
-    textScan = 0;
+    textKey = Key::None;
 }
 
 bool Keyboard::take(Keystroke& key)

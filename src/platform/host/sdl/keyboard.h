@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/host/host.h"
+#include "platform/keyboard/keys.h"
 
 namespace host::sdl {
 
@@ -21,7 +22,7 @@ public:
 
 private:
     std::deque<Keystroke> keys;
-    uint8_t textScan = 0;  // scan code of the key whose text is expected next
+    keyboard::Key textKey = keyboard::Key::None;  // the key whose text is expected next
 };
 
 }  // namespace host::sdl

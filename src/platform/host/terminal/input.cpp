@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/cp437/cp437.h"
+#include "platform/keyboard/typed.h"
 #include "platform/keyboard/us_layout.h"
 
 namespace host::terminal {
@@ -551,8 +552,7 @@ void InputParser::keypad(char ch, Key key, Modifiers mods)
 }
 
 // A character as the other hosts type it: with Ctrl a letter's control
-// character, with Alt nothing, otherwise its code page 437 code (none for a
-// character it lacks) and the scan code of its key. Pasted text types its
+// character, with Alt nothing, otherwise the keystroke that types it. Pasted text types its
 // characters alone, kept whole for the host until the paste ends.
 void InputParser::typed(char32_t c, Modifiers mods)
 {
@@ -571,9 +571,8 @@ void InputParser::typed(char32_t c, Modifiers mods)
                 pushKey(*stroke);
         return;
     }
-    int code = cp437::fromUnicode(c);
-    if (code >= 32)
-        pushKey({uint8_t(code), keyboard::scanCode(key)});
+    if (auto stroke = keyboard::typed(c))
+        pushKey(*stroke);
 }
 
 void InputParser::pushKey(keyboard::Keystroke key)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/cp437/cp437.h"
+#include "platform/keyboard/typed.h"
 
 namespace host::web {
 
@@ -77,10 +78,7 @@ std::optional<keyboard::Keystroke> keystrokeOf(std::string_view code, std::strin
     char32_t character = cp437::nextUtf8(key, end);
     if (key.empty() || end != key.size())
         return std::nullopt;  // a name such as "Shift" or "Dead"
-    int cp = cp437::fromUnicode(character);
-    if (cp < 32)
-        return std::nullopt;
-    return keyboard::Keystroke{uint8_t(cp), keyboard::scanCode(place)};
+    return keyboard::typed(character, place);
 }
 
 }  // namespace host::web
