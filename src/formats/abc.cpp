@@ -210,7 +210,7 @@ std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
     std::vector<std::vector<smf::Event>> tracks;
     size_t notes = 0;
     for (const abc::Voice& voice : read.voices) {
-        abc::Played played = abc::play(voice.written, MostNotes, notes);
+        abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
         if (tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
         texts.push_back(read.voices.size() == 1 ? read.title : voice.name.empty() ? "V:" + voice.id : voice.name);

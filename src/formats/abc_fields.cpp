@@ -344,6 +344,37 @@ std::optional<uint32_t> parseTempo(std::string_view value, double unitLength)
     return uint32_t(std::lround(us));
 }
 
+std::string parsePartOrder(std::string_view value)
+{
+    std::vector<std::string> open{""};  // the groups begun and not yet closed
+    const char* at = value.data();
+    const char* end = at + value.size();
+    auto repeat = [&](std::string group) {
+        int64_t times = at != end && isDigit(*at) ? number(at, end) : 1;
+        std::string& into = open.back();
+        for (int64_t i = 0; i < times; ++i) {
+            if (into.size() + group.size() > MostParts)
+                fault(value.data(), "a part order of more than " + std::to_string(MostParts) + " parts");
+            into += group;
+        }
+    };
+    while (at != end) {
+        char c = *at++;
+        if (c >= 'A' && c <= 'Z') {
+            repeat(std::string(1, c));
+        } else if (c == '(') {
+            open.emplace_back();
+        } else if (c == ')' && open.size() > 1) {
+            std::string group = std::move(open.back());
+            open.pop_back();
+            repeat(std::move(group));
+        } else if (c != '.' && !isSpace(c)) {
+            return "";
+        }
+    }
+    return open.size() == 1 ? open.front() : "";
+}
+
 int letterIndex(char letter)
 {
     switch (letter) {

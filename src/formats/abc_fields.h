@@ -52,6 +52,12 @@ double defaultUnitLength(const Meter& meter);
 // counts quarter notes, as abc2midi reads it. Nothing for a tempo in words only.
 std::optional<uint32_t> parseTempo(std::string_view value, double unitLength);
 
+// The order a header's P: plays the parts in, written out: "(AB)2C" is
+// "ABABC"; empty for a value that is no order (a part named in words). A
+// Fault past MostParts.
+inline constexpr size_t MostParts = 1024;
+std::string parsePartOrder(std::string_view value);
+
 // The alteration, in semitones, that the key gives each letter, C to B.
 using KeySignature = std::array<int8_t, 7>;
 

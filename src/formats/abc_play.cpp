@@ -21,7 +21,7 @@ std::vector<int> passesOf(const std::vector<Written>& voice)
     std::vector<int> passes(voice.size(), PlainPasses);
     size_t from = 0;
     for (size_t i = 0; i <= voice.size(); ++i) {
-        if (i < voice.size() && voice[i].kind != Kind::RepeatStart)
+        if (i < voice.size() && voice[i].kind != Kind::RepeatStart && voice[i].kind != Kind::Part)
             continue;
         int most = PlainPasses;
         for (size_t j = from; j < i; ++j)
@@ -147,14 +147,16 @@ private:
 
 }  // namespace
 
-Played play(const std::vector<Written>& voice, size_t mostNotes, size_t& notesSoFar)
+namespace {
+
+// The written things from begin to end as played: each section again at its
+// `:|` until its passes are done, the endings of other passes skipped.
+void unfold(const std::vector<Written>& voice, const std::vector<int>& passes, size_t begin, size_t end, Player& player)
 {
-    std::vector<int> passes = passesOf(voice);
-    Player player(mostNotes, notesSoFar, voice.size());
-    size_t sectionStart = 0;
+    size_t sectionStart = begin;
     int pass = 1, endingPass = 1;  // the pass an ending is tested against: just after a section, its last
     bool skipping = false;
-    for (size_t i = 0; i < voice.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const Written& w = voice[i];
         switch (w.kind) {
         case Kind::RepeatStart:
@@ -179,11 +181,37 @@ Played play(const std::vector<Written>& voice, size_t mostNotes, size_t& notesSo
                 endingPass = pass;
             skipping = !(w.value >> endingPass & 1);
             break;
+        case Kind::Part: break;
         default:
             if (!skipping)
                 player.take(w);
         }
     }
+}
+
+}  // namespace
+
+Played play(const std::vector<Written>& voice, std::string_view partOrder, size_t mostNotes, size_t& notesSoFar)
+{
+    std::vector<int> passes = passesOf(voice);
+    Player player(mostNotes, notesSoFar, voice.size());
+    if (partOrder.empty()) {
+        unfold(voice, passes, 0, voice.size(), player);
+        return player.result();
+    }
+    // What stands before the first part, then the parts in the order asked
+    // for, each from its first P: to the next.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < voice.size(); ++i)
+        if (voice[i].kind == Kind::Part)
+            starts.push_back(i);
+    unfold(voice, passes, 0, starts.empty() ? voice.size() : starts.front(), player);
+    for (char part : partOrder)
+        for (size_t k = 0; k < starts.size(); ++k)
+            if (voice[starts[k]].value == uint32_t(part)) {
+                unfold(voice, passes, starts[k] + 1, k + 1 < starts.size() ? starts[k + 1] : voice.size(), player);
+                break;
+            }
     return player.result();
 }
 

@@ -210,6 +210,16 @@ private:
 
     bool inBody() const { return !fromFile && !inHeader; }
 
+    char part = 0;  // the body's part so far: every voice starts its music there
+
+    void markPart(VoiceState& v)
+    {
+        Written w;
+        w.kind = Kind::Part;
+        w.value = uint32_t(part);
+        push(v, w);
+    }
+
     VoiceState& voice()
     {
         if (!haveCurrent) {
@@ -231,6 +241,8 @@ private:
         v.transpose = transpose;
         v.octaves = octaves;
         v.voice.channel = channel;
+        if (part)
+            markPart(v);
         voices.push_back(std::move(v));
         return voices.size() - 1;
     }
@@ -307,6 +319,15 @@ private:
             break;
         }
         case 'V': voiceField(bare); break;
+        case 'P':
+            if (inHeader) {
+                tune.partOrder = parsePartOrder(bare);
+            } else if (!bare.empty() && bare[0] >= 'A' && bare[0] <= 'Z') {
+                part = bare[0];
+                for (VoiceState& v : voices)
+                    markPart(v);
+            }
+            break;
         default: break;  // read and ignored: titles of parts, lyrics, notes, directives
         }
     }

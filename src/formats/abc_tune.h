@@ -21,6 +21,7 @@ struct Voice {
 struct Tune {
     std::string title;          // the first T:
     uint32_t usPerQuarter = 0;  // the header's tempo; 0: none given
+    std::string partOrder;      // the header's P: written out; empty: the parts as they stand
     std::vector<Voice> voices;  // in the order they first appear
 };
 

@@ -118,6 +118,8 @@ TEST(Abc, EachRuleStrikesTheKeysItShould)
          "0:60 2000:60 4000:62 6000:62 8000:64 10000:64 12000:65"},
         {"endings of several passes", "L:1\nK:C", "|: C |1,2 D :|3 E |]",
          "0:60 2000:62 4000:60 6000:62 8000:60 10000:64"},
+        {"parts in the order of the header's P:", "L:1\nP:(AB)2C\nK:C", "z |\nP:A\nC |\nP:B\nD |\nP:C\nE |]",
+         "2000:60 4000:62 6000:60 8000:62 10000:64"},
         {"inline fields", "L:1/4\nK:C", "C [K:G] F [L:1/8] C [M:2/4] D [Q:1/4=60] E F",
          "0:60 500:66 1000:60 1250:62 1500:64 2000:66"},
         {"decorations, slurs, annotations and lyrics ignored", "L:1/4\nK:C",
