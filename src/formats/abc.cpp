@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 
 #include "formats/abc_fields.h"
 #include "formats/abc_tune.h"
@@ -174,21 +175,34 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
 
 }  // namespace
 
-std::vector<AbcTune> abcTunes(std::string_view text)
+void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTune&)>& each)
 {
-    std::vector<AbcTune> tunes;
-    bool inTune = false, titled = false;
+    AbcTune tune;
+    bool have = false, inTune = false, titled = false, going = true;
     forEachLine(text, [&](std::string_view line, int number) {
         if (isReference(line)) {
-            tunes.push_back({referenceNumber(line), "", number});
-            inTune = true;
+            if (have && !(going = each(tune)))
+                return false;
+            tune = {referenceNumber(line), "", number};
+            have = inTune = true;
             titled = false;
         } else if (isBlank(line)) {
             inTune = false;
         } else if (inTune && !titled && line.size() >= 2 && line[0] == 'T' && line[1] == ':') {
-            tunes.back().title = std::string(abc::fieldValue(line));
+            tune.title = std::string(abc::fieldValue(line));
             titled = true;
         }
+        return true;
+    });
+    if (have && going)
+        each(tune);
+}
+
+std::vector<AbcTune> abcTunes(std::string_view text)
+{
+    std::vector<AbcTune> tunes;
+    forEachAbcTune(text, [&](const AbcTune& t) {
+        tunes.push_back(t);
         return true;
     });
     return tunes;

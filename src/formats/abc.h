@@ -1,6 +1,7 @@
 // ABC tunes (the 2.1 standard) as standard MIDI files, one track a voice, so
 // that the MIDI import and its melody choice take them as they take MIDI.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ struct AbcTune {
 // The tunes of a text, in the order they stand; a tune starts at each line
 // that is an X: field.
 std::vector<AbcTune> abcTunes(std::string_view text);
+
+// The same, a tune at a time, until `each` says false: for what looks for
+// one tune or lists them, without holding them all.
+void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTune&)>& each);
 
 // The tune whose X: is `tune` (the first of that number, as abc2midi takes
 // it; 0: the first tune) as a format 1 MIDI file: a track for each voice

@@ -258,10 +258,13 @@ private:
         }
     }
 
+    // Notes count against the cap, and so do rests and bars, four of them
+    // a note, so that a text of nothing else is bounded too.
     void push(VoiceState& v, const Written& w)
     {
-        if ((w.kind == Kind::Note || w.kind == Kind::Grace) && ++written > mostNotes)
-            throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes");
+        written += w.kind == Kind::Note || w.kind == Kind::Grace ? 4 : 1;
+        if (written > 4 * mostNotes)
+            throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes (or rests and bars)");
         v.voice.written.push_back(w);
     }
 

@@ -29,7 +29,7 @@ struct Tune {
 // of the file's header (the text before its first tune) that abc2midi reads
 // for every tune: %%MIDI ratio, gracedivider, transpose and channel. Throws
 // Fault at the place of a fault in the text, and Failure when more than
-// mostNotes notes are written.
+// mostNotes notes are written (a rest or a bar counting a quarter of one).
 Tune readTune(std::string_view fileHeader, std::string_view text, bool keepGrace, size_t mostNotes);
 
 // Whether a line is a field: a field's letter and ':'.

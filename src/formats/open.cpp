@@ -41,10 +41,14 @@ bool isAbc(std::string_view head, std::string_view fileName)
 // The tune of a file that the options ask for, as abcToMidi takes it.
 AbcTune tuneOf(std::string_view bytes, const ImportOptions& options)
 {
-    for (const AbcTune& t : abcTunes(bytes))
-        if (options.tune == 0 || t.number == options.tune)
-            return t;
-    return {};  // abcToMidi says there is none
+    AbcTune found;  // none: abcToMidi says so
+    forEachAbcTune(bytes, [&](const AbcTune& t) {
+        if (options.tune != 0 && t.number != options.tune)
+            return true;
+        found = t;
+        return false;
+    });
+    return found;
 }
 
 std::string tuneName(const AbcTune& t)
@@ -75,7 +79,7 @@ std::string listAbcFile(std::string_view bytes, const ImportOptions& options)
     std::string listing;
     int asked = tuneOf(bytes, options).line;
     std::string parts = listSmf(abcToMidi(bytes, options.tune, options.keepGrace));
-    for (const AbcTune& t : abcTunes(bytes)) {
+    forEachAbcTune(bytes, [&](const AbcTune& t) {
         listing += base::visible(tuneName(t)) + (t.line == asked ? " (taken):\n" : "\n");
         if (t.line == asked)
             for (size_t at = 0; at < parts.size();) {
@@ -83,7 +87,8 @@ std::string listAbcFile(std::string_view bytes, const ImportOptions& options)
                 listing += "  " + parts.substr(at, end - at + 1);
                 at = end + 1;
             }
-    }
+        return true;
+    });
     return listing;
 }
 
