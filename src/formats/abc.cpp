@@ -29,21 +29,6 @@ bool isBlank(std::string_view line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
-// Each line of the text with where it starts, counted from 1.
-template <typename Each>
-void forEachLine(std::string_view text, Each each)
-{
-    int number = 1;
-    for (size_t at = 0; at < text.size(); ++number) {
-        size_t eol = text.find('\n', at);
-        if (eol == std::string_view::npos)
-            eol = text.size();
-        if (!each(text.substr(at, eol - at), number))
-            return;
-        at = eol + 1;
-    }
-}
-
 int referenceNumber(std::string_view line)
 {
     std::string_view value = abc::fieldValue(line);
@@ -64,7 +49,7 @@ std::string_view tuneText(std::string_view text, int tune)
 {
     const char* start = nullptr;
     const char* stop = text.data() + text.size();
-    forEachLine(text, [&](std::string_view line, int) {
+    abc::forEachLine(text, [&](std::string_view line, int) {
         if (start && (isBlank(line) || isReference(line))) {
             stop = line.data();
             return false;
@@ -83,7 +68,7 @@ std::string_view tuneText(std::string_view text, int tune)
 size_t firstTune(std::string_view text)
 {
     size_t at = text.size();
-    forEachLine(text, [&](std::string_view line, int) {
+    abc::forEachLine(text, [&](std::string_view line, int) {
         if (!isReference(line))
             return true;
         at = size_t(line.data() - text.data());
@@ -179,7 +164,7 @@ void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTun
 {
     AbcTune tune;
     bool have = false, inTune = false, titled = false, going = true;
-    forEachLine(text, [&](std::string_view line, int number) {
+    abc::forEachLine(text, [&](std::string_view line, int number) {
         if (isReference(line)) {
             if (have && !(going = each(tune)))
                 return false;

@@ -1,5 +1,7 @@
 #include "formats/abc_fields.h"
 
+#include "base/visible.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,18 +14,6 @@ namespace {
 
 constexpr uint32_t LargestTempo = 0xFFFFFF;  // a tempo meta event's three bytes
 constexpr double MicrosecondsAMinute = 60e6;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The words of a value, split at white space.
 std::vector<std::string_view> words(std::string_view value)
@@ -173,6 +163,22 @@ void shiftOf(std::string_view word, OctaveShift& shift)
 }  // namespace
 
 void fault(const char* at, std::string what) { throw Fault{at, std::move(what)}; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string shown(const char* at, const char* end)
+{
+    auto lead = static_cast<unsigned char>(*at);
+    size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return "'" + base::visible(std::string_view(at, std::min(length, size_t(end - at)))) + "'";
+}
 
 int64_t number(const char*& at, const char* end)
 {

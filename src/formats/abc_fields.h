@@ -18,6 +18,30 @@ struct Fault {
 
 [[noreturn]] void fault(const char* at, std::string what);
 
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Without the white space at either end.
+std::string_view trimmed(std::string_view s);
+
+// The character at `at` (a whole UTF-8 sequence), quoted and made safe to show.
+std::string shown(const char* at, const char* end);
+
+// Each line of the text with its number, counted from 1, until `each` says false.
+template <typename Each>
+void forEachLine(std::string_view text, Each each)
+{
+    int number = 1;
+    for (size_t at = 0; at < text.size(); ++number) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string_view::npos)
+            eol = text.size();
+        if (!each(text.substr(at, eol - at), number))
+            return;
+        at = eol + 1;
+    }
+}
+
 // The largest number a length, a count or a tempo may hold: far past music,
 // short of any overflow.
 inline constexpr int64_t LargestNumber = 1 << 20;

@@ -21,18 +21,6 @@ constexpr int GraceDivider = 4;       // a grace note lasts a quarter of the uni
 constexpr double BrokenLonger = 1.5;  // a>b: a dotted, b halved
 constexpr int HighestEnding = 30;     // the passes of a section, a bit each
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The text up to a '%' that starts a comment ("\%" is a percent sign).
 std::string_view uncommented(std::string_view s)
 {
@@ -40,29 +28,6 @@ std::string_view uncommented(std::string_view s)
         if (s[i] == '%' && (i == 0 || s[i - 1] != '\\'))
             return s.substr(0, i);
     return s;
-}
-
-std::string shown(char c)
-{
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F)
-        return std::string("'") + c + "'";
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
-template <typename Each>
-void forLines(std::string_view text, Each each)
-{
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t eol = text.find('\n', at);
-        if (eol == std::string_view::npos)
-            eol = text.size();
-        each(text.substr(at, eol - at));
-        at = eol + 1;
-    }
 }
 
 // A note's written pitch, to carry a tie's accidental into the next bar.
@@ -176,10 +141,11 @@ public:
     // Before any tune, for the file's header.
     void fileHeader(std::string_view text)
     {
-        forLines(text, [&](std::string_view l) {
+        forEachLine(text, [&](std::string_view l, int) {
             std::string_view bare = trimmed(l);
             if (bare.rfind("%%MIDI", 0) == 0)
                 directive(bare.substr(6));
+            return true;
         });
         fromFile = false;
     }
@@ -541,7 +507,7 @@ private:
             } else if (c == ' ' || c == ',' || c == '(' || c == ')') {
                 ++at;  // a space or a stray mark that abc2midi passes over too
             } else if (!skipDecoration(at, end)) {
-                fault(at, "unexpected " + shown(c) + " in a chord");
+                fault(at, "unexpected " + shown(at, end) + " in a chord");
             }
         }
         if (pitches.empty()) {
@@ -584,7 +550,7 @@ private:
             } else if (c == '/' || c == '[' || c == ']' || c == ' ' || c == '-' || c == '(' || c == ')' || c == ',') {
                 ++at;
             } else if (!skipDecoration(at, end)) {
-                fault(at, "unexpected " + shown(c) + " among grace notes");
+                fault(at, "unexpected " + shown(at, end) + " among grace notes");
             }
         }
     }
@@ -799,7 +765,7 @@ private:
                 while (at != end && isDigit(*at))
                     ++at;
             } else if (!skipDecoration(at, end)) {
-                fault(at, "unexpected " + shown(c));
+                fault(at, "unexpected " + shown(at, end));
             }
         }
     }
@@ -820,7 +786,10 @@ Tune readTune(std::string_view fileHeader, std::string_view text, bool keepGrace
 {
     Reader reader(keepGrace, mostNotes);
     reader.fileHeader(fileHeader);
-    forLines(text, [&](std::string_view line) { reader.line(line); });
+    forEachLine(text, [&](std::string_view line, int) {
+        reader.line(line);
+        return true;
+    });
     return reader.finish();
 }
 

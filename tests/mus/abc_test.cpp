@@ -206,7 +206,7 @@ TEST(Abc, FaultsNameTheirLineAndColumn)
         {"X:1\nK:C\n|: C :|99 D\n", 3, 8, "endings are numbered 1 to 30"},
         {"X:1\nK:C\nC99999999\n", 3, 2, "a number past"},
         {"X:1\nK:C\n>C\n", 3, 1, "a broken rhythm without a note before it"},
-        {"X:1\nT:é\nK:C\nCé\n", 4, 2, "unexpected 0xC3"},
+        {"X:1\nT:é\nK:C\nCé\n", 4, 2, "unexpected '\u00e9'"},
     };
     for (const Fault& f : faults) {
         try {
