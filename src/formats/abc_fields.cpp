@@ -1,12 +1,12 @@
 #include "formats/abc_fields.h"
 
-#include "base/visible.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "base/visible.h"
 
 namespace formats::abc {
 
