@@ -111,6 +111,9 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
         e.payload = texts.back();
         events.push_back(e);
     }
+    // A tempo in an overlay stands before the ones of its bar that came first.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
     // The starts come in time order but where an overlay goes back in its
     // bar; the ends less often (a chord's notes of other lengths, a tie).
     struct Edge {
