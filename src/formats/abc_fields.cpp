@@ -355,7 +355,7 @@ std::string parsePartOrder(std::string_view value)
     std::vector<std::string> open{""};  // the groups begun and not yet closed
     const char* at = value.data();
     const char* end = at + value.size();
-    auto repeat = [&](std::string group) {
+    auto repeat = [&](const std::string& group) {
         int64_t times = at != end && isDigit(*at) ? number(at, end) : 1;
         std::string& into = open.back();
         for (int64_t i = 0; i < times; ++i) {
@@ -373,7 +373,7 @@ std::string parsePartOrder(std::string_view value)
         } else if (c == ')' && open.size() > 1) {
             std::string group = std::move(open.back());
             open.pop_back();
-            repeat(std::move(group));
+            repeat(group);
         } else if (c != '.' && !isSpace(c)) {
             return "";
         }
