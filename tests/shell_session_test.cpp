@@ -355,6 +355,13 @@ TEST_F(SessionTest, ADroppedMidiFileIsImportedOrRefusedAndTheMusicStays)
         expectSong("song.mid");
     });
     anyKey();
+    ASSERT_EQ(mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
+    dropFile(dir / "pipe.mid");
+    machine.then([&] {
+        EXPECT_TRUE(shows(" Cannot open: not a regular file ")) << "a FIFO is not waited on";
+        expectSong("song.mid");
+    });
+    anyKey();
     dropFile(dir / "SONG.MUS");
     machine.then([&] { expectSong("SONG.MUS"); });
     escape();

@@ -1,6 +1,5 @@
 #include "mus/commands.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +51,7 @@ const OptionHelp Options[] = {
     {"    --keep-silence", "keep the silence before the first note, which is left out otherwise", &Takes::part},
     {"    --list",
      "each track and channel with notes: its name, program, notes, range, share of chords and melody score, the "
-     "one taken unasked marked (taken)",
+     "one taken unasked marked (taken); of a file of several tunes, each tune's X: and T:",
      &Takes::part},
     {"    --staff=MODE",
      "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
@@ -74,7 +73,7 @@ const char* const ExitStatus =
 std::string inputsText()
 {
     return "A note file is read up to the " + std::to_string(MaxRecords) + " records the viewer loads; a source or " +
-           "a MIDI file up to " + mus::MaxInputText +
+           "a file to import up to " + mus::MaxInputText +
            ". A file that begins as another format does (MIDI, WAV, PNG, text, ...) is refused where a note file is "
            "expected.";
 }
@@ -366,15 +365,14 @@ void listImportParts(const Arguments& a)
     writeOut(about(a.input, [&] { return music.reader->list(music.bytes, a.import); }));
 }
 
-// FILE.MUS for FILE.mid, FILE.midi or FILE.abc (any case), else the name with .MUS added.
-std::string noteFileBeside(const std::string& midi)
+// FILE.MUS for FILE.mid, FILE.abc and any FILE.EXT, else the name with .MUS
+// added (a name that is its extension alone, as .mid, keeps it).
+std::string noteFileBeside(const std::string& input)
 {
-    size_t dot = midi.rfind('.');
-    std::string extension = dot == std::string::npos || midi.find('/', dot) != std::string::npos ? ""
-                                                                                                 : midi.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return (extension == "mid" || extension == "midi" || extension == "abc" ? midi.substr(0, dot) : midi) + ".MUS";
+    size_t dot = input.rfind('.');
+    size_t base = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    bool extension = dot != std::string::npos && dot > base;
+    return (extension ? input.substr(0, dot) : input) + ".MUS";
 }
 
 void import(const Arguments& given)
@@ -439,7 +437,7 @@ void play(const Arguments& a)
 const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
 const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
-const char* const ImportFiles = "@(mid|midi|abc)";
+const char* const ImportFiles = "@(mid|midi|abc|musicxml|xml|mxl)";
 const char* const Folders = "-d";
 
 }  // namespace
@@ -478,11 +476,11 @@ const std::vector<Command>& commands()
          MidiFiles,
          midi},
         {"import",
-         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]",
-          "FILE.abc [-o FILE.MUS] [--tune N] [--track N] [--keep-grace] [--keep-silence]", "--list FILE"},
-         "the highest voice of one part of a MIDI file or ABC tune (a voice of it), by default the part most like a "
-         "melody, from its first note; says on standard error which it took; without -o, FILE.MUS beside the input, "
-         "which it never replaces",
+         {"FILE [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--tune N] [--keep-grace] [--keep-silence]",
+          "--list FILE"},
+         "the highest voice of one part of a MIDI file, an ABC tune or a MusicXML score, by default the part most "
+         "like a melody, from its first note; says on standard error which it took; without -o, FILE.MUS beside "
+         "FILE (its extension replaced), which it never replaces",
          {.output = true, .part = true},
          ImportFiles,
          NoteFiles,

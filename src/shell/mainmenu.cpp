@@ -1,5 +1,6 @@
 // The main menu and its Load command.
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -108,8 +109,12 @@ void processDroppedFile(const char* path)
 
 bool isImport(const char* path) { return formats::readerOf(fileHead(path), path) != nullptr; }
 
+// As the loader does, a FIFO or a device is not opened: nothing waits on it.
 void importMusic(const char* path, const formats::ImportOptions& options)
 {
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw formats::Failure(refusal_text({LoadRefusal::NotRegular, 0, 0}));
     formats::InputFile file(path);
     formats::Input music = formats::readMusic(file.fd(), path);
     formats::Imported imported = music.reader->import(music.bytes, options);

@@ -63,7 +63,7 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     }
     Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("mus import FILE.mid [-o FILE.MUS]"), std::string::npos);
+    EXPECT_NE(help.out.find("mus import FILE [-o FILE.MUS]"), std::string::npos);
     Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
@@ -199,10 +199,8 @@ TEST(MusCommand, ImportWithoutOutputWritesBesideTheInputNeverOverAFile)
         const char* written;
     };
     const Case cases[] = {
-        {"tune.mid", "tune.MUS"},
-        {"song.MIDI", "song.MUS"},
-        {"dotted.name.mid", "dotted.name.MUS"},
-        {"bare", "bare.MUS"},
+        {"tune.mid", "tune.MUS"}, {"song.MIDI", "song.MUS"},  {"dotted.name.mid", "dotted.name.MUS"},
+        {"bare", "bare.MUS"},     {"piece.smf", "piece.MUS"}, {".mid", ".mid.MUS"},
     };
     for (const Case& c : cases) {
         writeText(c.input, fixture);
@@ -303,9 +301,8 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
-         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import FILE.abc [-o FILE.MUS] [--tune N]",
-          "  or:  mus import --list FILE\n", "--track=N", "--channel=N", "--list", "--skyline", "--tune=N",
-          "--keep-grace", "--keep-silence", "64 MiB"},
+         {"Usage: mus import FILE [-o FILE.MUS]", "  or:  mus import --list FILE\n", "--track=N", "--channel=N",
+          "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
         {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
         {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
