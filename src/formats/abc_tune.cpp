@@ -74,18 +74,10 @@ public:
         }
         if (bare.empty() || bare[0] == '%')
             return;
-        if (fieldGoesOn) {  // the rest of a field line that ended in '\'
-            fieldGoesOn = trimmed(uncommented(text)).ends_with('\\');
-            return;
-        }
-        if (isField(text)) {
-            fieldGoesOn = trimmed(uncommented(text)).ends_with('\\');
+        if (isField(text))
             field(text[0], text.substr(2));
-            return;
-        }
-        if (inHeader)
-            startBody();
-        music(text);
+        else if (!inHeader)  // text in the header, before its K:, is passed over as abc2midi does
+            music(text);
     }
 
     // %%MIDI directives of abc2midi's that change which notes sound when;
@@ -150,8 +142,10 @@ public:
         fromFile = false;
     }
 
-    Tune finish()
+    Tune finish(const char* start)
     {
+        if (inHeader)
+            fault(start, "no K: field, which ends a tune's header and starts its music");
         for (VoiceState& v : voices)
             tune.voices.push_back(std::move(v.voice));
         return std::move(tune);
@@ -169,7 +163,7 @@ private:
     std::vector<VoiceState> voices;
     size_t current = 0;
     bool haveCurrent = false;
-    bool inTextBlock = false, fromFile = true, fieldGoesOn = false;
+    bool inTextBlock = false, fromFile = true;
     double brokenLonger = BrokenLonger;
     int graceDivider = GraceDivider;
     int transpose = 0, channel = 1, octaves = 0;
@@ -790,7 +784,7 @@ Tune readTune(std::string_view fileHeader, std::string_view text, bool keepGrace
         reader.line(line);
         return true;
     });
-    return reader.finish();
+    return reader.finish(text.data());
 }
 
 }  // namespace formats::abc

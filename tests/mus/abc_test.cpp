@@ -120,6 +120,11 @@ TEST(Abc, EachRuleStrikesTheKeysItShould)
          "0:60 2000:62 4000:60 6000:62 8000:60 10000:64"},
         {"parts in the order of the header's P:", "L:1\nP:(AB)2C\nK:C", "z |\nP:A\nC |\nP:B\nD |\nP:C\nE |]",
          "2000:60 4000:62 6000:60 8000:62 10000:64"},
+        {"accidentals glued to the key", "L:1/4\nK:C^f_b", "FBC", "0:66 500:70 1000:60"},
+        {"M:2 counts whole notes", "M:2\nL:1\nK:C", "C | Z | D", "0:60 6000:62"},
+        {"an empty chord, a lone ':' and a text block hold nothing", "L:1/4\nK:C",
+         "C [] : D\n%%begintext\nE F\n%%endtext\nG", "0:60 500:62 1000:67"},
+        {"text in the header passed over", "L:1/4\nnot a field\nK:C", "CD", "0:60 500:62"},
         {"inline fields", "L:1/4\nK:C", "C [K:G] F [L:1/8] C [M:2/4] D [Q:1/4=60] E F",
          "0:60 500:66 1000:60 1250:62 1500:64 2000:66"},
         {"decorations, slurs, annotations and lyrics ignored", "L:1/4\nK:C",
@@ -206,6 +211,7 @@ TEST(Abc, FaultsNameTheirLineAndColumn)
         {"X:1\nK:C\n|: C :|99 D\n", 3, 8, "endings are numbered 1 to 30"},
         {"X:1\nK:C\nC99999999\n", 3, 2, "a number past"},
         {"X:1\nK:C\n>C\n", 3, 1, "a broken rhythm without a note before it"},
+        {"X:1\nT:No key\nCDE\n", 1, 1, "no K: field"},
         {"X:1\nT:é\nK:C\nCé\n", 4, 2, "unexpected '\u00e9'"},
     };
     for (const Fault& f : faults) {
