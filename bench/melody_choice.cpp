@@ -1,105 +1,197 @@
-// How often `mus import` takes the part a musician would call the melody:
-// for every file of the labelled evaluation set (bench/melody_labels.tsv), the
-// part chosen, the parts labelled and each part's score; then the hit rate,
-// again with every track name removed, and for the files whose melody track
-// is named so, how many the score alone still gets right.
+// How often `mus import` takes the part a musician would call the melody,
+// over the labelled evaluation set (bench/melody_labels.tsv). For every file:
+// the part taken, the parts labelled and each part's score, with the weights
+// the import ships (fitted on part of this set, so their hit rate here is no
+// result). Then the measure that is one: the score's weights fitted afresh on
+// every source but one and tried on the one left out, each source in turn,
+// by default and with every track name removed, per source and overall, and
+// the files missed so.
 // With --traits, each part's traits too, one line each.
 //   build/melody_choice [--traits] [bench/melody_labels.tsv]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "evaluation_set.h"
+#include "formats/melody.h"
 #include "formats/midi.h"
-#include "formats/smf.h"
-#include "mus/files.h"
-
-extern char** environ;
 
 namespace {
 
-struct Label {
-    std::string source, why;
-    std::vector<std::string> parts;  // TRACK:CHANNEL; empty: no tune stands out
+// The terms of the linear score (formats::melodyScore), which the fit weighs
+// afresh; the bench checks below that they still give melodyScore.
+constexpr int Terms = 9;
+using Vector = std::array<double, Terms>;
+constexpr const char* TermNames[Terms] = {"evenness", "height",   "sounding", "unstepped chords", "chords", "leaps",
+                                          "pitches",  "patterns", "named"};
+
+Vector terms(const formats::MelodyTraits& t, double mostSounding)
+{
+    double height = std::clamp((t.meanKey - 60) / 24, -1.0, 1.0);
+    double sounding = mostSounding > 0 ? t.sounding / mostSounding : 0;
+    return {t.evenness, height,         sounding,         t.chords * (1 - t.steps), t.chords,
+            t.leaps,    t.pitchVariety, t.patternVariety, double(t.named)};
+}
+
+double dot(const Vector& a, const Vector& b)
+{
+    double sum = 0;
+    for (int i = 0; i < Terms; ++i)
+        sum += a[size_t(i)] * b[size_t(i)];
+    return sum;
+}
+
+// A file's parts the choice is among (all but the drums on channel 10).
+struct Candidate {
+    Vector x;
+    double score;  // melodyScore, with the weights shipped
+    int notes;
+    bool labelled;
 };
 
-std::vector<Label> labels(const std::string& path)
+struct File {
+    std::string source, name;
+    std::vector<Candidate> parts, partsUnnamed;
+};
+
+std::vector<Candidate> candidates(const evaluation::Label& label, const std::vector<formats::PartSummary>& parts)
 {
-    std::vector<Label> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        Label label;
-        std::string parts;
-        std::getline(fields, label.source, '\t');
-        std::getline(fields, parts, '\t');
-        std::getline(fields, label.why);
-        std::istringstream words(parts);
-        for (std::string part; words >> part;)
-            if (part != "-")
-                label.parts.push_back(part);
-        out.push_back(label);
-    }
+    double mostSounding = 0;
+    for (const formats::PartSummary& s : parts)
+        if (s.part.channel != formats::DrumChannel)
+            mostSounding = std::max(mostSounding, s.traits.sounding);
+    std::vector<Candidate> out;
+    for (const formats::PartSummary& s : parts)
+        if (s.part.channel != formats::DrumChannel)
+            out.push_back({terms(s.traits, mostSounding), s.score, s.notes, evaluation::labelled(label, s.part)});
     return out;
 }
 
-// The file's bytes; "abc:FILE" is the tune's MIDI file as abc2midi makes it.
-std::string midiBytes(const std::string& source, const std::string& scratch)
+// Whether weights w take a labelled part: the highest score wins, the part
+// with more notes on a tie, as the import chooses.
+bool hit(const std::vector<Candidate>& parts, const Vector& w)
 {
-    if (source.rfind("abc:", 0) != 0)
-        return mus::readWhole(source);
-    std::string abc = source.substr(4), out = scratch + "/tune.mid";
-    std::filesystem::remove(out);
-    const char* argv[] = {"abc2midi", abc.c_str(), "-o", out.c_str(), "-silent", nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child;
-    int status = 0;
-    if (posix_spawnp(&child, "abc2midi", &quiet, nullptr, const_cast<char**>(argv), environ) != 0 ||
-        waitpid(child, &status, 0) < 0)
-        status = -1;
-    posix_spawn_file_actions_destroy(&quiet);
-    if (status != 0 || !std::filesystem::exists(out))
-        throw mus::Failure("abc2midi could not convert " + abc + " (install abcmidi)");
-    return mus::readWhole(out);
+    const Candidate* best = nullptr;
+    for (const Candidate& c : parts) {
+        double s = dot(w, c.x);
+        if (!best || s > dot(w, best->x) || (s == dot(w, best->x) && c.notes > best->notes))
+            best = &c;
+    }
+    return best && best->labelled;
 }
 
-// The same file with every track name turned into a plain text event.
-std::string withoutNames(std::string bytes)
+// The weights of melodyScore, by least squares over every part's terms and
+// score; the largest error tells whether the terms above are still its own.
+Vector shippedWeights(const std::vector<File>& files, double& largestError)
 {
-    std::vector<size_t> at;
-    formats::smf::read(bytes, [&](int, const formats::smf::Event& e) {
-        if (e.status == formats::smf::Meta && e.metaType == 0x03) {
-            size_t lengthBytes = 1;
-            for (size_t n = e.payload.size(); n >= 0x80; n >>= 7)
-                ++lengthBytes;
-            at.push_back(size_t(e.payload.data() - bytes.data()) - lengthBytes - 1);
+    std::array<std::array<double, Terms + 1>, Terms> normal{};
+    for (const File& f : files)
+        for (const Candidate& c : f.parts)
+            for (int i = 0; i < Terms; ++i) {
+                for (int j = 0; j < Terms; ++j)
+                    normal[size_t(i)][size_t(j)] += c.x[size_t(i)] * c.x[size_t(j)];
+                normal[size_t(i)][Terms] += c.x[size_t(i)] * c.score;
+            }
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < Terms; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < Terms; ++r)
+            if (std::abs(normal[size_t(r)][size_t(col)]) > std::abs(normal[size_t(pivot)][size_t(col)]))
+                pivot = r;
+        std::swap(normal[size_t(col)], normal[size_t(pivot)]);
+        for (int r = 0; r < Terms; ++r)
+            if (r != col && normal[size_t(col)][size_t(col)] != 0) {
+                double factor = normal[size_t(r)][size_t(col)] / normal[size_t(col)][size_t(col)];
+                for (int c = col; c <= Terms; ++c)
+                    normal[size_t(r)][size_t(c)] -= factor * normal[size_t(col)][size_t(c)];
+            }
+    }
+    Vector w{};
+    for (int i = 0; i < Terms; ++i)
+        w[size_t(i)] = normal[size_t(i)][size_t(i)] != 0 ? normal[size_t(i)][Terms] / normal[size_t(i)][size_t(i)] : 0;
+    largestError = 0;
+    for (const File& f : files)
+        for (const Candidate& c : f.parts)
+            largestError = std::max(largestError, std::abs(dot(w, c.x) - c.score));
+    return w;
+}
+
+int hitCount(const std::vector<const File*>& files, const Vector& w)
+{
+    int n = 0;
+    for (const File* f : files)
+        n += hit(f->parts, w);
+    return n;
+}
+
+// Weights moved one at a time, in shrinking steps, while the files given
+// get more hits: the likelihood is only a smooth stand-in for those.
+Vector refine(const std::vector<const File*>& files, Vector w)
+{
+    int best = hitCount(files, w);
+    for (double delta : {0.5, 0.25, 0.1, 0.05})
+        for (bool better = true; better;) {
+            better = false;
+            for (int i = 0; i < Terms; ++i)
+                for (double d : {delta, -delta}) {
+                    Vector t = w;
+                    t[size_t(i)] += d;
+                    int h = hitCount(files, t);
+                    if (h > best) {
+                        best = h;
+                        w = t;
+                        better = true;
+                    }
+                }
         }
-    });
-    for (size_t i : at)
-        bytes[i] = 0x01;
-    return bytes;
+    return w;
 }
 
-std::string where(const formats::MidiPart& p) { return std::to_string(p.track) + ":" + std::to_string(p.channel); }
-
-bool labelled(const Label& label, const formats::MidiPart& p)
+// Weights fitted on the files given: first the likelihood that each file's
+// labelled part is the one chosen, the parts' chances in proportion to
+// exp(score) (a conditional logit), made as high as it goes less a small
+// pull towards zero, by gradient ascent from zero; then refined on the hits.
+Vector fit(const std::vector<const File*>& files)
 {
-    for (const std::string& part : label.parts)
-        if (part == where(p))
-            return true;
-    return false;
+    constexpr int Steps = 3000;
+    constexpr double Rate = 0.5, Pull = 0.01;
+    Vector w{};
+    for (int step = 0; step < Steps; ++step) {
+        Vector gradient{};
+        for (const File* f : files) {
+            double most = -INFINITY;
+            for (const Candidate& c : f->parts)
+                most = std::max(most, dot(w, c.x));
+            double all = 0, chosen = 0;
+            Vector meanAll{}, meanChosen{};
+            for (const Candidate& c : f->parts) {
+                double e = std::exp(dot(w, c.x) - most);
+                all += e;
+                chosen += c.labelled ? e : 0;
+                for (int i = 0; i < Terms; ++i) {
+                    meanAll[size_t(i)] += e * c.x[size_t(i)];
+                    meanChosen[size_t(i)] += c.labelled ? e * c.x[size_t(i)] : 0;
+                }
+            }
+            for (int i = 0; chosen > 0 && i < Terms; ++i)
+                gradient[size_t(i)] += meanChosen[size_t(i)] / chosen - meanAll[size_t(i)] / all;
+        }
+        for (int i = 0; i < Terms; ++i)
+            w[size_t(i)] += Rate * (gradient[size_t(i)] / double(files.size()) - 2 * Pull * w[size_t(i)]);
+    }
+    return refine(files, w);
+}
+
+void printWeights(const std::string& what, const Vector& w)
+{
+    std::printf("%-42s", what.c_str());
+    for (double v : w)
+        std::printf(" %6.2f", v);
 }
 
 }  // namespace
@@ -108,61 +200,118 @@ int main(int argc, char** argv)
 {
     bool traits = argc > 1 && std::string(argv[1]) == "--traits";
     std::string table = argc > 1 + traits ? argv[1 + traits] : BENCH_DIR "/melody_labels.tsv";
-    std::string scratch = std::filesystem::temp_directory_path() / ("melody_choice." + std::to_string(getpid()));
-    std::filesystem::create_directories(scratch);
-    int files = 0, hits = 0, hitsUnnamed = 0, named = 0, namedHitsUnnamed = 0, unclear = 0;
-    for (const Label& label : labels(table)) {
-        if (label.parts.empty()) {
-            ++unclear;
-            std::printf("%s: no tune stands out (%s); left out\n", label.source.c_str(), label.why.c_str());
-            continue;
-        }
-        std::string bytes;
-        try {
-            bytes = midiBytes(label.source, scratch);
-        } catch (const mus::Failure& e) {
-            std::printf("%s: %s\n", label.source.c_str(), e.what());
-            return 1;
-        }
-        formats::PartSummary taken = formats::importMidi(bytes, {}).taken.front();
-        formats::PartSummary takenUnnamed = formats::importMidi(withoutNames(bytes), {}).taken.front();
-        bool hit = labelled(label, taken.part), hitUnnamed = labelled(label, takenUnnamed.part);
-        bool melodyNamed = false;
-        std::string scores;
-        for (const formats::PartSummary& s : formats::listParts(bytes)) {
-            if (s.part.channel == formats::DrumChannel)
+    std::vector<File> files;
+    int unclear = 0, hits = 0, hitsUnnamed = 0;
+    try {
+        evaluation::Files set;
+        for (const evaluation::Label& label : evaluation::labels(table)) {
+            if (label.parts.empty()) {
+                ++unclear;
+                std::printf("%s: no tune stands out (%s); left out\n", evaluation::shortName(label).c_str(),
+                            label.why.c_str());
                 continue;
-            melodyNamed |= labelled(label, s.part) && s.traits.named;
-            char text[64];
-            std::snprintf(text, sizeof text, " %s%s=%.2f", where(s.part).c_str(), labelled(label, s.part) ? "*" : "",
-                          s.score);
-            scores += text;
-            const formats::MelodyTraits& t = s.traits;
-            if (traits)
-                std::printf(
-                    "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
-                    "even %.2f sounding %.2f chords %.2f%s: %.2f\n",
-                    where(s.part).c_str(), labelled(label, s.part) ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
-                    t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.named ? " named" : "",
-                    s.score);
+            }
+            std::string bytes = set.bytes(label), unnamed = evaluation::withoutNames(bytes);
+            std::vector<formats::PartSummary> parts = formats::listParts(bytes);
+            formats::PartSummary taken = formats::importMidi(bytes, {}).taken.front();
+            formats::PartSummary takenUnnamed = formats::importMidi(unnamed, {}).taken.front();
+            bool hit = evaluation::labelled(label, taken.part);
+            bool hitUnnamed = evaluation::labelled(label, takenUnnamed.part);
+            hits += hit;
+            hitsUnnamed += hitUnnamed;
+            std::string scores;
+            for (const formats::PartSummary& s : parts) {
+                if (s.part.channel == formats::DrumChannel)
+                    continue;
+                bool mine = evaluation::labelled(label, s.part);
+                char text[64];
+                std::snprintf(text, sizeof text, " %s%s=%.2f", evaluation::where(s.part).c_str(), mine ? "*" : "",
+                              s.score);
+                scores += text;
+                const formats::MelodyTraits& t = s.traits;
+                if (traits)
+                    std::printf(
+                        "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
+                        "even %.2f sounding %.2f chords %.2f%s: %.2f\n",
+                        evaluation::where(s.part).c_str(), mine ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
+                        t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.named ? " named" : "",
+                        s.score);
+            }
+            std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", evaluation::shortName(label).c_str(),
+                        evaluation::where(taken.part).c_str(), hit ? "hit " : "MISS",
+                        evaluation::where(takenUnnamed.part).c_str(), hitUnnamed ? "hit " : "MISS");
+            for (const std::string& part : label.parts)
+                std::printf(" %s", part.c_str());
+            std::printf(";%s\n", scores.c_str());
+            File f{label.source, evaluation::shortName(label), candidates(label, parts),
+                   candidates(label, formats::listParts(unnamed))};
+            if (std::none_of(f.parts.begin(), f.parts.end(), [](const Candidate& c) { return c.labelled; }))
+                throw mus::Failure(f.name + ": no part of the file is the one labelled");
+            files.push_back(std::move(f));
         }
-        ++files;
-        hits += hit;
-        hitsUnnamed += hitUnnamed;
-        named += melodyNamed;
-        namedHitsUnnamed += melodyNamed && hitUnnamed;
-        std::string file = std::filesystem::path(label.source).filename();
-        std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", file.c_str(), where(taken.part).c_str(),
-                    hit ? "hit " : "MISS", where(takenUnnamed.part).c_str(), hitUnnamed ? "hit " : "MISS");
-        for (const std::string& part : label.parts)
-            std::printf(" %s", part.c_str());
-        std::printf(";%s\n", scores.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "melody_choice: %s\n", e.what());
+        return 1;
     }
-    std::filesystem::remove_all(scratch);
     auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
-    std::printf("\n%d files labelled (%d more with no clear tune, left out)\n", files, unclear);
-    std::printf("hit rate:                %d of %d, %.1f %%\n", hits, files, percent(hits, files));
-    std::printf("with names removed:      %d of %d, %.1f %%\n", hitsUnnamed, files, percent(hitsUnnamed, files));
-    std::printf("melody track named, names removed: %d of %d\n", namedHitsUnnamed, named);
+    int count = int(files.size());
+    std::printf("\n%d files labelled (%d more with no clear tune, left out)\n", count, unclear);
+    std::printf(
+        "the weights shipped, on this set (fitted to part of it, so no result): %d (%.1f %%), "
+        "with names removed %d (%.1f %%)\n",
+        hits, percent(hits, count), hitsUnnamed, percent(hitsUnnamed, count));
+
+    double largestError = 0;
+    Vector shipped = shippedWeights(files, largestError);
+    if (largestError > 1e-6) {
+        std::fprintf(stderr,
+                     "melody_choice: the terms weighed here are no longer those of melodyScore "
+                     "(largest error %.3g)\n",
+                     largestError);
+        return 1;
+    }
+    std::printf("\n%-42s", "weights");
+    for (const char* name : TermNames)
+        std::printf(" %6.6s", name);
+    std::printf("  hits on the files fitted to\n");
+    printWeights("  shipped", shipped);
+    std::printf("\n");
+
+    std::set<std::string> sources;
+    for (const File& f : files)
+        sources.insert(f.source);
+    std::map<std::string, std::array<int, 3>> bySource;  // files, hits, hits with names removed
+    std::string misses;
+    for (const std::string& out : sources) {
+        std::vector<const File*> training;
+        for (const File& f : files)
+            if (f.source != out)
+                training.push_back(&f);
+        Vector w = fit(training);
+        printWeights("  fitted without " + out, w);
+        std::printf("  %d of its %zu files\n", hitCount(training, w), training.size());
+        std::array<int, 3>& tally = bySource[out];
+        for (const File& f : files)
+            if (f.source == out) {
+                bool named = hit(f.parts, w), unnamed = hit(f.partsUnnamed, w);
+                ++tally[0];
+                tally[1] += named;
+                tally[2] += unnamed;
+                if (!named || !unnamed)
+                    misses += " " + f.name + (named ? " (without names)" : unnamed ? " (with names)" : "");
+            }
+    }
+    std::printf("\nheld out a source at a time (fitted on the others, tried on it):\n");
+    std::printf("  %-26s %5s  %-14s %s\n", "source", "files", "by default", "names removed");
+    std::array<int, 3> all{};
+    for (const auto& [source, tally] : bySource) {
+        std::printf("  %-26s %5d  %3d %6.1f %%   %3d %6.1f %%\n", source.c_str(), tally[0], tally[1],
+                    percent(tally[1], tally[0]), tally[2], percent(tally[2], tally[0]));
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] += tally[i];
+    }
+    std::printf("  %-26s %5d  %3d %6.1f %%   %3d %6.1f %%\n", "all", all[0], all[1], percent(all[1], all[0]), all[2],
+                percent(all[2], all[0]));
+    std::printf("missed when held out:%s\n", misses.c_str());
     return 0;
 }

@@ -4,7 +4,7 @@
 # line per check that passes; the first that fails stops the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 fail() {
     echo "checks: $*" >&2
@@ -18,12 +18,12 @@ clang-format --dry-run --Werror "${cxx[@]}" ||
     fail "clang-format: the files above differ from .clang-format (clang-format -i FILE lays them out)"
 echo "clang-format $version: ${#cxx[@]} files formatted as .clang-format says"
 
-mapfile -d '' scripts < <(find scripts tests/e2e tests/package tests/terminal bench -type f -name '*.sh' -print0 | sort -z)
+mapfile -d '' scripts < <(find scripts tests/e2e tests/package tests/terminal tests/web bench -type f -name '*.sh' -print0 | sort -z)
 [ ${#scripts[@]} -gt 0 ] || fail "no shell scripts found"
 scripts+=(.ci/run desktop/completion/*.bash)
 # -x follows the sourced library, so what a script uses from it is checked too.
 shellcheck -x "${scripts[@]}" || fail "shellcheck: findings above"
-echo "shellcheck: ${#scripts[@]} scripts in scripts/, tests/e2e/, tests/package/, tests/terminal/, bench/, .ci/ and the completions clean"
+echo "shellcheck: ${#scripts[@]} scripts in scripts/, tests/e2e/, tests/package/, tests/terminal/, tests/web/, bench/, .ci/ and the completions clean"
 
 # Bugs, not taste: the warning, portability and performance classes, with
 # cppcheck's knowledge of the POSIX and SDL calls the code makes. The standard

@@ -8,7 +8,7 @@
 # where the test build replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 seconds=${FUZZ_SECONDS:-60}
 build="build-fuzz"

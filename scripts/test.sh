@@ -14,7 +14,7 @@
 # failures are told at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 jobs=$(nproc)
 sanitizers=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp")
@@ -41,7 +41,7 @@ step() {
 build_and_test() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" "$@" >/dev/null &&
+    cmake -S . -B "$dir" -DKLANGOSCOPE_TESTS=ON "$@" >/dev/null &&
         nice -n 10 cmake --build "$dir" -j"$jobs" &&
         (cd "$dir" && nice -n 10 ctest --output-on-failure -j"$jobs" -LE realtime)
 }

@@ -14,10 +14,10 @@ case "${1:-}" in
 esac
 native=$(realpath -m "${NATIVE_BUILD:-build}")
 web=$(realpath -m "${WEB_BUILD:-build-web}")
-bash scripts/deps.sh
+bash scripts/deps.sh web
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLANGOSCOPE_TESTS=OFF >/dev/null
 fi
 cmake --build "$native" -j"$(nproc)" --target samples icons layer_platform_video
 

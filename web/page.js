@@ -9,6 +9,9 @@
   const Imports = '/imports';  // where a file of another format waits for the program to import it
   const KeptChanges = 4096;    // speaker changes the page remembers
   const KeptPhrases = 5;       // of what the screen said
+  const SlowFetchMs = 500;     // a ?open= link's file is told to be on its way after this,
+  const FetchLimitMs = 20000;  // and given up after this
+  const NamedChars = 80;       // of a name or address in a message
 
   const $ = id => document.getElementById(id);
   const spoken = $('spoken');
@@ -56,8 +59,8 @@
     },
     fileNotTaken(path) {
       const name = path.slice(path.lastIndexOf('/') + 1);
-      say(path.startsWith(`${Imports}/`) ? `${name} was not opened while the viewer was busy; open it again from the menu.`
-                                          : `${name} was not opened while the viewer was busy; "Load music file" lists it.`);
+      say(path.startsWith(`${Imports}/`) ? `${named(name)} was not opened while the viewer was busy; open it again from the menu.`
+                                          : `${named(name)} was not opened while the viewer was busy; "Load music file" lists it.`);
     },
     framePresented() {
       if (page.firstFrameMs === null) {
@@ -132,11 +135,21 @@
         page.audio.context.resume();
     }, true);
 
+  // A message for 8 seconds, or until the next one when `lasting`.
   let messageTimer = 0;
-  function say(text) {
+  function say(text, lasting = false) {
     message.textContent = text;
     clearTimeout(messageTimer);
-    messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+    if (!lasting)
+      messageTimer = setTimeout(() => { message.textContent = ''; }, 8000);
+  }
+
+  // A name or an address as a message gives it: its start and its end.
+  function named(text) {
+    if (text.length <= NamedChars)
+      return text;
+    const end = Math.floor(NamedChars / 3);
+    return `${text.slice(0, NamedChars - end - 1)}…${text.slice(-end)}`;
   }
 
   // The user's files, by name, kept in IndexedDB.
@@ -168,10 +181,10 @@
     clear() { return store.run('readwrite', files => files.clear()); },
   };
 
-  async function fetchBytes(url) {
-    const response = await fetch(url);
+  async function fetchBytes(url, options) {
+    const response = await fetch(url, options);
     if (!response.ok)
-      throw new Error(`${url}: ${response.status} ${response.statusText}`);
+      throw new Error(`${named(url)}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
@@ -223,17 +236,34 @@
       url = null;
     }
     if (!url || !/^https?:$/.test(url.protocol)) {
-      say(`${target} was not opened: only http and https links can be.`);
+      say(`${named(target)} was not opened: only http and https links can be.`);
       return;
     }
-    const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    let name;
+    try {
+      name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1));
+    } catch (error) {
+      say(`${named(target)} was not opened: its name has a % not followed by a character's code.`);
+      return;
+    }
+    // A fetch that takes a while is told; one with no answer is given up.
+    const fetching = `Fetching ${named(target)}…`;
+    const slow = setTimeout(() => say(fetching, true), SlowFetchMs);
+    const limit = new AbortController();
+    const timer = setTimeout(() => limit.abort(), FetchLimitMs);
     let bytes;
     try {
-      bytes = await fetchBytes(url.href);
+      bytes = await fetchBytes(url.href, {signal: limit.signal});
     } catch (error) {
-      say(`${target} could not be fetched (${error.message}).`);
+      const why = limit.signal.aborted ? `no answer within ${FetchLimitMs / 1000} seconds` : error.message;
+      say(`${named(target)} could not be fetched (${why}).`);
       return;
+    } finally {
+      clearTimeout(timer);
+      clearTimeout(slow);
     }
+    if (message.textContent === fetching)
+      say('');
     const module = await whenRunning();
     const sample = samples.get(name);
     if (sample && url.href === new URL(`samples/${name}`, location.href).href && !own.has(name))
@@ -242,7 +272,9 @@
       await addFiles([new File([bytes], name)]);
   }
 
-  // #notes or #colour: the first key or tap starts that presentation.
+  // #notes or #colour: the first key or tap starts that presentation. The
+  // program sees neither: a key or a click would stop it at once. Of a tap
+  // or click on the screen, the whole gesture is kept from it.
   function startLinkedShow(linked) {
     const show = {'#notes': ['KeyN', 'n'], '#colour': ['KeyC', 'c']}[location.hash];
     if (!show)
@@ -253,11 +285,29 @@
       if (event.type === 'keydown') {
         event.stopPropagation();
         event.preventDefault();
+      } else if (event.target === screen) {
+        keepGesture(event.pointerId);
+        event.stopPropagation();
       }
       linked.then(() => whenRunning()).then(module => module.pressKey(...show));
     };
     window.addEventListener('keydown', first, true);
     window.addEventListener('pointerdown', first, true);
+  }
+
+  // The rest of a pointer's gesture, up to its lifting, kept from the screen.
+  function keepGesture(pointerId) {
+    const types = ['pointermove', 'pointerup', 'pointercancel', 'contextmenu'];
+    const keep = event => {
+      if (event.pointerId !== undefined && event.pointerId !== pointerId)
+        return;
+      event.stopPropagation();
+      if (event.type === 'contextmenu')
+        event.preventDefault();
+      if (event.type === 'pointerup' || event.type === 'pointercancel')
+        types.forEach(type => window.removeEventListener(type, keep, true));
+    };
+    types.forEach(type => window.addEventListener(type, keep, true));
   }
 
   // The program's reason for refusing a file of this name and these bytes, in
@@ -280,17 +330,17 @@
       const module = page.module;
       // A name that is one, in the folder and not past it.
       if (!/^[^/\0]+$/.test(file.name) || /^\.\.?$/.test(file.name)) {
-        say(`${file.name} is not the name of a file to open.`);
+        say(`${named(file.name)} is not the name of a file to open.`);
         continue;
       }
       if (!module) {
-        say(`${file.name} was not opened: start Klangoscope again first.`);
+        say(`${named(file.name)} was not opened: start Klangoscope again first.`);
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
       const reason = refusal(module, file.name, bytes);
       if (reason) {
-        say(`${file.name} was not opened: ${reason}.`);
+        say(`${named(file.name)} was not opened: ${reason}.`);
         continue;
       }
       if (!/\.mus$/i.test(file.name)) {
@@ -301,7 +351,7 @@
       }
       own.set(file.name, bytes);
       showOwn();
-      store.keep(file.name, bytes).catch(() => say(`${file.name} is open, but cannot be kept for next time.`));
+      store.keep(file.name, bytes).catch(() => say(`${named(file.name)} is open, but cannot be kept for next time.`));
       const path = `${Directory}/${file.name}`;
       module.FS.writeFile(path, bytes);
       module.fileAdded(path);

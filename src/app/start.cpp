@@ -25,10 +25,14 @@ constexpr int ExitUsage = 2;
 
 const std::string ImportOptions = "--track, --channel, --skyline and --tune";
 
+// The command the user started the program with, which its hints name: the
+// bare name from PATH, a path or a script of a checkout's.
+std::string command;
+
 [[noreturn]] void badCommandLine(const std::string& problem)
 {
-    std::fprintf(stderr, "klangoscope: %s\nTry 'klangoscope --help' for more information.\n",
-                 base::visible(problem).c_str());
+    std::fprintf(stderr, "klangoscope: %s\nTry '%s --help' for more information.\n", base::visible(problem).c_str(),
+                 base::visible(command).c_str());
     std::exit(ExitUsage);
 }
 
@@ -102,10 +106,11 @@ const host::Program Viewer = {"klangoscope", "Klangoscope"};
 // it is told before any window or device is opened.
 void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> hosts)
 {
+    command = argc > 0 && *argv[0] ? argv[0] : Viewer.name;
     host::Program viewer = Viewer;
     for (const host::Backend& b : hosts.subspan(1))
         if (b.inTerminal && viewer.inTerminal.empty())
-            viewer.inTerminal = viewer.name + " --" + b.option;
+            viewer.inTerminal = command + " --" + b.option;
     host::name(viewer);
     CommandLine c = parseCommandLine({argv + 1, argv + argc}, hosts);
     switch (c.action) {

@@ -94,11 +94,13 @@ public:
                     if ((e.data[i] = byte()) & 0x80)
                         fail("a status byte among the data of a message");
             }
-            // Channel messages set the running status; sysex, meta and system
-            // common messages cancel it; real-time messages leave it.
+            // Channel messages set the running status and system common
+            // messages cancel it. Real-time messages leave it, and so do meta
+            // and sysex events, as the common readers have it: files in use
+            // run on after a text event.
             if (e.status < 0xF0)
                 running = e.status;
-            else if (e.status < 0xF8 || e.status == Meta)
+            else if (e.status < 0xF8 && e.status != Sysex && e.status != Escape)
                 running = 0;
             onEvent(track, e);
             if (e.status == Meta && e.metaType == EndOfTrack)

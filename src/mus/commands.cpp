@@ -62,6 +62,7 @@ const OptionHelp Options[] = {
 const OptionHelp Version = {"    --version", "show the version and exit", nullptr};
 
 // png's -o names a folder, not a file.
+const char* const PagesFlags = "-o, --output=DIR";
 const char* const PagesFolder = "the folder to write the pages into, made when it is not there";
 
 const char* const About = "Make, inspect, render and play the .MUS note files that the klangoscope viewer plays.";
@@ -101,7 +102,8 @@ std::string wrapped(const std::string& text, const std::string& first, size_t in
     return out + "\n";
 }
 
-std::string optionLine(const OptionHelp& o, const char* text) { return wrapped(text, "  " + std::string(o.flags), 23); }
+std::string optionLine(const char* flags, const char* text) { return wrapped(text, "  " + std::string(flags), 23); }
+std::string optionLine(const OptionHelp& o, const char* text) { return optionLine(o.flags, text); }
 
 std::string usageLines(const Command& c, bool first)
 {
@@ -116,10 +118,13 @@ std::string usageLines(const Command& c, bool first)
 std::string commandHelp(const Command& c)
 {
     std::string out = usageLines(c, true) + wrapped(c.does, "", 0) + "\nOptions:\n";
-    for (const OptionHelp& o : Options)
+    for (const OptionHelp& o : Options) {
+        bool folder = o.takenBy == &Takes::output && c.takes.page;
         if (!o.takenBy || c.takes.*o.takenBy)
-            out += optionLine(o, o.takenBy == &Takes::output && c.takes.page ? PagesFolder : o.text);
-    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" + wrapped(ExitStatus, "", 0);
+            out += folder ? optionLine(PagesFlags, PagesFolder) : optionLine(o, o.text);
+    }
+    return out + "\n" + wrapped(inputsText(), "", 0) + "\n" +
+           wrapped("Exit status: " + std::string(c.exits) + ".", "", 0);
 }
 
 std::string generalHelp(const std::vector<Command>& commands)
@@ -500,7 +505,9 @@ const std::vector<Command>& commands()
          {},
          NoteFiles,
          "",
-         play},
+         play,
+         "0 played to its end, 1 failed (the file is named on standard error) or no audio device, 2 usage, 130 "
+         "stopped by Ctrl+C, 143 by SIGTERM"},
     };
     return all;
 }
@@ -548,12 +555,12 @@ int run(std::vector<std::string> args)
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args)
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked)
 {
     try {
         return run(args);
     } catch (const UsageError& e) {
-        tell("mus: " + e.what + " (mus --help tells more)");
+        tell("mus: " + e.what + " (" + invoked + " --help tells more)");
         return ExitUsage;
     } catch (const FileError& e) {
         tell("mus: " + e.file + ": " + e.what);

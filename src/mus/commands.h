@@ -29,6 +29,7 @@ struct Command {
     // bash's _filedir's argument (an extension's pattern, -d for folders), "" for none.
     const char *reads, *writes;
     void (*run)(const Arguments&);
+    const char* exits = "0 done, 1 failed (the file is named on standard error), 2 usage";  // its statuses
 };
 
 // An option's line in the help, and the commands that take it.
@@ -45,7 +46,8 @@ std::span<const OptionHelp> commandOptions();
 const OptionHelp& versionOption();
 
 // Runs the command line after the program's name; returns the exit status,
-// having told what went wrong on standard error.
-int runCommandLine(const std::vector<std::string>& args);
+// having told what went wrong on standard error. `invoked` is the command the
+// user started mus with, which a hint names (a path, from a checkout).
+int runCommandLine(const std::vector<std::string>& args, const std::string& invoked);
 
 }  // namespace mus

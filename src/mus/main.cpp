@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     // Nobody is at the keyboard: what mus plays, it plays offline.
     host::OfflineHost machine;
     host::InstalledHost installed(machine);
-    return mus::runCommandLine({argv + 1, argv + argc});
+    return mus::runCommandLine({argv + 1, argv + argc}, argc > 0 && *argv[0] ? argv[0] : "mus");
 }

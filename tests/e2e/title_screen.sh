@@ -22,8 +22,9 @@ for display in "-u DISPLAY" "DISPLAY=:99999"; do
     cmp -s "$E2E_TMP/nodisplay" "$E2E_TMP/expected" ||
         e2e_fail "with env $display the output is: $(od -c "$E2E_TMP/nodisplay")"
 done
-# With a terminal at hand, a line more says how to run there; not without one.
-hint="klangoscope: to run it in this terminal: klangoscope --terminal"
+# With a terminal at hand, a line more says how to run there, by the command
+# that started it; not without one.
+hint="klangoscope: to run it in this terminal: $program --terminal"
 (cd "$E2E_TMP" && env -u WAYLAND_DISPLAY -u DISPLAY timeout "$E2E_TIMEOUT" "$program" \
     >/dev/null 2>"$E2E_TMP/nodisplay.err") </dev/null
 grep -q -- "--terminal" "$E2E_TMP/nodisplay.err" && e2e_fail "without a terminal the hint is given"
@@ -34,6 +35,15 @@ status=0
 tr -d '\r' <"$E2E_TMP/interm" | grep -qxF "$hint" || e2e_fail "in a terminal: $(cat "$E2E_TMP/interm")"
 tr -d '\r' <"$E2E_TMP/interm" | grep -qx "Graphics System Error: Graphics hardware not detected" ||
     e2e_fail "in a terminal the failure is not told: $(cat "$E2E_TMP/interm")"
+# Started by a checkout's script, the hints name it: a command that works there.
+printf '#!/bin/bash\nexec -a "bash scripts/run.sh" %q "$@"\n' "$program" >"$E2E_TMP/run.sh"
+(cd "$E2E_TMP" && env -u WAYLAND_DISPLAY -u DISPLAY timeout "$E2E_TIMEOUT" script -qec "bash run.sh" /dev/null \
+    >"$E2E_TMP/interm")
+tr -d '\r' <"$E2E_TMP/interm" | grep -qxF "klangoscope: to run it in this terminal: bash scripts/run.sh --terminal" ||
+    e2e_fail "from the checkout's script: $(cat "$E2E_TMP/interm")"
+(cd "$E2E_TMP" && bash run.sh --bogus 2>"$E2E_TMP/usage.err")
+grep -qxF "Try 'bash scripts/run.sh --help' for more information." "$E2E_TMP/usage.err" ||
+    e2e_fail "a bad command line from the checkout's script: $(cat "$E2E_TMP/usage.err")"
 
 e2e_start_xvfb 1280x1024x24
 mkdir "$E2E_TMP/run"

@@ -296,16 +296,24 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         std::vector<std::string> has, hasNot;
     };
     const Case cases[] = {
-        {{"dump", "--help"}, {"Usage: mus dump FILE.MUS [--json]\n", "--json"}, {"--output", "--track", "mus wav"}},
-        {{"build", "-h"}, {"Usage: mus build SOURCE -o FILE.MUS\n", "--output=FILE", "64 MiB"}, {"--scale", "--list"}},
+        {{"dump", "--help"},
+         {"Usage: mus dump FILE.MUS [--json]\n", "--json", "Exit status: 0 done, 1 failed"},
+         {"--output", "--track", "mus wav", "mus play", "130"}},
+        {{"build", "-h"},
+         {"Usage: mus build SOURCE -o FILE.MUS\n", "--output=FILE", "64 MiB", "Exit status: 0 done"},
+         {"--scale", "--list", "Ctrl+C"}},
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
          {"Usage: mus import FILE [-o FILE.MUS]", "  or:  mus import --list FILE\n", "--track=N", "--channel=N",
           "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
-        {{"png", "--help"}, {"Usage: mus png FILE.MUS -o DIR", "--staff=MODE", "--scale=N", "the folder"}, {"--json"}},
-        {{"play", "--help"}, {"Usage: mus play FILE.MUS\n", "-h, --help"}, {"--output", "--json"}},
+        {{"png", "--help"},
+         {"Usage: mus png FILE.MUS -o DIR", "-o, --output=DIR", "--staff=MODE", "--scale=N", "the folder"},
+         {"--json", "--output=FILE", "130"}},
+        {{"play", "--help"},
+         {"Usage: mus play FILE.MUS\n", "-h, --help", "130 stopped by Ctrl+C", "143 by SIGTERM"},
+         {"--output", "--json"}},
     };
     for (const Case& c : cases) {
         Outcome run = runMus(c.args);
@@ -334,7 +342,12 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
     }
     EXPECT_NE(general.find("mus COMMAND --help"), std::string::npos);
     // Without a command, every command is named.
-    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (mus --help tells more)\n");
+    EXPECT_EQ(runMus({}).err, "mus: a command is needed: " + names + " (" MUS_BINARY " --help tells more)\n");
+    // The hint names the command as it was started: from a checkout, its path.
+    EXPECT_EQ(bash("(exec -a build/mus \"$MUS\" fly)").err,
+              "mus: unknown command 'fly' (build/mus --help tells more)\n");
+    EXPECT_EQ(bash("PATH=$(dirname \"$MUS\"):$PATH mus fly").err,
+              "mus: unknown command 'fly' (mus --help tells more)\n");
 }
 
 TEST(MusCommand, WhatCannotBeWrittenToStandardOutputFails)

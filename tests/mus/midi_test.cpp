@@ -385,7 +385,7 @@ TEST(MidiImport, FailuresSayWhatIsWrongInOneLineOfTheirOwn)
         {"a meta event longer than its track", longMeta, {}, unreadable + "track 1 is cut short"},
         {"a delta time of 5 bytes", midiFile({chunk("MTrk", {0x81, 0x80, 0x80, 0x80, 0, 0x90, C4, 100})}), {},
          unreadable + "track 1: a variable-length quantity of more than 4 bytes"},
-        {"a data byte after a sysex", midiFile({track({on(0, C4), {0, {0xF0, 1, 0xF7}}, {100, {C4, 0}}})}), {},
+        {"a data byte after a system message", midiFile({track({on(0, C4), {0, {0xF3, 1}}, {100, {C4, 0}}})}), {},
          unreadable + "track 1: a data byte where a status byte belongs"},
         {"a data byte first", midiFile({track({{0, {C4, 100}}, off(100, C4)})}), {},
          unreadable + "track 1: a data byte where a status byte belongs"},

@@ -97,6 +97,32 @@ TEST(Smf, EventsFurtherApartThanADeltaHoldsAreBridged)
     }
 }
 
+// Files in use (a Debian game's among them) leave out the status byte after
+// a text event; the common readers run on with the channel's status across
+// meta and sysex events, and so does this one.
+TEST(Smf, RunningStatusGoesOnAcrossMetaAndSysexEvents)
+{
+    const std::vector<uint8_t> body = {
+        0x00, 0x91, 60,   100,                   // a note-on
+        0x10, 0xFF, 0x01, 3,    'a',  'b', 'c',  // a text event
+        0x00, 60,   0,                           // the note-off, in running status
+        0x00, 0xF0, 2,    0x43, 0xF7,            // a sysex event
+        0x10, 62,   100,                         // a note-on, in running status
+        0x00, 0xF7, 1,    0xF8,                  // an escape packet
+        0x10, 62,   0,                           // its note-off
+        0x00, 0xFF, 0x2F, 0,
+    };
+    std::string file = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + char(body.size()) +
+                       std::string(body.begin(), body.end());
+    std::vector<std::vector<int>> notes;
+    formats::smf::read(file, [&](int, const formats::smf::Event& e) {
+        if (e.status < 0xF0)
+            notes.push_back({int(e.tick), e.status, e.data[0], e.data[1]});
+    });
+    EXPECT_EQ(notes, (std::vector<std::vector<int>>{
+                         {0, 0x91, 60, 100}, {16, 0x91, 60, 0}, {32, 0x91, 62, 100}, {48, 0x91, 62, 0}}));
+}
+
 TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
 {
     std::vector<formats::smf::Event> backwards{{10, 0x90, {60, 100}, 0, {}}, {5, 0x80, {60, 0}, 0, {}}};

@@ -43,6 +43,8 @@ diff -u "$work/expected" "$work/unpacked" >&2 || package_fail "the package holds
 "$build/mus" dump "$build/samples/TWINKLE.MUS" | cmp -s - "$work/dump" ||
     package_fail "the unpacked mus dumps TWINKLE.MUS otherwise than the build's"
 mus_plays "$work/root/usr/bin/mus" "$work" || package_fail "the unpacked mus cannot play a tone"
+zcat "$work/root/usr/share/man/man1/mus.1.gz" | grep -q '/usr/share/klangoscope/samples/TWINKLE\.MUS' ||
+    package_fail "the package's mus.1 does not name its samples in /usr/share/klangoscope/samples"
 
 # Lintian, pedantic, showing every finding; errors and warnings fail.
 lintian --allow-root --info --pedantic --fail-on error,warning "$deb" >&2 || package_fail "lintian's findings above"

@@ -3,8 +3,9 @@
 # as `cmake --install` does for a user, and checks what lands there: exactly
 # the expected files, nothing outside the prefix; the desktop entry, the file
 # type, the metainfo and the manual pages as their own tools read them; the
-# icons' sizes; the completions, run as bash runs them. The root is left for
-# the end-to-end test of the installed program.
+# icons' sizes; the completions, run as bash runs them; and the uninstall, in
+# a root of its own. The root is left for the end-to-end test of the installed
+# program.
 #   bash install_tree.sh BUILD_DIR ROOT VERSION
 set -euo pipefail
 build=$(realpath "$1")
@@ -84,6 +85,9 @@ for page in klangoscope:KEYS mus:EXAMPLES; do
     [ -z "$warnings" ] || package_fail "man warns about $program.1: $warnings"
     grep -q "^$program $version " "$work/page" || package_fail "$program.1 is not of version $version"
     grep -qx "${page#*:}" "$work/page" || package_fail "$program.1 has no section ${page#*:}"
+    if ! grep -q "/usr/local/share/klangoscope/samples/" "$work/page" || grep -q "/usr/share/" "$work/page"; then
+        package_fail "$program.1 does not name the install's folders, under /usr/local"
+    fi
     for option in $("$prefix/bin/$program" --help | grep -o -- '--[a-z]*' | sort -u); do
         grep -q -- "$option" "$work/page" || package_fail "$program.1 does not name $option"
     done
@@ -132,4 +136,22 @@ for case in "${cases[@]}"; do
         printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "')
     [ "$got" = "${case#*|}" ] || package_fail "completing '$line' offers '$got', not '${case#*|}'"
 done
+# Under a prefix of the user's, the manual pages name the folders there.
+# Uninstalled, a root holds no file of ours and no folder of ours, and what
+# others put in the folders they share with us stays.
+again=$work/again
+home=/home/someone/.local
+mkdir -p "$again$home/share/applications" "$again$home/bin"
+touch "$again$home/share/applications/other.desktop"
+DESTDIR=$again cmake --install "$build" --prefix "$home" >"$work/install.log" ||
+    package_fail "cmake --install failed: $(cat "$work/install.log")"
+zcat "$again$home/share/man/man1/mus.1.gz" | grep -q "$home/share/klangoscope/samples/TWINKLE.MUS" ||
+    package_fail "installed under $home, mus.1 does not name the samples there"
+DESTDIR=$again cmake --build "$build" --target uninstall >"$work/uninstall.log" ||
+    package_fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(package_files_under "$again")
+[ "$left" = "${home#/}/share/applications/other.desktop" ] || package_fail "uninstalled, the root holds: $left"
+left=$(cd "$again" && find . -name '*klangoscope*' -printf '%P\n')
+[ -z "$left" ] || package_fail "uninstalled, these of ours are left: $left"
+[ -d "$again$home/bin" ] || package_fail "the uninstall removed bin/, which is not ours alone"
 echo "PASS"

@@ -67,6 +67,27 @@ def chromium(width=1024, height=800):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def phone(driver, width=390, height=844):
+    """The page as a phone shows it: that viewport, three device pixels to a
+    CSS pixel, touch and no mouse."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+
+def touch(driver, kind, points):
+    """A touch event (touchStart, touchMove, touchEnd) with fingers at those CSS points."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
+
+
+def cell_point(driver, row, column):
+    """The middle of a text cell on the page, in CSS pixels."""
+    box = driver.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
+    return (box["left"] + (column * 9 + 4.5) * box["width"] / 720,
+            box["top"] + (row * 16 + 8) * box["height"] / 400)
+
+
 def wait_for(driver, script, timeout_s=10.0, what=None):
     """Runs the script until it returns something true, and returns that."""
     end = time.monotonic() + timeout_s

@@ -1,14 +1,18 @@
 """The page around the viewer in headless Chromium, in what takes no
 measure of real time: the hint line, a page opened as a file, the site kept
-offline by its service worker and updated at the next visit, and links to a
-piece (?open=, #notes, #colour, the Link button).
+offline by its service worker and updated at the next visit, links to a
+piece (?open=, #notes, #colour, the Link button), the page on a phone, what
+axe-core finds, and what the page makes the browser wait for.
 
-    page_test.py SITE"""
+    page_test.py SITE AXE_JS"""
+import json
 import pathlib
 import shutil
+import socket
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -149,11 +153,135 @@ def check_links(check, driver, site):
         link = message.split()[-1]
         check(link == address + "?open=samples/ELISE.MUS", f"the Link button gives {link}")
 
+        # A click as the first thing done starts it as a key does (in a page
+        # loaded anew: the same address would only move to its fragment).
+        driver.get("about:blank")
+        driver.get(address + "?open=samples/ELISE.MUS#notes")
+        browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
+        x, y = browser.cell_point(driver, 22, 3)  # beside every window
+        screen = driver.find_element(By.ID, "screen")
+        box = screen.rect  # the offset is from the element's middle
+        ActionChains(driver).move_to_element_with_offset(
+            screen, int(x - box["x"] - box["width"] / 2), int(y - box["y"] - box["height"] / 2)).click().perform()
+        check_linked_show_runs(check, driver, "#notes after a click", "Note presentation started")
+        ActionChains(driver).send_keys(" ").perform()
+        browser.wait_for(driver, "return window.klangoscope.speakerChanges.at(-1).divisor === 0", what="the end")
+
+
+def check_linked_show_runs(check, driver, how, says):
+    """The presentation a link names runs: in graphics, sounding, and told."""
+    try:
+        browser.wait_for(driver, "return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length >= 3",
+                         what=f"three tones of {how}")
+    except AssertionError:
+        pass
+    tones = driver.execute_script("return window.klangoscope.speakerChanges.filter(c => c.divisor > 0).length")
+    width, height, _ = browser.canvas(driver)
+    said = driver.execute_script(Spoken)
+    check(tones >= 3 and (width, height) == (640, 480) and says in said,
+          f"{how}: the presentation runs ({tones} tones, {width}x{height}, the region says {said[-2:]!r})")
+
+
+def check_link_edges(check, driver, address):
+    """What ?open= is given may be malformed, very long, or on a server that
+    does not answer: each is told, in a message of a few lines."""
+    long_name = "A" * 200000 + ".MUS"
+    for query, expect in [("?open=bad%E0%A4%A.MUS", "was not opened: its name has a %"),
+                          (f"?open={long_name}", "could not be fetched (")]:
+        driver.get(address + query)
+        browser.wait_for(driver, FirstFrame, what="the first frame")
+        got = browser.wait_for(driver, f"const m = {Message[7:]}; return !m.startsWith('Fetching') && m",
+                               what=f"a message on {query[:40]}")
+        check(expect in got and len(got) < 300, f"{query[:40]}…: {got!r}")
+    # A server that takes the request and never answers.
+    with socket.socket() as silent:
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(4)
+        target = f"http://127.0.0.1:{silent.getsockname()[1]}/SLOW.MUS"
+        driver.get(address + "?open=" + urllib.parse.quote(target, safe=""))
+        browser.wait_for(driver, FirstFrame, what="the first frame")
+        got = browser.wait_for(driver, Message, what="a message while it fetches")
+        check(got.startswith("Fetching") and "SLOW.MUS" in got, f"a slow server: {got!r}")
+        got = browser.wait_for(driver, f"const m = {Message[7:]}; return m.includes('could not be fetched') && m",
+                               timeout_s=40, what="the time limit")
+        check("no answer within" in got, f"a server that never answers: {got!r}")
+
+
+def check_phone(check, site, address):
+    """On a phone: a tap as the first thing done starts a linked
+    presentation; every control is at least 44x44 CSS pixels; the hint gives
+    the taps, whole; a long message wraps inside the screen's width."""
+    (site / "OWN.MUS").write_bytes(bytes([3, 11, 0, 100, 0]))
+    with browser.chromium(390, 844) as driver:
+        browser.phone(driver)
+        driver.get(address + "?open=samples/ELISE.MUS#colour")
+        browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
+        x, y = browser.cell_point(driver, 22, 3)  # beside every window
+        browser.touch(driver, "touchStart", [(x, y)])
+        browser.touch(driver, "touchEnd", [])
+        check_linked_show_runs(check, driver, "#colour after a tap", "Color presentation started")
+
+        driver.get(address + "?open=OWN.MUS")
+        browser.wait_for(driver, "return !document.getElementById('own').hidden", what="the toggle of your files")
+        controls = driver.execute_script("""
+            return [...document.querySelectorAll('button, summary, a, input')].filter(e => e.offsetParent)
+                .map(e => [e.textContent.trim(), e.getBoundingClientRect().width, e.getBoundingClientRect().height]);""")
+        small = [c for c in controls if c[1] < 44 or c[2] < 44]
+        check(controls and not small, f"every control is at least 44x44: {small or controls}")
+        hint = driver.execute_script("""
+            const hint = document.getElementById('hint');
+            return [hint.innerText, hint.scrollWidth <= hint.clientWidth, hint.getBoundingClientRect().right];""")
+        check("tap" in hint[0] and "long press" in hint[0] and "Alt+Enter" not in hint[0] and hint[1]
+              and hint[2] <= 390, f"the hint gives the taps, whole: {hint}")
+
+        driver.get(address + "?open=" + "B" * 3000 + ".MUS")
+        browser.wait_for(driver, f"const m = {Message[7:]}; return m.includes('could not be fetched')",
+                         what="the message")
+        box = driver.execute_script("""
+            return [document.documentElement.scrollWidth, innerWidth,
+                    document.getElementById('message').getBoundingClientRect().right];""")
+        check(box[0] <= box[1] and box[2] <= box[1], f"a long message wraps within the width: {box}")
+
+
+def check_axe(check, driver, axe, address):
+    """axe-core finds nothing on the page: running, ended, and on a phone."""
+    def findings(on, where):
+        on.execute_script(axe)
+        found = on.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document).then(r => done(r.violations.map(v => [v.id, v.nodes.map(n => n.target.join(' '))])),
+                                   e => done([['axe failed', [String(e)]]]));""")
+        check(not found, f"axe-core finds nothing {where}: {json.dumps(found)}")
+
+    driver.set_window_size(1280, 800)
+    driver.get(address)
+    browser.wait_for(driver, FirstFrame, what="the first frame")
+    findings(driver, "on the running page")
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    browser.wait_for(driver, "return window.klangoscope.ended === 0", what="the end")
+    findings(driver, "on the ended page")
+    with browser.chromium(390, 844) as phone:
+        browser.phone(phone)
+        phone.get(address)
+        browser.wait_for(phone, FirstFrame, what="the first frame")
+        findings(phone, "on a phone")
+
+
+def check_loading(check, site):
+    """The page is drawn before its program runs, and says what it is."""
+    page = (site / "index.html").read_text()
+    scripts = [tag for tag in page.split("<script")[1:] if "klangoscope.js" in tag.split(">")[0]]
+    check(len(scripts) == 1 and (" defer" in scripts[0].split(">")[0] or 'type="module"' in scripts[0].split(">")[0]),
+          "klangoscope.js is loaded with defer or as a module, blocking nothing")
+    check('<meta name="description" content="' in page, "the page has a description")
+
 
 def main():
     site = pathlib.Path(sys.argv[1]).resolve()
+    axe = pathlib.Path(sys.argv[2]).read_text()
     failures = Failures()
     check = failures.check
+    check_loading(check, site)
     with tempfile.TemporaryDirectory() as scratch:
         copy = pathlib.Path(scratch) / "site"
         shutil.copytree(site, copy)
@@ -163,6 +291,9 @@ def main():
             check_hint(check, driver)
             check_spoken(check, driver, address)
             check_links(check, driver, copy)
+            check_link_edges(check, driver, address)
+            check_axe(check, driver, axe, address)
+            check_phone(check, copy, address)
         with browser.chromium() as driver:
             check_file_page(check, driver, copy)
             check_offline(check, driver, copy)

@@ -26,16 +26,7 @@ Menu = browser.menu_bars()
 LongPressS = 0.8
 
 
-def touch(driver, kind, points):
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-        "type": kind, "touchPoints": [{"x": x, "y": y} for x, y in points]})
-
-
-def cell_point(driver, row, column):
-    """The middle of a text cell on the page, in CSS pixels."""
-    box = driver.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
-    return (box["left"] + (column * 9 + 4.5) * box["width"] / 720,
-            box["top"] + (row * 16 + 8) * box["height"] / 400)
+touch, cell_point = browser.touch, browser.cell_point
 
 
 def tap(driver, row, column, hold_s=0.05):
@@ -124,9 +115,7 @@ def main():
     with reference_run(sys.argv) as (site, _, out, work, frames, _):
         (work / "PROBE.MUS").write_bytes(probe_piece())
         with browser.served(site) as address, browser.chromium(Width, Height) as driver:
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                   {"width": Width, "height": Height, "deviceScaleFactor": 3, "mobile": True})
-            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+            browser.phone(driver, Width, Height)
             driver.get(address)
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")
             # PROBE.MUS is kept by the page and there after a reload, with nothing loaded.
@@ -140,7 +129,7 @@ def main():
             layout = driver.execute_script("""
                 const box = e => e.getBoundingClientRect();
                 const screen = box(document.getElementById('screen'));
-                const buttons = [...document.querySelectorAll('#bar button')].filter(b => b.offsetParent)
+                const buttons = [...document.querySelectorAll('#bar button, #bar summary')].filter(b => b.offsetParent)
                     .map(b => [b.textContent, box(b).width, box(b).height, box(b).top]);
                 return {screen: [screen.left, screen.top, screen.width, screen.height], buttons,
                         viewport: [innerWidth, innerHeight],
@@ -150,7 +139,7 @@ def main():
             check(left == 0 and top == 0 and width == Width and abs(height - Width * 3 / 4) < 1,
                   f"the screen takes the whole width at 4:3, at the top: {layout['screen']}")
             check(all(w >= 44 and h >= 44 and t >= top + height for _, w, h, t in layout["buttons"]),
-                  f"every button is below it and at least 44x44: {layout['buttons']}")
+                  f"every button (and the toggle of your files) is below it and at least 44x44: {layout['buttons']}")
             check("Esc" in [b[0] for b in layout["buttons"]], "there is an Esc button")
             check(layout["action"] == "none", f"touch on the screen neither zooms nor scrolls: {layout['action']}")
             driver.save_screenshot(str(out / "touch-1-menu.png"))

@@ -5,6 +5,7 @@
 
 #include "platform/host/audio/clock.h"
 #include "platform/host/sdl/icon.h"
+#include "platform/host/sdl/shown_size.h"
 #include "platform/host/sdl/window_point.h"
 
 namespace host::sdl {
@@ -112,9 +113,8 @@ std::optional<video::ScreenPoint> Presenter::screenPoint(int x, int y) const
 {
     if (!window || !drawnSurface)
         return std::nullopt;
-    int width, height;
-    SDL_GetWindowSize(window, &width, &height);
-    return windowPoint(x, y, width, height, drawnWidth, drawnHeight, composer.width() == video::GraphWidth);
+    return windowPoint(x, y, seen.width, seen.height, laidOut.width, laidOut.height,
+                       composer.width() == video::GraphWidth);
 }
 
 // Draws just the part of the picture that changed, or all of it when the
@@ -151,6 +151,19 @@ SDL_Surface* Presenter::canvasFor(SDL_Surface* surface)
     return staging.get();
 }
 
+// What of the window's surface the display shows, in pixels and in the
+// window's coordinates: all of it, or only as much as the window has (see
+// shownSize).
+void Presenter::layOut(SDL_Surface* surface)
+{
+    laidOut = {surface->w, surface->h};
+    SDL_GetWindowSize(window, &seen.width, &seen.height);
+    if (std::optional<Size> shown = shownSize(window)) {
+        laidOut = {std::min(laidOut.width, shown->width), std::min(laidOut.height, shown->height)};
+        seen = laidOut;
+    }
+}
+
 // Sharp bilinear (see PictureScaler), the picture at 4:3 on black. A new
 // surface (the window's size changed) is drawn whole.
 void Presenter::draw(video::PixelRect damage)
@@ -167,7 +180,9 @@ void Presenter::draw(video::PixelRect damage)
     SDL_Surface* canvas = canvasFor(surface);
     if (!canvas)
         return;
-    SDL_Rect picture = pictureRect(surface->w, surface->h);
+    if (stale)
+        layOut(surface);
+    SDL_Rect picture = pictureRect(laidOut.width, laidOut.height);
     int width = composer.width(), height = composer.height();
     if (stale) {
         // The black around the picture, which is drawn whole.

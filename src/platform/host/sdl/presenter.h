@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/sdl/shown_size.h"
 #include "platform/video/composer.h"
 #include "platform/video/frame_pacer.h"
 #include "platform/video/picture_scaler.h"
@@ -55,6 +56,7 @@ private:
     void close();
     bool pending(int64_t nowUs) const;
     void draw(video::PixelRect damage);
+    void layOut(SDL_Surface* surface);
     SDL_Surface* canvasFor(SDL_Surface* surface);
 
     SDL_Window* window = nullptr;
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<SDL_Surface, SurfaceDeleter> staging;  // for windows of other pixel layouts
     SDL_Surface* drawnSurface = nullptr;                   // the window's surface, as last drawn
     int drawnWidth = 0, drawnHeight = 0;
+    Size laidOut{0, 0};  // the pixels the picture is laid out on, from the surface's corner
+    Size seen{0, 0};     // the same in the window's coordinates
     bool shown = false;  // the window is mapped (after the first frame)
     bool stale = true;   // the window's picture needs drawing again
     std::string title = program().title;

@@ -1,0 +1,38 @@
+# Removes what `cmake --install` wrote, as its manifest lists it (under
+# $DESTDIR, as the install was), then the folders of ours that are left empty:
+# those named klangoscope and the folders inside them. Folders others share
+# (bin, the icon theme's, the manual's) stay, empty or not.
+#   cmake -DMANIFEST=build/install_manifest.txt -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is not there (it is written by cmake --install)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders)
+foreach(file ${files})
+  set(path "$ENV{DESTDIR}${file}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+      message(FATAL_ERROR "Cannot remove ${path}")
+    endif()
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+# Each folder, then those around it, as long as they are ours and empty.
+list(REMOVE_DUPLICATES folders)
+foreach(folder ${folders})
+  while(folder MATCHES "/klangoscope(/|$)")
+    file(GLOB left "${folder}/*" "${folder}/.*")
+    if(left OR NOT IS_DIRECTORY "${folder}")
+      break()
+    endif()
+    message(STATUS "Removing the folder ${folder}")
+    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "Cannot remove the folder ${folder}")
+    endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
