@@ -399,7 +399,9 @@ private:
             for (const Pitch& p : v.ties)
                 if (p.letter == letter && p.octave == octave)
                     carried = p.key;
-        if (explicitly && !grace)
+        // A grace note's accidental holds in the bar when grace notes are
+        // played, as in abc2midi, which passes over them all otherwise.
+        if (explicitly && (!grace || keepGrace))
             v.bar[size_t(letter)] = int8_t(accidental);
         int alteration = explicitly                       ? accidental
                          : v.bar[size_t(letter)] != Unset ? v.bar[size_t(letter)]

@@ -150,6 +150,9 @@ TEST(Abc, GraceNotesKeptTakeTheirTimeFromTheNoteAfter)
     // not at all) when the note is too short for them.
     EXPECT_EQ(tune("L:1/8\nK:C", "{g}A2 {gab}c2 B/ {abcdefg}B/", true),
               "0:79 63:69 500:79 563:81 625:83 688:72 1000:71 1125:71");
+    // Their accidentals hold in the bar when they are kept, and only then.
+    EXPECT_EQ(tune("L:1/4\nK:C", "{^d}e d | d", true), "0:75 125:76 500:75 1000:74");
+    EXPECT_EQ(tune("L:1/4\nK:C", "{^d}e d | d"), "0:76 500:74 1000:74");
 }
 
 TEST(Abc, VoicesAreTracksNamedForTheMelodyChoice)
