@@ -23,33 +23,15 @@
 
 namespace {
 
-// The terms of the linear score (formats::melodyScore), which the fit weighs
-// afresh; the bench checks below that they still give melodyScore.
-constexpr int Terms = 9;
-using Vector = std::array<double, Terms>;
+// The linear score's terms (formats::melodyTerms), which the fit weighs afresh.
+using Vector = formats::MelodyTerms;
+constexpr int Terms = int(std::tuple_size_v<Vector>);
 constexpr const char* TermNames[Terms] = {"evenness", "height",   "sounding", "unstepped chords", "chords", "leaps",
                                           "pitches",  "patterns", "named"};
-
-Vector terms(const formats::MelodyTraits& t, double mostSounding)
-{
-    double height = std::clamp((t.meanKey - 60) / 24, -1.0, 1.0);
-    double sounding = mostSounding > 0 ? t.sounding / mostSounding : 0;
-    return {t.evenness, height,         sounding,         t.chords * (1 - t.steps), t.chords,
-            t.leaps,    t.pitchVariety, t.patternVariety, double(t.named)};
-}
-
-double dot(const Vector& a, const Vector& b)
-{
-    double sum = 0;
-    for (int i = 0; i < Terms; ++i)
-        sum += a[size_t(i)] * b[size_t(i)];
-    return sum;
-}
 
 // A file's parts the choice is among (all but the drums on channel 10).
 struct Candidate {
     Vector x;
-    double score;  // melodyScore, with the weights shipped
     int notes;
     bool labelled;
 };
@@ -68,7 +50,7 @@ std::vector<Candidate> candidates(const evaluation::Label& label, const std::vec
     std::vector<Candidate> out;
     for (const formats::PartSummary& s : parts)
         if (s.part.channel != formats::DrumChannel)
-            out.push_back({terms(s.traits, mostSounding), s.score, s.notes, evaluation::labelled(label, s.part)});
+            out.push_back({formats::melodyTerms(s.traits, mostSounding), s.notes, evaluation::labelled(label, s.part)});
     return out;
 }
 
@@ -78,47 +60,11 @@ bool hit(const std::vector<Candidate>& parts, const Vector& w)
 {
     const Candidate* best = nullptr;
     for (const Candidate& c : parts) {
-        double s = dot(w, c.x);
-        if (!best || s > dot(w, best->x) || (s == dot(w, best->x) && c.notes > best->notes))
+        double s = formats::weighed(c.x, w);
+        if (!best || s > formats::weighed(best->x, w) || (s == formats::weighed(best->x, w) && c.notes > best->notes))
             best = &c;
     }
     return best && best->labelled;
-}
-
-// The weights of melodyScore, by least squares over every part's terms and
-// score; the largest error tells whether the terms above are still its own.
-Vector shippedWeights(const std::vector<File>& files, double& largestError)
-{
-    std::array<std::array<double, Terms + 1>, Terms> normal{};
-    for (const File& f : files)
-        for (const Candidate& c : f.parts)
-            for (int i = 0; i < Terms; ++i) {
-                for (int j = 0; j < Terms; ++j)
-                    normal[size_t(i)][size_t(j)] += c.x[size_t(i)] * c.x[size_t(j)];
-                normal[size_t(i)][Terms] += c.x[size_t(i)] * c.score;
-            }
-    // Gaussian elimination with partial pivoting.
-    for (int col = 0; col < Terms; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < Terms; ++r)
-            if (std::abs(normal[size_t(r)][size_t(col)]) > std::abs(normal[size_t(pivot)][size_t(col)]))
-                pivot = r;
-        std::swap(normal[size_t(col)], normal[size_t(pivot)]);
-        for (int r = 0; r < Terms; ++r)
-            if (r != col && normal[size_t(col)][size_t(col)] != 0) {
-                double factor = normal[size_t(r)][size_t(col)] / normal[size_t(col)][size_t(col)];
-                for (int c = col; c <= Terms; ++c)
-                    normal[size_t(r)][size_t(c)] -= factor * normal[size_t(col)][size_t(c)];
-            }
-    }
-    Vector w{};
-    for (int i = 0; i < Terms; ++i)
-        w[size_t(i)] = normal[size_t(i)][size_t(i)] != 0 ? normal[size_t(i)][Terms] / normal[size_t(i)][size_t(i)] : 0;
-    largestError = 0;
-    for (const File& f : files)
-        for (const Candidate& c : f.parts)
-            largestError = std::max(largestError, std::abs(dot(w, c.x) - c.score));
-    return w;
 }
 
 int hitCount(const std::vector<const File*>& files, const Vector& w)
@@ -166,11 +112,11 @@ Vector fit(const std::vector<const File*>& files)
         for (const File* f : files) {
             double most = -INFINITY;
             for (const Candidate& c : f->parts)
-                most = std::max(most, dot(w, c.x));
+                most = std::max(most, formats::weighed(c.x, w));
             double all = 0, chosen = 0;
             Vector meanAll{}, meanChosen{};
             for (const Candidate& c : f->parts) {
-                double e = std::exp(dot(w, c.x) - most);
+                double e = std::exp(formats::weighed(c.x, w) - most);
                 all += e;
                 chosen += c.labelled ? e : 0;
                 for (int i = 0; i < Terms; ++i) {
@@ -261,20 +207,11 @@ int main(int argc, char** argv)
         "with names removed %d (%.1f %%)\n",
         hits, percent(hits, count), hitsUnnamed, percent(hitsUnnamed, count));
 
-    double largestError = 0;
-    Vector shipped = shippedWeights(files, largestError);
-    if (largestError > 1e-6) {
-        std::fprintf(stderr,
-                     "melody_choice: the terms weighed here are no longer those of melodyScore "
-                     "(largest error %.3g)\n",
-                     largestError);
-        return 1;
-    }
     std::printf("\n%-42s", "weights");
     for (const char* name : TermNames)
         std::printf(" %6.6s", name);
     std::printf("  hits on the files fitted to\n");
-    printWeights("  shipped", shipped);
+    printWeights("  shipped", formats::melodyWeights());
     std::printf("\n");
 
     std::set<std::string> sources;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The CPU time of `mus wav` (user and system, best of three) for a piece of
-# 10922 records and 56:50.9 of sound, beside the plainest square wave a C
-# programmer would write for the same file (build/naive_square), and the ratio.
-#   bash bench/wav_cpu.sh [BUILD_DIR]
+# The CPU time of `mus wav` (user and system, best of five, interleaved on a
+# pinned processor) for a piece of 10922 records and 56:50.9 of sound, beside
+# the plainest square wave a C programmer would write for the same file
+# (build/naive_square), and the ratio: written to /dev/null, where the output
+# costs nothing, and to a file.
+#   [CPU=N] bash bench/wav_cpu.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
 dir=$(mktemp -d)
@@ -16,23 +18,32 @@ open(sys.argv[1], "w").write(" ".join(words) + "\n")
 PY
 "$build/mus" build "$dir/long.txt" -o "$dir/LONG.MUS"
 
-# Best CPU seconds of three runs of the command.
-cpu() {
-  /usr/bin/python3 - "$@" <<'PY'
+# The two side by side: run in turn, five times each, on one pinned
+# processor (CPU, 2 by default); the best CPU seconds of each, to OUT.
+cpu=${CPU:-2}
+pair() {
+  /usr/bin/python3 - "$cpu" "$build/mus" "$build/naive_square" "$dir/LONG.MUS" "$1" <<'PY'
 import resource, subprocess, sys
-best = None
-for _ in range(3):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(sys.argv[1:], check=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    took = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    best = took if best is None or took < best else best
-print("%.3f" % best)
+cpu, mus, naive, piece, out = sys.argv[1:]
+commands = [[mus, "wav", piece, "-o", out], [naive, piece, out]]
+best = [None, None]
+for _ in range(5):
+    for i, command in enumerate(commands):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        subprocess.run(["taskset", "-c", cpu] + command, check=True)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        took = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        best[i] = took if best[i] is None or took < best[i] else best[i]
+print("%.3f %.3f" % tuple(best))
 PY
 }
 
-mus_s=$(cpu "$build/mus" wav "$dir/LONG.MUS" -o "$dir/mus.wav")
-naive_s=$(cpu "$build/naive_square" "$dir/LONG.MUS" "$dir/naive.wav")
-printf 'piece: %s, %s bytes of WAV\n' "$("$build/mus" dump "$dir/LONG.MUS" | tail -1)" "$(stat -c %s "$dir/mus.wav")"
-printf '%-28s %8s s CPU\n' "mus wav" "$mus_s" "naive C square wave" "$naive_s"
-awk -v m="$mus_s" -v n="$naive_s" 'BEGIN { printf "ratio: %.2fx the naive floor\n", m / n }'
+"$build/mus" wav "$dir/LONG.MUS" -o "$dir/mus.wav"
+printf 'piece: %s, %s bytes of WAV; processor %s\n' "$("$build/mus" dump "$dir/LONG.MUS" | tail -1)" \
+  "$(stat -c %s "$dir/mus.wav")" "$cpu"
+for out in /dev/null "$dir/out.wav"; do
+  read -r mus_s naive_s < <(pair "$out")
+  printf 'to %s:\n' "$([ "$out" = /dev/null ] && echo /dev/null || echo a file)"
+  printf '  %-26s %8s s CPU\n' "mus wav" "$mus_s" "naive C square wave" "$naive_s"
+  awk -v m="$mus_s" -v n="$naive_s" 'BEGIN { printf "  ratio: %.2fx the naive floor\n", m / n }'
+done

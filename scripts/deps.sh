@@ -16,6 +16,7 @@ run=(
   "libpng-dev|PNG files (\`src/image/\`): the icon's sizes, \`mus png\`, the screenshots"
   "nlohmann-json3-dev|\`mus build\`: reading JSON dumps back (header-only)"
   "libchafa-dev|the terminal host's pictures: sixel, kitty, iTerm2 or symbols"
+  "libavcodec-dev libavformat-dev libavutil-dev libswscale-dev|\`mus video\`'s encoder module: H.264, VP9, FFV1, AAC, Opus and FLAC (Debian's FFmpeg has libx264, libvpx and libopus) in MP4, WebM and Matroska"
   "help2man|the manual pages, made from \`--help\` at build time"
   "dpkg-dev|the package: its dependencies from the linked libraries"
 )
@@ -33,12 +34,13 @@ test=(
   "python3-mido|an independent reader of the MIDI files \`mus midi\` writes; in the benches, the made cases of \`bench/made_cases.py\` and the reading \`build/line_quality\` measures against"
   "python3-pyte libsixel-bin xterm|tests of the terminal host: a terminal emulator, a sixel decoder, a real terminal"
   "chromium chromium-driver python3-selenium|tests of the page in headless Chromium"
+  "ffmpeg|\`ffmpeg\` and \`ffprobe\`, which read \`mus video\`'s files and the page's recording back in the tests; the command line is the floor of \`bench/video_speed.py\`"
   "npm openssl|axe-core, the page's accessibility check, from the npm registry into the build, its digest checked"
   "clang-format shellcheck cppcheck|\`scripts/checks.sh\`: layout, shell scripts, C++ findings"
   "groff-base man-db|the manual pages checked as man reads them"
   "desktop-file-utils appstream shared-mime-info bash-completion lintian|the checks of the install and the package"
   "clang-14 libfuzzer-14-dev|the fuzz targets (\`scripts/fuzz.sh\`)"
-  "python3-pil abcmidi abcm2ps|benchmarks only: the peer PNG writer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\` and is the reference of \`bench/abc_reference.py\` and \`build/abc_speed\`; abcm2ps's sample tunes, which the reference compares too"
+  "python3-pil abcmidi abcm2ps|benchmarks only: the peer PNG writer and drawer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\` and is the reference of \`bench/abc_reference.py\` and \`build/abc_speed\`; abcm2ps's sample tunes, which the reference compares too"
   "freedink-data faust-common mma liquidwar-data pinball-table-hurd-data|benchmarks only: MIDI files of the evaluation set of \`build/melody_choice\` and \`build/line_quality\` (\`bench/melody_labels.tsv\`)"
 )
 

@@ -76,6 +76,17 @@
     },
     // heardMs: when the change leaves the speakers, on the page's clock, as
     // the context tells the time its output reaches the device.
+    // A presentation starts or ends (before its first frame, and before the
+    // menu's): a recording asked for follows it.
+    presenting(on) {
+      video.running = on;
+      if (on && video.armed)
+        video.start();
+      else if (!on && video.recording)
+        video.recording.recorder.stop();
+      video.armed = video.armed && !on;
+    },
+    recorded: null,        // the last video saved: {blob, ms}, ms the length of the run it holds
     speakerChanged(atUs, divisor, heardAt) {
       const stamp = page.audio.context.getOutputTimestamp();
       const heardMs = stamp.performanceTime + (heardAt - stamp.contextTime) * 1000;
@@ -134,6 +145,67 @@
       if (page.audio && page.audio.context.state === 'suspended')
         page.audio.context.resume();
     }, true);
+
+  // Save video: the presentation that runs next (or the one running at the
+  // click) recorded from the picture the user sees and the sound, as a WebM
+  // file offered for download when the presentation ends or is stopped.
+  const saveVideo = $('save-video');
+  const video = {
+    armed: false,
+    running: false,   // a presentation is on the screen
+    recording: null,  // {recorder, sink, startMs}
+    start() {
+      const stream = view.captureStream(30);
+      let sink = null;
+      if (page.audio) {
+        sink = page.audio.context.createMediaStreamDestination();
+        page.audio.output.connect(sink);
+        sink.stream.getAudioTracks().forEach(track => stream.addTrack(track));
+      }
+      const type = ['video/webm;codecs=vp9,opus', 'video/webm'].find(t => MediaRecorder.isTypeSupported(t));
+      const recorder = new MediaRecorder(stream, {mimeType: type});
+      const chunks = [];
+      recorder.ondataavailable = event => chunks.push(event.data);
+      recorder.onstop = () => video.offer(new Blob(chunks, {type: 'video/webm'}), stream);
+      video.recording = {recorder, sink, startMs: performance.now()};
+      recorder.start(1000);
+      video.show();
+    },
+    offer(blob, stream) {
+      const {sink, startMs} = video.recording;
+      stream.getTracks().forEach(track => track.stop());
+      if (sink)
+        page.audio.output.disconnect(sink);
+      video.recording = null;
+      page.recorded = {blob, ms: performance.now() - startMs};
+      const loaded = /^(.*?)(\.mus)? — Klangoscope$/i.exec(document.title);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `${loaded ? loaded[1] : 'klangoscope'}.webm`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      say(`The video is saved as ${link.download}.`);
+      video.show();
+    },
+    show() {
+      const on = video.armed || video.recording !== null;
+      saveVideo.setAttribute('aria-pressed', String(on));
+      saveVideo.textContent = video.recording ? 'Recording…' : 'Save video';
+    },
+  };
+  saveVideo.hidden = !window.MediaRecorder || !view.captureStream;
+  saveVideo.addEventListener('click', () => {
+    if (video.recording)
+      video.recording.recorder.stop();
+    else if (video.running)
+      video.start();
+    else
+      video.armed = !video.armed;
+    if (video.armed)
+      say('The next presentation will be saved as a video.');
+    video.show();
+    screen.focus();
+  });
 
   // A message for 8 seconds, or until the next one when `lasting`.
   let messageTimer = 0;

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Completion for mus: its commands, each command's options, and the files
-# each takes: note files, notation or JSON dumps, MIDI files, WAV output, the
+# each takes: note files, notation or JSON dumps, MIDI files, WAV and video output, the
 # folder of the staff pages. The build puts the rows of mus's table of
 # commands in front of this (the _mus_table_ functions).
 _mus() {

@@ -1,6 +1,7 @@
 #include "formats/melody.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -25,8 +26,7 @@ constexpr double TypicalEvenness = 0.5, EvennessPrior = 4;
 // onsets is an ostinato or an arpeggio, a tune has a rhythm of its own; a tune
 // lies high and sounds through the piece; chords are its harmony only where
 // their top voice still moves by steps; arpeggios leap.
-constexpr double Evenness = -0.69, Height = 0.41, Sounding = 0.35, UnsteppedChords = -0.20, Chords = -0.05,
-                 Leaps = -0.22, PitchVariety = 0.10, PatternVariety = 0.07, Named = 0.84;
+constexpr MelodyTerms Weights = {-0.69, 0.41, 0.35, -0.20, -0.05, -0.22, 0.10, 0.07, 0.84};
 constexpr double MiddleC = 60, KeysToFullHeight = 24;
 
 }  // namespace
@@ -110,13 +110,27 @@ bool melodyName(const std::string& name)
     return false;
 }
 
-double melodyScore(const MelodyTraits& t, double mostSounding)
+MelodyTerms melodyTerms(const MelodyTraits& t, double mostSounding)
 {
     double height = std::clamp((t.meanKey - MiddleC) / KeysToFullHeight, -1.0, 1.0);
     double sounding = mostSounding > 0 ? t.sounding / mostSounding : 0;
-    return Evenness * t.evenness + Height * height + Sounding * sounding + UnsteppedChords * t.chords * (1 - t.steps) +
-           Chords * t.chords + Leaps * t.leaps + PitchVariety * t.pitchVariety + PatternVariety * t.patternVariety +
-           Named * t.named;
+    return {t.evenness, height,         sounding,         t.chords * (1 - t.steps), t.chords,
+            t.leaps,    t.pitchVariety, t.patternVariety, double(t.named)};
+}
+
+double weighed(const MelodyTerms& terms, const MelodyTerms& weights)
+{
+    double sum = 0;
+    for (size_t i = 0; i < terms.size(); ++i)
+        sum += terms[i] * weights[i];
+    return sum;
+}
+
+const MelodyTerms& melodyWeights() { return Weights; }
+
+double melodyScore(const MelodyTraits& traits, double mostSounding)
+{
+    return weighed(melodyTerms(traits, mostSounding), Weights);
 }
 
 }  // namespace formats

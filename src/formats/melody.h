@@ -1,6 +1,7 @@
 // How much a part of a MIDI file sounds like the tune: a score over what a
 // listener hears in it, for choosing the part a musician would call the melody.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -61,8 +62,22 @@ private:
 // melody, solo, lead, vocal, voice, right or tune.
 bool melodyName(const std::string& name);
 
-// The part's score as the tune, among parts of which the one sounding
-// longest sounds for mostSounding of the piece: higher is more like a melody.
+// The terms the score weighs, in this order: evenness, height (the mean key
+// from middle C, two octaves counting fully), sounding (against the part
+// sounding longest, which sounds for mostSounding of the piece), chords whose
+// top voice does not move by steps, chords, leaps, pitch variety, pattern
+// variety, named.
+using MelodyTerms = std::array<double, 9>;
+MelodyTerms melodyTerms(const MelodyTraits& traits, double mostSounding);
+
+// The weights the score gives the terms, fitted by bench/melody_choice.
+const MelodyTerms& melodyWeights();
+
+// The sum of the terms, each times its weight.
+double weighed(const MelodyTerms& terms, const MelodyTerms& weights);
+
+// The part's score as the tune: its terms weighed by melodyWeights; higher
+// is more like a melody.
 double melodyScore(const MelodyTraits& traits, double mostSounding);
 
 }  // namespace formats

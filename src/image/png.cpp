@@ -67,16 +67,23 @@ void writeIndexed(std::FILE* out, const int width, const int height, const int d
 
 // An opaque picture of at most 256 colours as a palette PNG, 4 bits a pixel
 // for 16 colours or fewer (the text screen's), else 8, without row filters,
-// which do not pay on palette indices; false when it has more colours.
+// which do not pay on palette indices; false when it has more colours or a
+// pixel that is not opaque.
 bool writePalettePng(std::FILE* out, const Picture& picture)
 {
     std::vector<uint32_t> colours;
     std::vector<png_byte> index(picture.pixels.size());
+    // In locals, as the index's bytes could otherwise be the vector's own.
+    const uint32_t* pixels = picture.pixels.data();
+    png_byte* indices = index.data();
+    const size_t count = picture.pixels.size();
     uint32_t last = 0;
     png_byte lastIndex = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        uint32_t p = picture.pixels[i];
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
         if (i == 0 || p != last) {
+            if (p >> 24 != 0xFF)
+                return false;
             auto found = std::find(colours.begin(), colours.end(), p);
             if (found == colours.end()) {
                 if (colours.size() == 256)
@@ -86,7 +93,7 @@ bool writePalettePng(std::FILE* out, const Picture& picture)
             last = p;
             lastIndex = png_byte(found - colours.begin());
         }
-        index[i] = lastIndex;
+        indices[i] = lastIndex;
     }
     int depth = colours.size() <= 16 ? 4 : 8;
     size_t rowBytes = depth == 4 ? (size_t(picture.width) + 1) / 2 : size_t(picture.width);
@@ -94,11 +101,14 @@ bool writePalettePng(std::FILE* out, const Picture& picture)
     for (int y = 0; y < picture.height; ++y) {
         const png_byte* from = &index[size_t(y) * size_t(picture.width)];
         png_byte* to = &rows[size_t(y) * rowBytes];
-        if (depth == 8)
+        if (depth == 8) {
             std::copy(from, from + picture.width, to);
-        else
-            for (int x = 0; x < picture.width; ++x)
-                to[x / 2] |= png_byte(from[x] << (x % 2 ? 0 : 4));
+        } else {
+            for (int x = 0; x + 1 < picture.width; x += 2)
+                to[x / 2] = png_byte(from[x] << 4 | from[x + 1]);
+            if (picture.width % 2)
+                to[picture.width / 2] = png_byte(from[picture.width - 1] << 4);
+        }
     }
     std::vector<png_color> palette;
     for (uint32_t c : colours)
@@ -115,9 +125,9 @@ bool writePalettePng(std::FILE* out, const Picture& picture)
 
 void writePng(std::FILE* out, const Picture& picture)
 {
-    bool opaque = std::all_of(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
-    if (opaque && !picture.pixels.empty() && writePalettePng(out, picture))
+    if (!picture.pixels.empty() && writePalettePng(out, picture))
         return;
+    bool opaque = std::all_of(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
     png_image png = header(picture.width, picture.height, opaque ? PNG_FORMAT_RGB : NativeArgb);
     int ok;
     if (opaque) {

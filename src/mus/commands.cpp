@@ -24,6 +24,7 @@
 #include "mus/perform.h"
 #include "mus/piece.h"
 #include "mus/play.h"
+#include "mus/video.h"
 #include "mus/wav.h"
 #include "music/format.h"
 #include "platform/console/console.h"
@@ -56,6 +57,18 @@ const OptionHelp Options[] = {
     {"    --staff=MODE",
      "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
     {"    --scale=N", "each pixel N times as wide and high, 1 to 8", &Takes::page},
+    {"    --notes", "the note presentation (the default)", &Takes::video},
+    {"    --colour", "the colour presentation", &Takes::video},
+    {"    --size=WxH",
+     "the picture's size, even numbers up to 7680x4320 (1280x960 by default); another shape than 4:3 gets bars",
+     &Takes::video},
+    {"    --fps=N", "frames a second, 1 to 120 (30 by default)", &Takes::video},
+    {"    --from=T", "start at T into the piece: seconds (12.5) or minutes and seconds (1:02.5)", &Takes::video},
+    {"    --to=T", "end at T into the piece (its end by default)", &Takes::video},
+    {"    --format=NAME",
+     "mp4 (H.264, AAC), webm (VP9, Opus) or mkv (FFV1, FLAC, lossless), instead of -o's extension; -o - streams "
+     "webm or mkv",
+     &Takes::video},
     {"-h, --help", "show this help and exit", nullptr},
 };
 
@@ -199,6 +212,8 @@ struct Arguments {
     formats::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
+    mus::VideoRequest video;
+    std::optional<mus::Container> format;
 };
 
 namespace {
@@ -211,6 +226,41 @@ int number(const std::string& option, const std::string& text)
     if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 65535)
         throw UsageError{option + " needs a number from 1, not '" + text + "'"};
     return int(value);
+}
+
+// "1280x960": two even numbers up to the largest picture.
+void size(const std::string& text, mus::VideoRequest& video)
+{
+    int width = 0, height = 0, length = 0;
+    if (std::sscanf(text.c_str(), "%5dx%5d%n", &width, &height, &length) != 2 || size_t(length) != text.size() ||
+        !std::isdigit(static_cast<unsigned char>(text[0])) || width < 2 || height < 2 || width % 2 || height % 2 ||
+        width > mus::MaxVideoWidth || height > mus::MaxVideoHeight)
+        throw UsageError{"--size needs WIDTHxHEIGHT, even numbers from 2x2 to " + std::to_string(mus::MaxVideoWidth) +
+                         "x" + std::to_string(mus::MaxVideoHeight) + ", not '" + text + "'"};
+    video.width = width;
+    video.height = height;
+}
+
+// "12.5" or "1:02.5", to the microsecond.
+int64_t moment(const std::string& option, const std::string& text)
+{
+    long minutes = 0;
+    std::string seconds = text;
+    if (size_t colon = text.find(':'); colon != std::string::npos) {
+        char* end = nullptr;
+        minutes = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() + colon || colon == 0 || minutes < 0 || minutes > 100'000)
+            seconds = "?";
+        else
+            seconds = text.substr(colon + 1);
+    }
+    char* end = nullptr;
+    double value = seconds.empty() || !std::isdigit(static_cast<unsigned char>(seconds[0]))
+                       ? -1
+                       : std::strtod(seconds.c_str(), &end);
+    if (value < 0 || *end != '\0' || (text.find(':') != std::string::npos && value >= 60) || value > 6e6)
+        throw UsageError{option + " needs a time, seconds (12.5) or minutes and seconds (1:02.5), not '" + text + "'"};
+    return int64_t(minutes) * 60'000'000 + int64_t(value * 1e6 + 0.5);
 }
 
 Arguments parse(const std::string& command, const std::vector<std::string>& args, Takes takes)
@@ -283,6 +333,23 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
             a.scale = number(arg, takeValue());
             if (a.scale > mus::MaxPageScale)
                 throw UsageError{"--scale needs a number from 1 to " + std::to_string(mus::MaxPageScale)};
+        } else if (takes.video && (arg == "--notes" || arg == "--colour") && !inlineValue) {
+            a.video.colour = arg == "--colour";
+        } else if (takes.video && arg == "--size") {
+            size(takeValue(), a.video);
+        } else if (takes.video && arg == "--fps") {
+            a.video.fps = number(arg, takeValue());
+            if (a.video.fps > mus::MaxVideoFps)
+                throw UsageError{"--fps needs a number from 1 to " + std::to_string(mus::MaxVideoFps)};
+        } else if (takes.video && arg == "--from") {
+            a.video.fromUs = moment(arg, takeValue());
+        } else if (takes.video && arg == "--to") {
+            a.video.toUs = moment(arg, takeValue());
+        } else if (takes.video && arg == "--format") {
+            std::string name = takeValue();
+            a.format = mus::containerOf("." + name);
+            if (!a.format || name.find('.') != std::string::npos)
+                throw UsageError{"--format needs mp4, webm or mkv, not '" + name + "'"};
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{command + ": unknown option '" + args[i] + "'"};
         } else {
@@ -300,6 +367,16 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
         throw UsageError{command + " of standard input needs -o OUTPUT"};
     if (takes.output && !a.list && !a.output && !takes.part)
         throw UsageError{command + " needs -o OUTPUT"};
+    if (takes.video) {
+        std::optional<mus::Container> container = a.format ? a.format : mus::containerOf(*a.output);
+        if (!container)
+            throw UsageError{command + ": '" + *a.output +
+                             "' is no video file name: .mp4, .webm or .mkv (or --format)"};
+        if (a.video.toUs && *a.video.toUs <= a.video.fromUs)
+            throw UsageError{command + ": --to must come after --from"};
+        a.video.container = *container;
+        a.video.output = *a.output;
+    }
     return a;
 }
 
@@ -351,6 +428,13 @@ void wav(const Arguments& a)
     refuseOutputOverInput(a);
     formats::LoadedPiece loaded = load(a.input);
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
+}
+
+void video(const Arguments& a)
+{
+    refuseOutputOverInput(a);
+    formats::LoadedPiece loaded = load(a.input);
+    about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
 }
 
 // The input to import, with the reader that recognises it.
@@ -444,6 +528,7 @@ const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
 const char* const ImportFiles = "@(mid|midi|abc|musicxml|xml|mxl)";
 const char* const Folders = "-d";
+const char* const VideoFiles = "@(mp4|webm|mkv)";
 
 }  // namespace
 
@@ -473,6 +558,14 @@ const std::vector<Command>& commands()
          NoteFiles,
          "wav",
          wav},
+        {"video",
+         {"FILE.MUS -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
+         "a presentation as the viewer shows and sounds it, as a video: OUT.mp4 (H.264, AAC), OUT.webm (VP9, Opus) "
+         "or OUT.mkv (FFV1, FLAC, lossless); on a terminal a line shows how far it is",
+         {.output = true, .video = true},
+         NoteFiles,
+         VideoFiles,
+         video},
         {"midi",
          {"FILE.MUS -o OUT.mid"},
          "what the viewer plays, as the notes of a type 0 MIDI file",

@@ -15,7 +15,8 @@ struct Takes {
     bool json = false;    // --json
     bool part =
         false;  // --track N, --channel N, --skyline, --tune N, --keep-grace, --keep-silence, and --list or no -o
-    bool page = false;  // --staff=MODE, --scale N
+    bool page = false;   // --staff=MODE, --scale N
+    bool video = false;  // --notes, --colour, --size WxH, --fps N, --from T, --to T, --format NAME
 };
 
 struct Arguments;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "platform/graph/clear_watch.h"
 #include "platform/graph/graphics.h"
 #include "platform/video/composer.h"
-#include "platform/video/frame.h"
 #include "platform/video/video.h"
 #include "staff/displaynotes.h"
 #include "staff/notepic.h"
@@ -59,11 +59,18 @@ std::vector<std::pair<int, std::string>> pagesIn(const std::string& dir)
 
 }  // namespace
 
+// One composer for all the pages, which composes again just what changed,
+// and one picture, so that no page's memory is given back and taken anew.
 void staffPages(const std::vector<NOTEREC>& notes, const std::function<void(const image::Picture&)>& page)
 {
+    auto composer = std::make_unique<video::Composer>();  // large: kept off the stack
+    image::Picture picture;
     auto handOver = [&] {
-        video::Frame frame = video::frameOf(video::memory);
-        page({frame.width, frame.height, std::move(frame.pixels)});
+        composer->compose(video::memory, 0);
+        picture.width = composer->width();
+        picture.height = composer->height();
+        picture.pixels.assign(composer->image(), composer->image() + size_t(picture.width) * size_t(picture.height));
+        page(picture);
     };
     setgraphmode(getgraphmode());
     staff::setupNotePage();
@@ -109,7 +116,10 @@ void writeStaffPages(const std::vector<NOTEREC>& notes, const std::string& dir, 
             std::string path = pageFile(dir, written + 1);
             try {
                 OutputFile file(path);
-                image::writePng(file.stream(), image::enlarged(page, scale));
+                if (scale == 1)  // as it is: a copy would cost a fifth of the page's time
+                    image::writePng(file.stream(), page);
+                else
+                    image::writePng(file.stream(), image::enlarged(page, scale));
                 file.commit();
             } catch (const Failure& e) {
                 throw PageFailure(path, e.what());

@@ -1,14 +1,11 @@
 #include "mus/play.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
-
-#include <climits>
-#include <filesystem>
 
 #include "formats/pitch.h"
 #include "mus/audio_device.h"
 #include "mus/files.h"
+#include "mus/module.h"
 #include "mus/perform.h"
 #include "platform/console/console.h"
 #include "platform/host/offline/offline_host.h"
@@ -16,28 +13,6 @@
 namespace mus {
 
 namespace {
-
-// The module where this program is: installed, in its package's library
-// folder; in the build, beside it. Found from the program's own file, never
-// from the environment, so that nothing outside chooses the code it runs.
-void* openAudioModule()
-{
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        throw Failure("no audio module (cannot find this program: " + systemError() + ")");
-    std::filesystem::path folder = std::filesystem::path(std::string(self, size_t(length))).parent_path();
-    for (const std::filesystem::path& path :
-         {folder / MUS_AUDIO_MODULE_FOLDER / AudioModuleName, folder / AudioModuleName}) {
-        if (!std::filesystem::exists(path))
-            continue;
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-            return module;
-        const char* why = dlerror();
-        throw Failure("no audio module (" + std::string(why ? why : path.string()) + ")");
-    }
-    throw Failure("no audio module (" + std::string(AudioModuleName) + " is not installed with mus)");
-}
 
 // Back to the line's start, the line, and the rest of the old one wiped.
 void show(std::FILE* progress, const std::string& line)
@@ -59,13 +34,9 @@ std::string progressLine(size_t index, size_t count, int64_t elapsedUs, int64_t 
     return line;
 }
 
-// The module stays open for the life of the program: the device's code is in it.
 std::unique_ptr<AudioDevice> openAudioDevice(int64_t startUs)
 {
-    static void* module = openAudioModule();
-    auto open = reinterpret_cast<OpenAudioDevice>(dlsym(module, OpenAudioDeviceEntry));
-    if (!open)
-        throw Failure("no audio module (" + std::string(AudioModuleName) + " has no " + OpenAudioDeviceEntry + ")");
+    auto open = reinterpret_cast<OpenAudioDevice>(moduleEntry("audio", AudioModuleName, OpenAudioDeviceEntry));
     std::string why;
     std::unique_ptr<AudioDevice> device(open(startUs, why));
     if (!device)

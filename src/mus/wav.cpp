@@ -1,12 +1,12 @@
 #include "mus/wav.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <vector>
 
 #include "mus/files.h"
 #include "mus/piece.h"
-#include "platform/speaker/speaker_synth.h"
 
 namespace mus {
 
@@ -33,15 +33,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     put16(out, v >> 16);
 }
 
-// A sample as 16-bit PCM, rounded half away from zero as lround does; in
-// double the sum is exact, so the cut toward zero gives the same value at a
-// fraction of the cost.
-int16_t pcm16(float sample)
-{
-    double scaled = double(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
-    return static_cast<int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-}
-
 void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 std::vector<uint8_t> header(uint32_t dataBytes)
@@ -65,41 +56,66 @@ std::vector<uint8_t> header(uint32_t dataBytes)
 
 }  // namespace
 
-// The file starts at the run's start: the synth places that moment at its
-// first reachable sample, and the samples before it are left out. It ends once
-// the final step has settled.
+// Rounding half away from zero in single precision, branch-free so that the
+// compiler does many at once: below 2^15 the fraction v - trunc(v) is exact,
+// so this is what adding 0.5 in double and cutting toward zero gives. Where
+// the processor has AVX2, twice as many at once.
+__attribute__((target_clones("avx2", "default"))) void toPcm16(const float* in, int16_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        float v = std::min(std::max(in[i], -1.0f), 1.0f) * 32767.0f;
+        auto whole = static_cast<int32_t>(v);
+        float fraction = v - static_cast<float>(whole);
+        whole += int32_t(fraction >= 0.5f) - int32_t(fraction <= -0.5f);
+        out[i] = static_cast<int16_t>(whole);
+    }
+}
+
+// The synth places the run's start at its first reachable sample; the
+// samples before it are left out.
+PcmSamples::PcmSamples(const Performance& performance)
+    : synth(std::make_unique<SpeakerSynth>()),
+      count(countFor(performance.lengthUs))
+{
+    synth->tieForRecording(0);
+    for (const auto& change : performance.changes)
+        synth->change(change.atUs, change.divisor);
+    synth->render(block, StepRenderer::Reach);
+}
+
+// To the run's end, and on until the final step has settled.
+int64_t PcmSamples::countFor(int64_t lengthUs) { return lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2; }
+
+size_t PcmSamples::next(int16_t* out, size_t most)
+{
+    size_t n = size_t(std::min<int64_t>({count - given, int64_t(most), int64_t(StepRenderer::MaxBlock)}));
+    synth->render(block, n);
+    toPcm16(block, out, n);
+    given += int64_t(n);
+    return n;
+}
+
 void writeWav(const std::string& path, const Performance& performance)
 {
-    int64_t samples = performance.lengthUs * SampleRateHz / 1'000'000 + StepRenderer::Reach + 2;
-    if (samples * BytesPerSample > MaxDataBytes)
+    PcmSamples samples(performance);
+    if (samples.total() * BytesPerSample > MaxDataBytes)
         throw Failure("too long for a WAV file: " + playingTime(performance.lengthUs) + " of sound, at most " +
                       playingTime(MaxDataBytes / BytesPerSample * 1'000'000 / SampleRateHz));
 
-    SpeakerSynth synth;
-    synth.tieForRecording(0);
-    for (const auto& change : performance.changes)
-        synth.change(change.atUs, change.divisor);
-
     OutputFile file(path);
-    std::vector<uint8_t> head = header(uint32_t(samples * BytesPerSample));
+    std::vector<uint8_t> head = header(uint32_t(samples.total() * BytesPerSample));
     std::fwrite(head.data(), 1, head.size(), file.stream());
-    std::vector<float> block(StepRenderer::MaxBlock);
-    std::vector<uint8_t> bytes(WriteSamples * BytesPerSample);
-    synth.render(block.data(), StepRenderer::Reach);
+    std::vector<int16_t> pcm(WriteSamples);
     // A write that failed (a full disk, the file size limit) is told by commit, without rendering on.
-    for (int64_t done = 0; done < samples && !std::ferror(file.stream());) {
+    while (samples.done() < samples.total() && !std::ferror(file.stream())) {
         size_t filled = 0;
-        while (filled < WriteSamples && done < samples) {
-            size_t n = size_t(std::min<int64_t>(samples - done, StepRenderer::MaxBlock));
-            synth.render(block.data(), n);
-            for (size_t i = 0; i < n; ++i, ++filled) {
-                auto sample = static_cast<uint16_t>(pcm16(block[i]));
-                bytes[2 * filled] = uint8_t(sample);
-                bytes[2 * filled + 1] = uint8_t(sample >> 8);
-            }
-            done += int64_t(n);
-        }
-        std::fwrite(bytes.data(), 1, filled * BytesPerSample, file.stream());
+        while (filled < WriteSamples && samples.done() < samples.total())
+            filled += samples.next(pcm.data() + filled, WriteSamples - filled);
+        // WAV's samples are little-endian.
+        if constexpr (std::endian::native == std::endian::big)
+            for (size_t i = 0; i < filled; ++i)
+                pcm[i] = int16_t(uint16_t(pcm[i]) >> 8 | uint16_t(pcm[i]) << 8);
+        std::fwrite(pcm.data(), BytesPerSample, filled, file.stream());
     }
     file.commit();
 }

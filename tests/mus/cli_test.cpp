@@ -314,6 +314,10 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"play", "--help"},
          {"Usage: mus play FILE.MUS\n", "-h, --help", "130 stopped by Ctrl+C", "143 by SIGTERM"},
          {"--output", "--json"}},
+        {{"video", "--help"},
+         {"Usage: mus video FILE.MUS -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N",
+          "--from=T", "--to=T", "--format=NAME"},
+         {"--scale", "--json"}},
     };
     for (const Case& c : cases) {
         Outcome run = runMus(c.args);
@@ -400,13 +404,14 @@ TEST(MusCommand, FilesOfAnotherFormatAreRefusedWhereANoteFileIsExpected)
         {"dump.json", "{\"records\": [{\"octave\": 3}]}\n", "JSON (mus build converts a dump)"},
         {"passwd", "root:x:0:0:root:/root:/bin/bash\n", "text (mus build converts the notation)"},
     };
-    // Every command whose input is a note file, with its output where it needs one.
+    // Every command whose input is a note file, with its output where it needs
+    // one (of a name that video, which goes by its extension, takes too).
     std::vector<std::vector<std::string>> readers;
     for (const mus::Command& command : mus::commands())
         if (std::string_view(command.usages[0]).starts_with("FILE.MUS")) {
             readers.push_back({command.name, ""});
             if (command.takes.output)
-                readers.back().insert(readers.back().end(), {"-o", "out"});
+                readers.back().insert(readers.back().end(), {"-o", "out.mkv"});
         }
     ASSERT_FALSE(readers.empty());
     for (const Case& c : cases) {

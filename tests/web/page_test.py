@@ -2,13 +2,15 @@
 measure of real time: the hint line, a page opened as a file, the site kept
 offline by its service worker and updated at the next visit, links to a
 piece (?open=, #notes, #colour, the Link button), the page on a phone, what
-axe-core finds, and what the page makes the browser wait for.
+axe-core finds, what the page makes the browser wait for, and a presentation
+saved as a video.
 
     page_test.py SITE AXE_JS"""
 import json
 import pathlib
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import time
@@ -276,6 +278,51 @@ def check_loading(check, site):
     check('<meta name="description" content="' in page, "the page has a description")
 
 
+def check_video(check, driver, address):
+    """Save video records the next presentation from the picture and the sound
+    until it is stopped, and offers it as a WebM file that decodes, as long as
+    the run it holds."""
+    downloads = pathlib.Path(tempfile.mkdtemp(prefix="klangoscope-downloads-"))
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    driver.get(address + "?open=samples/ELISE.MUS")
+    browser.wait_for(driver, "return document.title.startsWith('ELISE.MUS')", what="ELISE.MUS to load")
+    button = driver.find_element(By.ID, "save-video")
+    check(button.is_displayed(), "a Save video button")
+    button.click()
+    check(button.get_attribute("aria-pressed") == "true", "Save video waits for the next presentation")
+    ActionChains(driver).send_keys("n").perform()
+    browser.wait_for(driver, "return document.getElementById('save-video').textContent.startsWith('Recording')",
+                     what="the recording to start")
+    time.sleep(3)
+    ActionChains(driver).send_keys(" ").perform()
+    ms = browser.wait_for(driver, "return window.klangoscope.recorded && window.klangoscope.recorded.ms",
+                          what="the recording")
+    saved = downloads / "ELISE.webm"
+    end = time.monotonic() + 10  # until Chromium has renamed the whole download into place
+    while not saved.exists() and time.monotonic() < end:
+        time.sleep(0.1)
+    check(saved.exists(), f"the video is offered as {saved.name}: {sorted(p.name for p in downloads.iterdir())}")
+    if saved.exists():
+        probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                                str(saved)], capture_output=True, text=True)
+        decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", str(saved), "-f", "null", "-"],
+                                 capture_output=True, text=True)
+        times = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "packet=pts_time,duration_time",
+                                "-of", "csv=p=0", str(saved)], capture_output=True, text=True).stdout.split()
+        ends = [float(p) + float(d) for p, d in (t.split(",") for t in times) if p != "N/A" and d != "N/A"]
+        length = max(ends, default=0)
+        check(sorted(probe.stdout.split()) == ["audio", "video"] and decoded.returncode == 0 and not decoded.stderr,
+              f"the recording decodes, with a picture and its sound: {probe.stdout.split()} {decoded.stderr[:200]!r}")
+        loudness = subprocess.run(["ffmpeg", "-i", str(saved), "-map", "0:a", "-af", "volumedetect", "-f", "null", "-"],
+                                  capture_output=True, text=True).stderr
+        peak = [float(line.split()[-2]) for line in loudness.splitlines() if "max_volume" in line]
+        check(peak and peak[0] > -30, f"the recording holds the tones: peak {peak} dB")
+        check(abs(length - ms / 1000) < 0.4, f"the recording lasts {length:.2f} s, the run {ms / 1000:.2f} s")
+        check(button.text == "Save video" and button.get_attribute("aria-pressed") == "false",
+              "the button is back once the video is saved")
+    shutil.rmtree(downloads, ignore_errors=True)
+
+
 def main():
     site = pathlib.Path(sys.argv[1]).resolve()
     axe = pathlib.Path(sys.argv[2]).read_text()
@@ -294,6 +341,7 @@ def main():
             check_link_edges(check, driver, address)
             check_axe(check, driver, axe, address)
             check_phone(check, copy, address)
+            check_video(check, driver, address)
         with browser.chromium() as driver:
             check_file_page(check, driver, copy)
             check_offline(check, driver, copy)

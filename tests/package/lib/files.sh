@@ -14,7 +14,7 @@ package_fail() {
 package_expected_files() {
     local size text stem shot
     {
-        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so \
+        printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so lib/klangoscope/mus/mus-video.so \
             share/applications/klangoscope.desktop \
             share/mime/packages/klangoscope.xml \
             share/icons/hicolor/scalable/apps/klangoscope.svg \
@@ -24,7 +24,7 @@ package_expected_files() {
             share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
             share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png \
             share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-sixel.png \
-            share/doc/klangoscope/docs/terminal-symbols.png
+            share/doc/klangoscope/docs/terminal-symbols.png share/doc/klangoscope/docs/elise.webm
         for shot in error menu picklist square staff; do
             echo "share/doc/klangoscope/docs/screenshots/$shot.png"
         done

@@ -47,6 +47,10 @@ void web_show_view(const uint8_t* rgba, int width, int height, int left, int top
 // What the screen says now, for those who cannot see it.
 void web_say(const char* words);
 
+// A presentation starts (graphics mode comes in) or ends: told before its
+// first frame, and before the text screen's frame that follows it, is shown.
+void web_presenting(int on);
+
 // The page's title, and whether the screen fills the display (which the
 // browser may refuse outside a key or click of the user's).
 void web_set_title(const char* title);

@@ -256,6 +256,8 @@ mergeInto(LibraryManager.library, {
 
   web_say: function(words) { Module['page'].speak(UTF8ToString(words)); },
 
+  web_presenting: function(on) { Module['page'].presenting(!!on); },
+
   web_set_title: function(title) {
     document.title = UTF8ToString(title);
     Module['page'].speak(document.title);

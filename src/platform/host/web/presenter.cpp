@@ -32,7 +32,10 @@ bool Presenter::presentIfDue(int64_t nowUs)
     bool resized = viewResized();
     if (!pacer.due(nowUs) || (!composer.pending(video::memory, nowUs) && !resized))
         return false;
+    bool presented = showsGraphics();
     video::PixelRect damage = composer.compose(video::memory, nowUs);
+    if (showsGraphics() != presented)
+        web_presenting(showsGraphics());
     if (damage.empty() && !resized)
         return false;
     int width = composer.width();
