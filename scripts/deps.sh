@@ -41,7 +41,7 @@ test=(
   "groff-base man-db|the manual pages checked as man reads them"
   "desktop-file-utils appstream shared-mime-info bash-completion lintian|the checks of the install and the package"
   "clang-14 libfuzzer-14-dev|the fuzz targets (\`scripts/fuzz.sh\`)"
-  "python3-pil abcmidi|benchmarks only: the peer PNG writer and drawer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\`"
+  "python3-pil abcmidi abcm2ps|benchmarks only: the peer PNG writer and drawer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\` and is the reference of \`bench/abc_reference.py\` and \`build/abc_speed\`; abcm2ps's sample tunes, which the reference compares too"
   "freedink-data faust-common mma liquidwar-data pinball-table-hurd-data|benchmarks only: MIDI files of the evaluation set of \`build/melody_choice\` and \`build/line_quality\` (\`bench/melody_labels.tsv\`)"
   "musescore3|benchmarks only: MusicXML made from the evaluation set's MIDI files, and MuseScore's own MIDI of it, in \`bench/musicxml_*\`"
 )

@@ -227,6 +227,8 @@ protected:
         writeFile("music/SHORT.MUS", {3, 11});
         writeFile("music/SONG.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
         writeFile("music/README.MUS", {'A', '4', ' ', 'B', '4', '\n'});
+        const std::string badTune = "X:1\nT:t\nK:C\nCDE@\n";
+        writeFile("music/bad.abc", {badTune.begin(), badTune.end()});
         writeFile("music/\x1b[2J.MUS", {3, 11, 0});
         std::string midi = twoTrackMidi();
         writeFile("music/song.mid", {midi.begin(), midi.end()});
@@ -346,6 +348,8 @@ TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
         {{"music/\nNONE"}, 2, "^klangoscope: cannot open 'music/\\\\nNONE': No such file or directory\n"},
         // The import's refusal is the reader's; its options are for a file to import alone.
         {{"--track=9", "music/song.mid"}, 1, "^klangoscope: music/song.mid: no track 9: the file has tracks 1 to 2\n$"},
+        // A fault in a text's place follows its name, as a compiler's does.
+        {{"music/bad.abc"}, 1, "^klangoscope: music/bad.abc:4:4: unexpected '@'\n$"},
         {{"--track=2", "music/TUNE.MUS"},
          2,
          "^klangoscope: --track, --channel, --skyline and --tune are for a file to import, not 'music/TUNE.MUS'\n"},

@@ -35,9 +35,11 @@ std::string command;
     std::exit(ExitUsage);
 }
 
-[[noreturn]] void refuse(const std::string& operand, const std::string& why)
+// `placed`: the reason begins with the line and column in the file, which
+// follow its name as a compiler's do ("tune.abc:4:3: ...").
+[[noreturn]] void refuse(const std::string& operand, const std::string& why, bool placed = false)
 {
-    std::fprintf(stderr, "klangoscope: %s\n", base::visible(operand + ": " + why).c_str());
+    std::fprintf(stderr, "klangoscope: %s\n", base::visible(operand + (placed ? ":" : ": ") + why).c_str());
     std::exit(ExitRefused);
 }
 
@@ -81,8 +83,9 @@ void open(const app::CommandLine& c)
         badCommandLine(ImportOptions + " are for a file to import, not '" + operand + "'");
     enter(path.substr(0, path.find_last_of('/') + 1));
     if (imported) {
-        if (std::string refusal = importMusic(path.c_str(), c.import); !refusal.empty())
-            refuse(operand, refusal);
+        bool placed = false;
+        if (std::string refusal = importMusic(path.c_str(), c.import, &placed); !refusal.empty())
+            refuse(operand, refusal, placed);
         return;
     }
     if (std::string refusal = noteFileFormatRefusal(path.c_str()); !refusal.empty())

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "formats/input.h"
+#include "formats/source_error.h"
 #include "music/format.h"
 
 namespace formats {
@@ -17,6 +18,9 @@ Taken taking(const std::function<Imported()>& import)
     try {
         taken.imported = import();
         checkLoadable(taken.imported.piece);
+    } catch (const SourceError& fault) {
+        taken.refusal = fault.what();
+        taken.placed = true;
     } catch (const Failure& failure) {
         taken.refusal = failure.what();
     }

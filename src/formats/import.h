@@ -13,6 +13,7 @@ namespace formats {
 struct Taken {
     Imported imported;
     std::string refusal;  // empty when it was taken
+    bool placed = false;  // the refusal begins with its line and column in the input: "4:3: "
 };
 
 // The file at path, which a reader recognises; a FIFO or a device is refused

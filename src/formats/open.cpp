@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "base/visible.h"
+#include "formats/abc.h"
 #include "formats/input.h"
 #include "formats/midi.h"
 #include "formats/musicxml.h"
 #include "formats/pitch.h"
+#include "formats/smf.h"
 #include "music/format.h"
 
 namespace formats {
@@ -24,9 +26,77 @@ Imported importMidiFile(std::string_view bytes, const ImportOptions& options) { 
 
 std::string listMidiFile(std::string_view bytes, const ImportOptions&) { return listSmf(bytes); }
 
+// An ABC file by its name, or text whose first line (after a byte order
+// mark and blank lines) is an X: field or the %abc that starts a file.
+bool isAbc(std::string_view head, std::string_view fileName)
+{
+    if (hasExtension(fileName, {"abc"}))
+        return true;
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3);
+    while (!head.empty() && (head[0] == '\n' || head[0] == '\r'))
+        head.remove_prefix(1);
+    return head.starts_with("X:") || head.starts_with("%abc");
+}
+
+// The tune of a file that the options ask for, as abcToMidi takes it.
+AbcTune tuneOf(std::string_view bytes, const ImportOptions& options)
+{
+    AbcTune found;  // none: abcToMidi says so
+    forEachAbcTune(bytes, [&](const AbcTune& t) {
+        if (options.tune != 0 && t.number != options.tune)
+            return true;
+        found = t;
+        return false;
+    });
+    return found;
+}
+
+std::string tuneName(const AbcTune& t)
+{
+    return "X:" + std::to_string(t.number) + (t.title.empty() ? "" : " \"" + t.title + "\"");
+}
+
+// A tune's voices are the parts of its MIDI file; a tune of one voice is
+// named by its tune alone.
+Imported importAbcFile(std::string_view bytes, const ImportOptions& options)
+{
+    std::string smf = abcToMidi(bytes, options.tune, options.keepGrace);
+    Imported imported = importSmf(smf, options);
+    std::string tune = tuneName(tuneOf(bytes, options));
+    if (smf::read(smf, [](int, const smf::Event&) {}).tracks == 1) {
+        imported.title = tune;
+        imported.took = tune + imported.took.substr(imported.took.rfind(" ("));
+    } else {
+        imported.title = tune + ", " + imported.title;
+        imported.took = tune + ", " + imported.took;
+    }
+    return imported;
+}
+
+// Each tune, a line; under the one the options ask for, its voices.
+std::string listAbcFile(std::string_view bytes, const ImportOptions& options)
+{
+    std::string listing;
+    int asked = tuneOf(bytes, options).line;
+    std::string parts = listSmf(abcToMidi(bytes, options.tune, options.keepGrace));
+    forEachAbcTune(bytes, [&](const AbcTune& t) {
+        listing += base::visible(tuneName(t)) + (t.line == asked ? " (taken):\n" : "\n");
+        if (t.line == asked)
+            for (size_t at = 0; at < parts.size();) {
+                size_t end = parts.find('\n', at);
+                listing += "  " + parts.substr(at, end - at + 1);
+                at = end + 1;
+            }
+        return true;
+    });
+    return listing;
+}
+
 // Asked in this order: a signature before a name, where a row has both.
 const Reader Readers[] = {
     {"MIDI", isMidi, importMidiFile, listMidiFile},
+    {"ABC", isAbc, importAbcFile, listAbcFile},
 #ifndef __EMSCRIPTEN__  // the page has no XML parser nor inflater
     {"MusicXML", isMusicXml, importMusicXml, listMusicXml},
 #endif

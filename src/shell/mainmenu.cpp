@@ -105,9 +105,11 @@ void processDroppedFile(const char* path)
 
 bool isImport(const char* path) { return formats::readerOf(fileHead(path), path) != nullptr; }
 
-std::string importMusic(const char* path, const formats::ImportOptions& options)
+std::string importMusic(const char* path, const formats::ImportOptions& options, bool* placed)
 {
     formats::Taken taken = formats::importFile(path, options);
+    if (placed)
+        *placed = taken.placed;
     if (!taken.refusal.empty())
         return taken.refusal;
     std::string bytes = formats::pieceBytes(taken.imported.piece);

@@ -45,8 +45,9 @@ NoteFileLoad loadMusic(const char* path);
 bool isImport(const char* path);
 // Imports that file as the options ask into the loaded music, in memory,
 // the window's title naming the file and what was taken of it. Returns why
-// it did not, leaving the loaded music as it was; empty when it did.
-std::string importMusic(const char* path, const formats::ImportOptions& options = {});
+// it did not, leaving the loaded music as it was; empty when it did. `placed`,
+// when given, tells whether the reason begins with its line and column.
+std::string importMusic(const char* path, const formats::ImportOptions& options = {}, bool* placed = nullptr);
 // Releases the loaded music, leaving both tables null and the count 0.
 void releaseMusic();
 void processNotePresentation();
