@@ -15,6 +15,7 @@ run=(
   "libfreetype-dev fonts-pc|the build renders \`Px_IBM_VGA9.ttf\` into glyph data compiled into the binary (no font file at run time)"
   "libpng-dev|PNG files (\`src/image/\`): the icon's sizes, \`mus png\`, the screenshots"
   "nlohmann-json3-dev|\`mus build\`: reading JSON dumps back (header-only)"
+  "libpugixml-dev libzip-dev|MusicXML scores read (pugixml, which expands no entity of a DOCTYPE), and \`.mxl\` archives unpacked"
   "libchafa-dev|the terminal host's pictures: sixel, kitty, iTerm2 or symbols"
   "libavcodec-dev libavformat-dev libavutil-dev libswscale-dev|\`mus video\`'s encoder module: H.264, VP9, FFV1, AAC, Opus and FLAC (Debian's FFmpeg has libx264, libvpx and libopus) in MP4, WebM and Matroska"
   "help2man|the manual pages, made from \`--help\` at build time"
@@ -40,8 +41,9 @@ test=(
   "groff-base man-db|the manual pages checked as man reads them"
   "desktop-file-utils appstream shared-mime-info bash-completion lintian|the checks of the install and the package"
   "clang-14 libfuzzer-14-dev|the fuzz targets (\`scripts/fuzz.sh\`)"
-  "python3-pil abcmidi|benchmarks only: the peer PNG writer and drawer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\`"
+  "python3-pil abcmidi abcm2ps|benchmarks only: the peer PNG writer and drawer of \`bench/png_speed.sh\`; \`abc2midi\`, which turns abcmidi's example tunes into MIDI files for \`build/melody_choice\` and is the reference of \`bench/abc_reference.py\` and \`build/abc_speed\`; abcm2ps's sample tunes, which the reference compares too"
   "freedink-data faust-common mma liquidwar-data pinball-table-hurd-data|benchmarks only: MIDI files of the evaluation set of \`build/melody_choice\` and \`build/line_quality\` (\`bench/melody_labels.tsv\`)"
+  "musescore3|benchmarks only: MusicXML made from the evaluation set's MIDI files, and MuseScore's own MIDI of it, in \`bench/musicxml_*\`"
 )
 
 case "${1:-}" in

@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers (into
 # build-fuzz/) and runs them all at once, each for FUZZ_SECONDS (60 by default),
 # failing on any crash, leak or timeout. Names given as arguments (loader,
-# notation, json, midi, presentation, roundtrip, terminal_input) run only those. Each target starts from its
+# notation, json, midi, abc, presentation, roundtrip, terminal_input, musicxml) run only those. Each target starts from its
 # seeds, the inputs its earlier runs kept (build-fuzz/fuzz-corpus/TARGET/) and
 # its reproducers; a reproducer it finds is written to tests/fuzz/regressions/TARGET/,
 # where the test build replays it from then on.
@@ -13,7 +13,7 @@ bash scripts/deps.sh test
 seconds=${FUZZ_SECONDS:-60}
 build="build-fuzz"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(loader notation json midi presentation roundtrip terminal_input)
+[ ${#targets[@]} -gt 0 ] || targets=(loader notation json midi abc presentation roundtrip terminal_input musicxml)
 for t in "${targets[@]}"; do
     [ -f tests/fuzz/"$t".cpp ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
 done

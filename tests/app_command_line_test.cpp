@@ -2,12 +2,14 @@
 // screen is set up, and how a bad one or a refused file ends the program.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/start.h"
+#include "formats/midi.h"
 #include "shell/notemain.h"
 #include "staff/notepic.h"
 #include "support.h"
@@ -80,6 +82,48 @@ TEST(CommandLine, FormsAndTheirMeaning)
     }
 }
 
+// The import's options, for a file of another format; the part taken
+// once, or several for the skyline, as mus import takes them.
+TEST(CommandLine, TheImportsOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> tracks, channels;
+        bool skyline;
+        int tune;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{"song.mid"}, {}, {}, false, 0, ""},
+        {{"--track=3", "song.mid"}, {3}, {}, false, 0, ""},
+        {{"song.mid", "--channel", "16"}, {}, {16}, false, 0, ""},
+        {{"--skyline", "--track=1", "--track=4", "--channel=2"}, {1, 4}, {2}, true, 0, ""},
+        {{"--tune=7", "tunes.abc"}, {}, {}, false, 7, ""},
+        {{"--track=1", "--track=2"},
+         {},
+         {},
+         false,
+         0,
+         "--track and --channel once each; --skyline takes several parts"},
+        {{"--channel=17"}, {}, {}, false, 0, "--channel needs a number from 1 to 16, not '17'"},
+        {{"--track=0"}, {}, {}, false, 0, "--track needs a number from 1 to 65535, not '0'"},
+        {{"--tune=two"}, {}, {}, false, 0, "--tune needs a number from 1 to 65535, not 'two'"},
+        {{"--track"}, {}, {}, false, 0, "option '--track' needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        CommandLine got = app::parseCommandLine(c.args, oneHost);
+        EXPECT_EQ(got.problem, c.problem);
+        if (!c.problem.empty())
+            continue;
+        EXPECT_EQ(got.import.tracks, c.tracks);
+        EXPECT_EQ(got.import.channels, c.channels);
+        EXPECT_EQ(got.import.skyline, c.skyline);
+        EXPECT_EQ(got.import.tune, c.tune);
+        EXPECT_EQ(got.importAsked, c.args.size() > 1);
+    }
+}
+
 // A second row of the hosts' table is an option of its own, told in the help
 // beside the others; the first row is taken when no option names another.
 TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
@@ -113,9 +157,7 @@ TEST(CommandLine, TheHostsTableGivesTheHostsOptions)
     EXPECT_NE(help.find("\n      --cells        draw the screen as cells\n  -h, --help "), std::string::npos) << help;
     std::string plain = app::usageText(oneHost);
     EXPECT_EQ(plain.find("cells"), std::string::npos);
-    EXPECT_NE(plain.find("at the staff step of the pitch it sounds\n  -h, --help         show this help"),
-              std::string::npos)
-        << plain;
+    EXPECT_NE(plain.find("the one numbered N (X:)\n  -h, --help         show this help"), std::string::npos) << plain;
 }
 
 // A host's short option and its own setting: the setting picks the host, and
@@ -185,7 +227,11 @@ protected:
         writeFile("music/SHORT.MUS", {3, 11});
         writeFile("music/SONG.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
         writeFile("music/README.MUS", {'A', '4', ' ', 'B', '4', '\n'});
+        const std::string badTune = "X:1\nT:t\nK:C\nCDE@\n";
+        writeFile("music/bad.abc", {badTune.begin(), badTune.end()});
         writeFile("music/\x1b[2J.MUS", {3, 11, 0});
+        std::string midi = twoTrackMidi();
+        writeFile("music/song.mid", {midi.begin(), midi.end()});
     }
     void TearDown() override
     {
@@ -217,6 +263,39 @@ TEST_F(StartTest, AFileIsLoadedInItsDirectory)
     EXPECT_EQ(notesteps, pitchnotenum);
 }
 
+// A MIDI file is imported in memory, the part the options ask for or the
+// melody, and the title says what was taken; nothing is written beside it.
+TEST_F(StartTest, AMidiFileIsImportedInItsDirectory)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* title;
+        formats::MidiPart part;
+        uint16_t firstHz;
+    };
+    const Case cases[] = {
+        {{"music/song.mid"}, "song.mid (track 1 \"Flute\") \u2014 Klangoscope", {}, 523},                   // C5
+        {{"--track=2", "music/song.mid"}, "song.mid (track 2, channel 2) \u2014 Klangoscope", {2, 0}, 65},  // C2
+    };
+    const fs::path music = fs::canonical(scratch.path() / "music");
+    std::vector<fs::path> before{fs::directory_iterator(music), fs::directory_iterator()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::current_path(scratch.path());
+        start(c.args);
+        EXPECT_EQ(fs::current_path(), music);
+        EXPECT_EQ(noteFileName, (music / "song.mid").string());
+        ASSERT_NE(noteBuffer, nullptr);
+        std::vector<NOTEREC> records = formats::importMidi(twoTrackMidi(), c.part).piece.records;
+        ASSERT_EQ(noteCount, records.size());
+        EXPECT_EQ(std::memcmp(noteRecBuf, records.data(), records.size() * sizeof(NOTEREC)), 0);
+        EXPECT_EQ(noteBuffer[0].frequency, c.firstHz);
+        EXPECT_EQ(machine.title, c.title);
+    }
+    std::vector<fs::path> after{fs::directory_iterator(music), fs::directory_iterator()};
+    EXPECT_EQ(after.size(), before.size());
+}
+
 TEST_F(StartTest, ADirectoryIsWhereThePickListLooks)
 {
     start({"music/inner"});
@@ -230,7 +309,7 @@ TEST_F(StartTest, ADirectoryIsWhereThePickListLooks)
 TEST_F(StartTest, HelpAndVersionGoToStandardOutput)
 {
     EXPECT_EXIT((dup2(2, 1), start({"--help", "--bogus"})), ::testing::ExitedWithCode(0),
-                "^Usage: klangoscope \\[OPTION\\]\\.\\.\\. \\[FILE\\.MUS \\| DIRECTORY\\]\n");
+                "^Usage: klangoscope \\[OPTION\\]\\.\\.\\. \\[FILE \\| DIRECTORY\\]\n");
     EXPECT_EXIT((dup2(2, 1), start({"--version"})), ::testing::ExitedWithCode(0),
                 "^klangoscope [0-9]+\\.[0-9]+\\.[0-9]+\n$");
     // A help that cannot be written is a failure, told as one.
@@ -256,15 +335,26 @@ TEST_F(StartTest, ABadCommandLineOrARefusedFileEndsTheProgram)
          "^klangoscope: cannot open 'music/NONE.MUS': No such file or directory\nTry 'klangoscope --help'"},
         {{"music/EMPTY.MUS"}, 1, "^klangoscope: music/EMPTY.MUS: not a note file: shorter than one 5-byte record\n$"},
         {{"music/SHORT.MUS"}, 1, "^klangoscope: music/SHORT.MUS: not a note file: shorter than one 5-byte record\n$"},
+        // A MIDI file under a note file's name is imported, and this one is refused.
         {{"music/SONG.MUS"},
          1,
-         "^klangoscope: music/SONG.MUS: not a note file: a MIDI file \\(mus import converts it\\)\n$"},
+         "^klangoscope: music/SONG.MUS: not a readable MIDI file: cut short: the header declares 1 track, the file "
+         "holds 0\n$"},
         {{"music/README.MUS"},
          1,
          "^klangoscope: music/README.MUS: not a note file: text \\(mus build converts the notation\\)\n$"},
         // No control character of a name reaches the terminal.
         {{"music/\x1b[2J.MUS"}, 1, "^klangoscope: music/\\\\x1b\\[2J\\.MUS: not a note file: shorter than one"},
         {{"music/\nNONE"}, 2, "^klangoscope: cannot open 'music/\\\\nNONE': No such file or directory\n"},
+        // The import's refusal is the reader's; its options are for a file to import alone.
+        {{"--track=9", "music/song.mid"}, 1, "^klangoscope: music/song.mid: no track 9: the file has tracks 1 to 2\n$"},
+        // A fault in a text's place follows its name, as a compiler's does.
+        {{"music/bad.abc"}, 1, "^klangoscope: music/bad.abc:4:4: unexpected '@'\n$"},
+        {{"--track=2", "music/TUNE.MUS"},
+         2,
+         "^klangoscope: --track, --channel, --skyline and --tune are for a file to import, not 'music/TUNE.MUS'\n"},
+        {{"--skyline", "music"}, 2, "^klangoscope: --track, --channel, --skyline and --tune are for a file to import"},
+        {{"--tune=2"}, 2, "^klangoscope: --track, --channel, --skyline and --tune need a file to import\n"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(start(c.args), ::testing::ExitedWithCode(c.status), c.message) << c.args[0];

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "formats/midi.h"
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
@@ -312,26 +314,57 @@ TEST_F(SessionTest, ARefusedDropSaysWhyAndKeepsTheLoadedPiece)
     EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
 }
 
-// A note file's name on another format's file: a mistake, told in a pop-up
-// that names the format, and the music loaded before stays.
-TEST_F(SessionTest, ADroppedFileOfAnotherFormatIsRefusedAndTheMusicStays)
+// A MIDI file dropped on the menu is imported in memory, whatever its name,
+// and the title says what was taken; one the import refuses is told in a
+// pop-up (cut to the screen's width), and the music loaded before stays.
+TEST_F(SessionTest, ADroppedMidiFileIsImportedOrRefusedAndTheMusicStays)
 {
+    const std::string midi = twoTrackMidi();
     write(dir / "a.MUS", {3, 11, 0, 100, 0});
-    write(dir / "song.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
+    write(dir / "song.mid", {midi.begin(), midi.end()});
+    write(dir / "SONG.MUS", {midi.begin(), midi.end()});
+    write(dir / "two.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 2, 0, 1, 1, 0xE0});
+    write(dir / "cut.MUS", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0});
+    const std::vector<NOTEREC> melody = formats::importMidi(midi, {}).piece.records;
+    auto expectSong = [&](const char* name) {
+        EXPECT_EQ(noteFileName, (dir / name).string());
+        ASSERT_EQ(noteCount, melody.size());
+        EXPECT_EQ(std::memcmp(noteRecBuf, melody.data(), melody.size() * sizeof(NOTEREC)), 0);
+        EXPECT_EQ(machine.title, std::string(name) + " (track 1 \"Flute\") \u2014 Klangoscope");
+    };
     dropFile(dir / "a.MUS");
-    dropFile(dir / "song.MUS");
+    dropFile(dir / "song.mid");
+    machine.then([&] {
+        expectSong("song.mid");
+        expectBarOn(0);
+    });
+    dropFile(dir / "two.mid");
+    machine.then([&] {
+        EXPECT_TRUE(shows(" Not a readable MIDI file: format 2 (independent sequences) is not supported "));
+        expectSong("song.mid");
+    });
+    anyKey();
+    dropFile(dir / "cut.MUS");
     machine.then([&] {
         std::string screen;
         for (int16_t row = 0; row < 25; ++row)
             screen += rowText(row, 0, 80) + "\n";
-        EXPECT_NE(screen.find(" Not a note file: a MIDI file (mus import converts it)"), std::string::npos) << screen;
-        EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
-        ASSERT_NE(noteBuffer, nullptr);
-        EXPECT_EQ(noteCount, 1);
+        EXPECT_NE(screen.find(" Not a readable MIDI file: cut short: the header declares 1 track, the fil... "),
+                  std::string::npos)
+            << screen;
+        expectSong("song.mid");
     });
     anyKey();
-    machine.then([&] { expectBarOn(0); });
+    ASSERT_EQ(mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
+    dropFile(dir / "pipe.mid");
+    machine.then([&] {
+        EXPECT_TRUE(shows(" Cannot open: not a regular file ")) << "a FIFO is not waited on";
+        expectSong("song.mid");
+    });
+    anyKey();
+    dropFile(dir / "SONG.MUS");
+    machine.then([&] { expectSong("SONG.MUS"); });
     escape();
     mainMenu();
-    EXPECT_EQ(noteFileName, (dir / "a.MUS").string());
+    EXPECT_EQ(noteFileName, (dir / "SONG.MUS").string());
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/start.h"
+#include "formats/smf.h"
 #include "platform/console/console.h"
 #include "platform/kit/kit.h"
 #include "platform/text/text.h"
@@ -23,6 +24,19 @@ ScratchDirectory::~ScratchDirectory()
 {
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
+}
+
+std::string twoTrackMidi()
+{
+    using formats::smf::Event;
+    std::vector<Event> melody = {{0, formats::smf::Meta, {}, 0x03, "Flute"}};
+    for (uint64_t i = 0; i < 8; ++i) {
+        auto key = static_cast<uint8_t>(72 + i % 3 * 2);
+        melody.push_back({i * 240, 0x90, {key, 90}, 0, {}});
+        melody.push_back({i * 240 + 200, 0x80, {key, 0}, 0, {}});
+    }
+    std::vector<Event> bass = {{0, 0x91, {36, 80}, 0, {}}, {1920, 0x81, {36, 0}, 0, {}}};
+    return formats::smf::writeTracks(480, {melody, bass});
 }
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)

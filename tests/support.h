@@ -31,6 +31,10 @@ private:
 // Writes a file of exactly these bytes.
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// A format 1 MIDI file of two tracks: a melody of 8 notes on track 1,
+// named "Flute", and one long bass note on track 2 (channel 2), unnamed.
+std::string twoTrackMidi();
+
 // Loads the records as the shell's music the way the Load command does: as a
 // note file of their bytes, through loadMusic. releaseMusic gives them back.
 void loadMusicOf(const std::vector<NOTEREC>& notes);

@@ -6,6 +6,7 @@
 'use strict';
 (() => {
   const Directory = '/music';  // the program's working directory
+  const Imports = '/imports';  // where a file of another format waits for the program to import it
   const KeptChanges = 4096;    // speaker changes the page remembers
   const KeptPhrases = 5;       // of what the screen said
   const SlowFetchMs = 500;     // a ?open= link's file is told to be on its way after this,
@@ -58,7 +59,8 @@
     },
     fileNotTaken(path) {
       const name = path.slice(path.lastIndexOf('/') + 1);
-      say(`${named(name)} was not opened while the viewer was busy; "Load music file" lists it.`);
+      say(path.startsWith(`${Imports}/`) ? `${named(name)} was not opened while the viewer was busy; open it again from the menu.`
+                                          : `${named(name)} was not opened while the viewer was busy; "Load music file" lists it.`);
     },
     framePresented() {
       if (page.firstFrameMs === null) {
@@ -380,22 +382,27 @@
     types.forEach(type => window.addEventListener(type, keep, true));
   }
 
-  // The loader's reason for refusing these bytes, in its words; '' when they load.
-  function refusal(module, bytes) {
-    const at = module._malloc(Math.max(bytes.length, 1));
-    module.HEAPU8.set(bytes, at);
-    const reason = module.UTF8ToString(module._klangoscope_refusal(at, bytes.length));
+  // The program's reason for refusing a file of this name and these bytes, in
+  // the words of its loader or its import; '' when it opens.
+  function refusal(module, name, bytes) {
+    const encoded = new TextEncoder().encode(`${name}\0`);
+    const at = module._malloc(encoded.length + bytes.length);
+    module.HEAPU8.set(encoded, at);
+    module.HEAPU8.set(bytes, at + encoded.length);
+    const reason = module.UTF8ToString(module._klangoscope_refusal(at, at + encoded.length, bytes.length));
     module._free(at);
     return reason;
   }
 
-  // Only note files are taken, by their own name in the working directory; a
-  // file the loader refuses is neither kept nor handed to the program.
+  // Note files are kept, by their own name in the working directory; music
+  // of another format is handed to the program to import, and not kept. A
+  // file the program refuses is neither kept nor handed to it.
   async function addFiles(list) {
     for (const file of list) {
       const module = page.module;
-      if (!/^[^/\0]+\.mus$/i.test(file.name)) {
-        say(`${named(file.name)} is not a .MUS note file.`);
+      // A name that is one, in the folder and not past it.
+      if (!/^[^/\0]+$/.test(file.name) || /^\.\.?$/.test(file.name)) {
+        say(`${named(file.name)} is not the name of a file to open.`);
         continue;
       }
       if (!module) {
@@ -403,9 +410,15 @@
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const reason = refusal(module, bytes);
+      const reason = refusal(module, file.name, bytes);
       if (reason) {
         say(`${named(file.name)} was not opened: ${reason}.`);
+        continue;
+      }
+      if (!/\.mus$/i.test(file.name)) {
+        const path = `${Imports}/${file.name}`;
+        module.FS.writeFile(path, bytes);
+        module.fileAdded(path);
         continue;
       }
       own.set(file.name, bytes);
@@ -480,6 +493,7 @@
       page,
       preRun: [m => {
         m.FS.mkdir(Directory);
+        m.FS.mkdir(Imports);
         writeFiles(m);
         m.FS.chdir(Directory);
         m.folderReady = true;

@@ -13,7 +13,7 @@ target_link_libraries(klangoscope PRIVATE ${BROWSER_TARGETS})
 target_link_options(klangoscope PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME -sMODULARIZE -sEXPORT_NAME=Klangoscope -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH -sEXPORTED_RUNTIME_METHODS=[FS,HEAPU8,UTF8ToString]
+  -sALLOW_MEMORY_GROWTH -fexceptions -sEXPORTED_RUNTIME_METHODS=[FS,HEAPU8,UTF8ToString]
   -sEXPORTED_FUNCTIONS=[_main,_klangoscope_refusal,_malloc,_free]
   --js-library ${WEB_LIBRARY} --extern-pre-js ${WEB_PAGE})
 set_target_properties(klangoscope PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}

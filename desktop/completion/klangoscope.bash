@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Completion for klangoscope: its options, the values each offers, note files
-# (.MUS in any case, as the pick list matches them) and directories. The build
+# (.MUS in any case, as the pick list matches them), the files it imports and
+# directories. The build
 # puts the options klangoscope --help lists in front of this (the
 # _klangoscope_table_ functions), so the hosts' options come from the table
 # of hosts.
@@ -19,6 +20,6 @@ _klangoscope() {
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return
     fi
-    _filedir '[mM][uU][sS]'
+    _filedir '@([mM][uU][sS]|[mM][iI][dD]|[mM][iI][dD][iI]|[aA][bB][cC]|[mM][uU][sS][iI][cC][xX][mM][lL]|[xX][mM][lL]|[mM][xX][lL])'
 }
 complete -F _klangoscope klangoscope

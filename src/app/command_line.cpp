@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <optional>
 
 namespace app {
@@ -9,17 +12,25 @@ namespace app {
 namespace {
 
 const char* const Usage =
-    "Usage: klangoscope [OPTION]... [FILE.MUS | DIRECTORY]\n"
+    "Usage: klangoscope [OPTION]... [FILE | DIRECTORY]\n"
     "View and hear .MUS note files: note by note on four treble staves, or as one\n"
     "coloured square per tone, each tone played as the PC speaker played it.\n"
     "\n"
     "With a DIRECTORY, the program starts there, so that \"Load music file\" lists\n"
-    "it; with a FILE, it starts in the file's directory with the file loaded.\n"
+    "it; with a FILE, it starts in the file's directory with the file loaded. A\n"
+    "MIDI file, an ABC tune or a MusicXML score is imported as 'mus import'\n"
+    "imports it, in memory: the highest voice of the part most like a melody,\n"
+    "from its first note.\n"
     "\n"
     "  -f, --fullscreen   start fullscreen (F11 or Alt+Enter switch it)\n"
     "      --staff=MODE   where the staff places notes: 'original' (the default)\n"
     "                     as the program always drew them, or 'pitch', each note\n"
-    "                     at the staff step of the pitch it sounds\n";
+    "                     at the staff step of the pitch it sounds\n"
+    "      --track=N      the track of the file to import, from 1\n"
+    "      --channel=N    the channel, 1 to 16\n"
+    "      --skyline      the highest note sounding at every moment in all parts\n"
+    "                     but the drums, or in the tracks and channels given\n"
+    "      --tune=N       of a file of several tunes, the one numbered N (X:)\n";
 
 const char* const UsageEnd =
     "  -h, --help         show this help and exit\n"
@@ -31,7 +42,7 @@ const char* const UsageEnd =
 
 // The hosts' options come after these, one for each row past the first, then
 // their settings, as many again.
-enum Option { Staff = 256, Version, FirstHost };
+enum Option { Staff = 256, Version, Track, Channel, Skyline, Tune, FirstHost };
 
 // An option's line: the option from column 2, its help from column 21, on a
 // line of its own when the option reaches that far.
@@ -51,6 +62,17 @@ std::optional<size_t> hostNamed(std::span<const host::Backend> hosts, int got)
         if (got == (hosts[i].shortOption ? hosts[i].shortOption : FirstHost + int(i) - 1))
             return i;
     return std::nullopt;
+}
+
+// A number from 1 to `most`, or the problem with it.
+std::optional<int> number(const char* text, int most)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (!*text || *end || errno || value < 1 || value > most)
+        return std::nullopt;
+    return int(value);
 }
 
 CommandLine usage(std::string problem)
@@ -80,10 +102,10 @@ std::string usageText(std::span<const host::Backend> hosts)
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<const host::Backend> hosts)
 {
     std::vector<option> options = {
-        {"fullscreen", no_argument, nullptr, 'f'},
-        {"staff", required_argument, nullptr, Staff},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, Version},
+        {"fullscreen", no_argument, nullptr, 'f'},    {"staff", required_argument, nullptr, Staff},
+        {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, Version},
+        {"track", required_argument, nullptr, Track}, {"channel", required_argument, nullptr, Channel},
+        {"skyline", no_argument, nullptr, Skyline},   {"tune", required_argument, nullptr, Tune},
     };
     std::string shortOptions = ":fh";
     int hostRows = int(hosts.size()) - 1;
@@ -123,6 +145,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<con
             if (!c.staff)
                 return usage("invalid staff mode '" + std::string(optarg) + "' (" + notestepnames + ")");
             break;
+        case Track:
+        case Channel:
+        case Tune: {
+            const char* name = got == Track ? "--track" : got == Channel ? "--channel" : "--tune";
+            int most = got == Channel ? formats::Channels : 65535;
+            std::optional<int> n = number(optarg, most);
+            if (!n)
+                return usage(std::string(name) + " needs a number from 1 to " + std::to_string(most) + ", not '" +
+                             optarg + "'");
+            if (got == Tune)
+                c.import.tune = *n;
+            else
+                (got == Track ? c.import.tracks : c.import.channels).push_back(*n);
+            c.importAsked = true;
+            break;
+        }
+        case Skyline: c.import.skyline = c.importAsked = true; break;
         case ':': return usage("option '" + seen + "' needs a value");
         default:
             if (auto row = hostNamed(hosts, got)) {
@@ -142,6 +181,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::span<con
             return usage(std::string("unknown option '-") + char(optopt) + "'");
         }
     }
+    if (std::string conflict = formats::conflict(c.import); !conflict.empty())
+        return usage(conflict);
     if (optind < argc && !*argv[optind])
         return usage("an empty file or directory name");
     if (optind < argc)

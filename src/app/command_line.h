@@ -1,10 +1,11 @@
-// The viewer's command line: klangoscope [OPTION]... [FILE.MUS | DIRECTORY].
+// The viewer's command line: klangoscope [OPTION]... [FILE | DIRECTORY].
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "formats/options.h"
 #include "platform/host/host.h"
 #include "staff/notepic.h"
 
@@ -15,6 +16,8 @@ struct CommandLine {
     bool fullscreen = false;
     const int8_t* staff = whitenotenum;   // the step table the staff places notes by
     std::string operand;                  // the file or directory to start with; empty for none
+    formats::ImportOptions import;        // how a file of another format is imported
+    bool importAsked = false;             // an option of the import was given
     const host::Backend* host = nullptr;  // the row of the hosts' table to run on
     std::string problem;                  // for Usage: what is wrong, in one line
 };

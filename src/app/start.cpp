@@ -22,6 +22,8 @@ namespace {
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
 
+const std::string ImportOptions = "--track, --channel, --skyline and --tune";
+
 // The command the user started the program with, which its hints name: the
 // bare name from PATH, a path or a script of a checkout's.
 std::string command;
@@ -33,9 +35,11 @@ std::string command;
     std::exit(ExitUsage);
 }
 
-[[noreturn]] void refuse(const std::string& operand, const std::string& why)
+// `placed`: the reason begins with the line and column in the file, which
+// follow its name as a compiler's do ("tune.abc:4:3: ...").
+[[noreturn]] void refuse(const std::string& operand, const std::string& why, bool placed = false)
 {
-    std::fprintf(stderr, "klangoscope: %s\n", base::visible(operand + ": " + why).c_str());
+    std::fprintf(stderr, "klangoscope: %s\n", base::visible(operand + (placed ? ":" : ": ") + why).c_str());
     std::exit(ExitRefused);
 }
 
@@ -59,19 +63,31 @@ void enter(const std::string& directory)
         badCommandLine("cannot enter '" + directory + "': " + systemError());
 }
 
-void open(const std::string& operand)
+// A file of another format is imported as the command line asks; the
+// import's options are for such a file alone.
+void open(const app::CommandLine& c)
 {
+    const std::string& operand = c.operand;
     struct stat st;
     if (stat(operand.c_str(), &st) != 0)
         badCommandLine("cannot open '" + operand + "': " + systemError());
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode) && !c.importAsked)
         return enter(operand);
     char* full = realpath(operand.c_str(), nullptr);
     if (!full)
         badCommandLine("cannot open '" + operand + "': " + systemError());
     std::string path = full;
     std::free(full);
+    bool imported = !S_ISDIR(st.st_mode) && isImport(path.c_str());
+    if (c.importAsked && !imported)
+        badCommandLine(ImportOptions + " are for a file to import, not '" + operand + "'");
     enter(path.substr(0, path.find_last_of('/') + 1));
+    if (imported) {
+        bool placed = false;
+        if (std::string refusal = importMusic(path.c_str(), c.import, &placed); !refusal.empty())
+            refuse(operand, refusal, placed);
+        return;
+    }
     if (std::string refusal = noteFileFormatRefusal(path.c_str()); !refusal.empty())
         refuse(operand, refusal);
     NoteFileLoad load = loadMusic(path.c_str());
@@ -107,7 +123,9 @@ void startFromCommandLine(int argc, char** argv, std::span<const host::Backend> 
     if (c.fullscreen)
         window::setFullscreen(true);
     if (!c.operand.empty())
-        open(c.operand);
+        open(c);
+    else if (c.importAsked)
+        badCommandLine(ImportOptions + " need a file to import");
 }
 
 void run(int argc, char** argv, std::span<const host::Backend> hosts)

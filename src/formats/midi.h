@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/melody.h"
+#include "formats/options.h"
 #include "formats/piece.h"
 
 namespace formats {
@@ -38,11 +39,6 @@ struct PartSummary {
 // the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
 
-// How the import treats the file beyond the choice of part.
-struct ImportOptions {
-    bool keepSilence = false;  // keep the silence before the first note, which is dropped otherwise
-};
-
 struct ImportedPart {
     Piece piece;
     std::vector<PartSummary> taken;  // the part the line is of, or the parts of a skyline
@@ -57,14 +53,16 @@ struct ImportedPart {
 // Linear in the size of the file, which it reads three times (timing, the
 // parts' traits, the notes of the part taken); it holds the notes of the part
 // taken only, and stops as soon as the line passes the records the viewer
-// loads. Throws Failure.
+// loads. Of the options, only keepSilence is read: the part is `part`.
+// Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
 
 // The same for a tune that moves between parts: the highest key sounding in
 // any of the parts taken, at every moment, as one line. A part is taken when
 // its track is among `tracks` (any, when empty) and its channel among
 // `channels` (any but the drums, when empty). A held key under a new higher
-// one is cut at its start, and comes back when the higher one ends.
+// one is cut at its start, and comes back when the higher one ends. Of the
+// options, only keepSilence is read.
 ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
                            const ImportOptions& options = {});
 

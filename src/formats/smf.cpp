@@ -226,6 +226,7 @@ namespace {
 std::string trackChunk(const std::vector<Event>& events)
 {
     std::string body;
+    body.reserve(events.size() * 4);  // a note's delta and data bytes, mostly
     uint64_t last = 0;
     uint8_t running = 0;
     auto put = [&](const Event& e) {

@@ -1,6 +1,5 @@
 #include "mus/commands.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +15,7 @@
 
 #include "base/visible.h"
 
-#include "formats/midi.h"
-#include "formats/pitch.h"
-#include "formats/smf.h"
+#include "formats/open.h"
 #include "mus/dump.h"
 #include "mus/files.h"
 #include "mus/midi_export.h"
@@ -49,10 +46,13 @@ const OptionHelp Options[] = {
      "the highest note sounding at every moment in all parts but the drums, or in the tracks and channels given "
      "(--track and --channel as often as needed), for a tune that moves between parts",
      &Takes::part},
+    {"    --tune=N", "of a file of several tunes, the one whose reference number (X:) is N; the first by default",
+     &Takes::part},
+    {"    --keep-grace", "play the grace notes, which are left out otherwise", &Takes::part},
     {"    --keep-silence", "keep the silence before the first note, which is left out otherwise", &Takes::part},
     {"    --list",
      "each track and channel with notes: its name, program, notes, range, share of chords and melody score, the "
-     "one taken unasked marked (taken)",
+     "one taken unasked marked (taken); of a file of several tunes, each tune's X: and T:",
      &Takes::part},
     {"    --staff=MODE",
      "where the staff places notes: 'original' (the default) or 'pitch', as the viewer's option does", &Takes::page},
@@ -87,7 +87,7 @@ const char* const ExitStatus =
 std::string inputsText()
 {
     return "A note file is read up to the " + std::to_string(MaxRecords) + " records the viewer loads; a source or " +
-           "a MIDI file up to " + mus::MaxInputText +
+           "a file to import up to " + mus::MaxInputText +
            ". A file that begins as another format does (MIDI, WAV, PNG, text, ...) is refused where a note file is "
            "expected.";
 }
@@ -209,8 +209,6 @@ struct Arguments {
     std::optional<std::string> output;
     bool json = false;
     bool list = false;
-    std::vector<int> tracks, channels;  // more than one of either only with --skyline
-    bool skyline = false;
     formats::ImportOptions import;
     const int8_t* staff = whitenotenum;
     int scale = 1;
@@ -313,15 +311,19 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
         } else if (takes.part && arg == "--list" && !inlineValue) {
             a.list = true;
         } else if (takes.part && arg == "--skyline" && !inlineValue) {
-            a.skyline = true;
+            a.import.skyline = true;
         } else if (takes.part && arg == "--keep-silence" && !inlineValue) {
             a.import.keepSilence = true;
+        } else if (takes.part && arg == "--keep-grace" && !inlineValue) {
+            a.import.keepGrace = true;
+        } else if (takes.part && arg == "--tune") {
+            a.import.tune = number(arg, takeValue());
         } else if (takes.part && arg == "--track") {
-            a.tracks.push_back(number(arg, takeValue()));
+            a.import.tracks.push_back(number(arg, takeValue()));
         } else if (takes.part && arg == "--channel") {
-            a.channels.push_back(number(arg, takeValue()));
-            if (a.channels.back() > 16)
-                throw UsageError{"--channel needs a number from 1 to 16"};
+            a.import.channels.push_back(number(arg, takeValue()));
+            if (a.import.channels.back() > formats::Channels)
+                throw UsageError{"--channel needs a number from 1 to " + std::to_string(formats::Channels)};
         } else if (takes.page && arg == "--staff") {
             std::string mode = takeValue();
             a.staff = notestepsnamed(mode);
@@ -356,10 +358,11 @@ Arguments parse(const std::string& command, const std::vector<std::string>& args
     }
     if (!haveInput)
         throw UsageError{command + " needs an input file"};
-    if (a.list && (a.output || !a.tracks.empty() || !a.channels.empty() || a.import.keepSilence || a.skyline))
+    const formats::ImportOptions& i = a.import;
+    if (a.list && (a.output || !i.tracks.empty() || !i.channels.empty() || i.keepSilence || i.skyline))
         throw UsageError{command + ": --list takes no -o, --track, --channel, --skyline or --keep-silence"};
-    if (!a.skyline && (a.tracks.size() > 1 || a.channels.size() > 1))
-        throw UsageError{command + ": --track and --channel once each; --skyline takes several parts"};
+    if (std::string conflict = formats::conflict(i); !conflict.empty())
+        throw UsageError{command + ": " + conflict};
     if (takes.part && !a.output && a.input == mus::StandardStream)
         throw UsageError{command + " of standard input needs -o OUTPUT"};
     if (takes.output && !a.list && !a.output && !takes.part)
@@ -427,58 +430,50 @@ void wav(const Arguments& a)
     about(*a.output, [&] { mus::writeWav(*a.output, mus::perform(loaded.sounds)); });
 }
 
+// The input to import, with the reader that recognises it.
+formats::Input readImport(const std::string& input)
+{
+    return about(input, [&] {
+        if (input == mus::StandardStream)
+            return formats::readMusic(STDIN_FILENO, "");
+        formats::InputFile file(input);
+        return formats::readMusic(file.fd(), input);
+    });
+}
+
+// What the viewer opens: a note file, or the line the import takes unasked of
+// any file a reader reads, with what it took said as import says it.
+formats::LoadedPiece loadViewed(const std::string& input)
+{
+    if (input == mus::StandardStream || !formats::readerOf(fileHead(input.c_str()), input))
+        return load(input);
+    formats::Input music = readImport(input);
+    formats::Imported imported = about(input, [&] { return music.reader->import(music.bytes, {}); });
+    tell("mus: took " + imported.took + "; mus import --list shows the others");
+    return about(input, [&] { return formats::readPiece(formats::pieceBytes(imported.piece)); });
+}
+
 void video(const Arguments& a)
 {
     refuseOutputOverInput(a);
-    formats::LoadedPiece loaded = load(a.input);
+    formats::LoadedPiece loaded = loadViewed(a.input);
     about(*a.output, [&] { mus::writeVideo(loaded, a.video, isatty(STDERR_FILENO) ? stderr : nullptr); });
-}
-
-// "track 3 "Solo-Right", channel 1".
-std::string partName(const formats::PartSummary& s)
-{
-    return "track " + std::to_string(s.part.track) + (s.name.empty() ? "" : " \"" + s.name + "\"") + ", channel " +
-           std::to_string(s.part.channel);
-}
-
-std::string keyName(int key)
-{
-    formats::Pitch pitch;
-    return formats::pitchOf(key - formats::MidiKeyOfC0, pitch) ? formats::pitchName(pitch.note, pitch.octave) : "?";
 }
 
 void listImportParts(const Arguments& a)
 {
-    std::vector<formats::PartSummary> parts = about(
-        a.input, [&] { return formats::listParts(mus::readInput(a.input, formats::smf::checkHead)); });
-    std::string listing;
-    for (const formats::PartSummary& s : parts) {
-        std::string program = s.part.channel == formats::DrumChannel ? "drums"
-                              : s.program < 0                        ? "no program"
-                                                                     : "program " + std::to_string(s.program + 1);
-        char figures[160];
-        std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
-                      s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
-                      s.polyphonic * 100);
-        listing += base::visible(partName(s)) + figures;
-        if (s.part.channel != formats::DrumChannel) {
-            std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
-            listing += figures;
-        }
-        listing += '\n';
-    }
-    writeOut(listing);
+    formats::Input music = readImport(a.input);
+    writeOut(about(a.input, [&] { return music.reader->list(music.bytes, a.import); }));
 }
 
-// FILE.MUS for FILE.mid or FILE.midi (any case), else the name with .MUS added.
-std::string noteFileBeside(const std::string& midi)
+// FILE.MUS for FILE.mid, FILE.abc and any FILE.EXT, else the name with .MUS
+// added (a name that is its extension alone, as .mid, keeps it).
+std::string noteFileBeside(const std::string& input)
 {
-    size_t dot = midi.rfind('.');
-    std::string extension = dot == std::string::npos || midi.find('/', dot) != std::string::npos ? ""
-                                                                                                 : midi.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return (extension == "mid" || extension == "midi" ? midi.substr(0, dot) : midi) + ".MUS";
+    size_t dot = input.rfind('.');
+    size_t base = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    bool extension = dot != std::string::npos && dot > base;
+    return (extension ? input.substr(0, dot) : input) + ".MUS";
 }
 
 void import(const Arguments& given)
@@ -494,12 +489,8 @@ void import(const Arguments& given)
             throw FileError{*a.output, "exists already; -o " + *a.output + " replaces it"};
     }
     refuseOutputOverInput(a);
-    formats::ImportedPart imported = about(a.input, [&] {
-        std::string bytes = mus::readInput(a.input, formats::smf::checkHead);
-        auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
-        return a.skyline ? formats::importSkyline(bytes, a.tracks, a.channels, a.import)
-                         : formats::importMidi(bytes, {first(a.tracks), first(a.channels)}, a.import);
-    });
+    formats::Input music = readImport(a.input);
+    formats::Imported imported = about(a.input, [&] { return music.reader->import(music.bytes, a.import); });
     writePiece(a.input, *a.output, imported.piece);
     if (beside)
         tell("mus: wrote " + *a.output);
@@ -508,14 +499,7 @@ void import(const Arguments& given)
         std::snprintf(seconds, sizeof seconds, "%.1f", double(imported.droppedMs) / 1000);
         tell("mus: dropped " + std::string(seconds) + " s of silence before the first note; --keep-silence keeps it");
     }
-    std::string parts;
-    int notes = 0;
-    for (const formats::PartSummary& s : imported.taken) {
-        parts += (parts.empty() ? "" : "; ") + partName(s);
-        notes += s.notes;
-    }
-    tell("mus: took " + std::string(imported.taken.size() > 1 ? "the highest voice of " : "") + parts + " (" +
-         std::to_string(notes) + (notes == 1 ? " note" : " notes") + "); --list shows the others");
+    tell("mus: took " + imported.took + "; --list shows the others");
 }
 
 void midi(const Arguments& a)
@@ -554,7 +538,11 @@ void play(const Arguments& a)
 const char* const NoteFiles = "[mM][uU][sS]";  // in any case, as the viewer's pick list matches them
 const char* const SourceFiles = "@(txt|json)";
 const char* const MidiFiles = "@(mid|midi)";
+#define IMPORTED "mid|midi|abc|musicxml|xml|mxl"  // the endings the import's readers know
+const char* const ImportFiles = "@(" IMPORTED ")";
 const char* const Folders = "-d";
+const char* const ViewedFiles = "@([mM][uU][sS]|" IMPORTED ")";  // what the viewer opens
+#undef IMPORTED
 const char* const VideoFiles = "@(mp4|webm|mkv)";
 
 }  // namespace
@@ -586,11 +574,12 @@ const std::vector<Command>& commands()
          "wav",
          wav},
         {"video",
-         {"FILE.MUS -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
+         {"FILE -o OUT [--notes|--colour] [--size WxH] [--fps N] [--from T] [--to T] [--format NAME]"},
          "a presentation as the viewer shows and sounds it, as a video: OUT.mp4 (H.264, AAC), OUT.webm (VP9, Opus) "
-         "or OUT.mkv (FFV1, FLAC, lossless); on a terminal a line shows how far it is",
+         "or OUT.mkv (FFV1, FLAC, lossless); FILE is a note file or any file the viewer imports, whose part is "
+         "taken as mus import takes it unasked; on a terminal a line shows how far it is",
          {.output = true, .video = true},
-         NoteFiles,
+         ViewedFiles,
          VideoFiles,
          video},
         {"midi",
@@ -601,11 +590,13 @@ const std::vector<Command>& commands()
          MidiFiles,
          midi},
         {"import",
-         {"FILE.mid [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--keep-silence]", "--list FILE.mid"},
-         "the highest voice of one part of a MIDI file, by default the part most like a melody, from its first note; "
-         "says on standard error which it took; without -o, FILE.MUS beside FILE.mid, which it never replaces",
+         {"FILE [-o FILE.MUS] [--track N] [--channel N] [--skyline] [--tune N] [--keep-grace] [--keep-silence]",
+          "--list FILE"},
+         "the highest voice of one part of a MIDI file, an ABC tune or a MusicXML score, by default the part most "
+         "like a melody, from its first note; says on standard error which it took; without -o, FILE.MUS beside "
+         "FILE (its extension replaced), which it never replaces",
          {.output = true, .part = true},
-         MidiFiles,
+         ImportFiles,
          NoteFiles,
          import},
         {"png",

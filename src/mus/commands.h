@@ -13,9 +13,10 @@ namespace mus {
 struct Takes {
     bool output = false;  // -o FILE, needed
     bool json = false;    // --json
-    bool part = false;    // --track N, --channel N, --skyline, --keep-silence, and --list or no -o
-    bool page = false;    // --staff=MODE, --scale N
-    bool video = false;   // --notes, --colour, --size WxH, --fps N, --from T, --to T, --format NAME
+    bool part =
+        false;  // --track N, --channel N, --skyline, --tune N, --keep-grace, --keep-silence, and --list or no -o
+    bool page = false;   // --staff=MODE, --scale N
+    bool video = false;  // --notes, --colour, --size WxH, --fps N, --from T, --to T, --format NAME
 };
 
 struct Arguments;

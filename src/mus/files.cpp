@@ -12,14 +12,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "music/format.h"
-
 namespace mus {
 
 namespace {
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr size_t ReadBlock = 1 << 16;
+constexpr size_t CopyBlock = 1 << 16;
 
 // The temporary file of the output being written, for the signal handler to
 // remove; empty when there is none. A signal ignored when the program started
@@ -92,58 +90,20 @@ bool sameRegularFile(const struct stat& a, const struct stat& b)
 
 }  // namespace
 
-std::string systemError() { return std::strerror(errno); }
-
-std::string readWhole(const std::string& path, size_t atMost, const std::function<void(std::string_view)>& checkHead)
+std::string readWhole(const std::string& path, size_t atMost, const formats::HeadCheck& checkHead)
 {
-    bool standard = path == StandardStream;
-    int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Failure("cannot open: " + systemError());
-    struct Closer {
-        int fd;
-        bool standard;
-        ~Closer()
-        {
-            if (!standard)
-                close(fd);
-        }
-    } closer{fd, standard};
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        throw Failure("cannot open: " + systemError());
-    }
-    std::string bytes;
-    size_t wanted = atMost == SIZE_MAX ? SIZE_MAX : atMost + 1;
-    bool headChecked = !checkHead;
-    while (bytes.size() < wanted) {
-        size_t at = bytes.size();
-        // Up to the head first, so that it is checked before more is read.
-        size_t block = headChecked ? ReadBlock : FormatHeadBytes - at;
-        bytes.resize(at + std::min(block, wanted - at));
-        ssize_t got = read(fd, bytes.data() + at, bytes.size() - at);
-        if (got < 0 && errno != EINTR)
-            throw Failure("cannot read: " + systemError());
-        bytes.resize(at + size_t(std::max<ssize_t>(got, 0)));
-        if (!headChecked && (got == 0 || bytes.size() >= FormatHeadBytes)) {
-            checkHead(bytes);
-            headChecked = true;
-        }
-        if (got == 0)
-            break;
-    }
-    if (!headChecked)
-        checkHead(bytes);
-    return bytes;
+    if (path == StandardStream)
+        return formats::readAll(STDIN_FILENO, atMost, checkHead);
+    formats::InputFile file(path);
+    return formats::readAll(file.fd(), atMost, checkHead);
 }
 
-std::string readInput(const std::string& path, const std::function<void(std::string_view)>& checkHead)
+std::string readInput(const std::string& path, const formats::HeadCheck& checkHead)
 {
-    std::string bytes = readWhole(path, MaxInputBytes, checkHead);
-    if (bytes.size() > MaxInputBytes)
-        throw Failure(std::string("larger than ") + MaxInputText + ", the most mus reads");
-    return bytes;
+    if (path == StandardStream)
+        return formats::readInput(STDIN_FILENO, checkHead);
+    formats::InputFile file(path);
+    return formats::readInput(file.fd(), checkHead);
 }
 
 void refuseOutputOverInput(const std::string& input, const std::string& output)
@@ -304,7 +264,7 @@ void OutputFile::copyInPlace()
         cannotWrite(error);
     }
     SignalsHeld held;
-    std::string block(ReadBlock, '\0');
+    std::string block(CopyBlock, '\0');
     for (off_t at = 0; at < size;) {
         ssize_t got = pread(scratch, block.data(), block.size(), at);
         if (got <= 0) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/input.h"
 #include "mus/failure.h"
 
 namespace mus {
@@ -57,21 +58,14 @@ private:
     void copyInPlace();
 };
 
-// The whole of an input, read to its end (pipes and process substitutions
-// have no size to go by); when it is longer than atMost bytes, only the first
-// atMost + 1, so that the caller refuses it without reading the rest. "-" is
-// standard input. `checkHead`, when given, sees the first bytes
-// (FormatHeadBytes, or all there are) before more is read, and throws to
-// refuse them. Throws Failure ("cannot open: ...", "cannot read: ...").
-std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX,
-                      const std::function<void(std::string_view head)>& checkHead = {});
+// The whole of an input as formats::readAll reads it; "-" is standard input.
+std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX, const formats::HeadCheck& checkHead = {});
 
-// The most of a notation source, a dump or a MIDI file that is read.
-inline constexpr size_t MaxInputBytes = 64 << 20;
-inline constexpr const char* MaxInputText = "64 MiB";
+using formats::MaxInputBytes;
+using formats::MaxInputText;
 
-// readWhole up to MaxInputBytes; a longer input throws Failure ("larger than 64 MiB").
-std::string readInput(const std::string& path, const std::function<void(std::string_view head)>& checkHead = {});
+// The same up to MaxInputBytes, as formats::readInput reads it.
+std::string readInput(const std::string& path, const formats::HeadCheck& checkHead = {});
 
 // Throws Failure when the output is the same regular file as the input (the
 // same device and inode), before either is touched.
@@ -80,7 +74,6 @@ void refuseOutputOverInput(const std::string& input, const std::string& output);
 // Writes `bytes` as the whole of `path`, through an OutputFile.
 void writeWhole(const std::string& path, const std::string& bytes);
 
-// The text of the last system error (errno).
-std::string systemError();
+using formats::systemError;
 
 }  // namespace mus

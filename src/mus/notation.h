@@ -3,32 +3,13 @@
 #pragma once
 #include <string_view>
 
+#include "formats/source_error.h"
 #include "mus/piece.h"
 
 namespace mus {
 
-// A fault in a source, with where it stands (line and column from 1).
-struct SourceError : Failure {
-    SourceError(int line, int column, const std::string& what)
-        : Failure(std::to_string(line) + ":" + std::to_string(column) + ": " + what),
-          line(line),
-          column(column),
-          detail(what)
-    {
-    }
-    int line, column;
-    std::string detail;  // the text without the place
-};
-
-// Moves a place in a source past the byte c: columns count characters, so
-// UTF-8 continuation bytes do not move them.
-inline void stepPlace(char c, int& line, int& column)
-{
-    if (c == '\n')
-        ++line, column = 1;
-    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-        ++column;
-}
+using formats::SourceError;
+using formats::stepPlace;
 
 // The piece a source describes, one record per note, rest or raw record.
 // Throws SourceError.

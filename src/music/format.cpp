@@ -55,8 +55,7 @@ std::string noteFileFormatRefusal(std::string_view head)
     return format.empty() ? "" : "not a note file: " + format;
 }
 
-// Not blocking on a FIFO, which the loader refuses anyway.
-std::string noteFileFormatRefusal(const char* path)
+std::string fileHead(const char* path)
 {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -69,5 +68,7 @@ std::string noteFileFormatRefusal(const char* path)
         head.resize(size_t(std::max<ssize_t>(got, 0)));
     }
     close(fd);
-    return noteFileFormatRefusal(head);
+    return head;
 }
+
+std::string noteFileFormatRefusal(const char* path) { return noteFileFormatRefusal(fileHead(path)); }

@@ -23,6 +23,11 @@ std::string otherFormat(std::string_view head, Expected expected);
 // shows none.
 std::string noteFileFormatRefusal(std::string_view head);
 
-// The same for the file at `path`; empty also when it is not a regular file
-// or cannot be read, as the loader tells those.
+// The first FormatHeadBytes of the file at `path` (all of a shorter one);
+// empty when it is not a regular file or cannot be read. A FIFO is not
+// waited on.
+std::string fileHead(const char* path);
+
+// noteFileFormatRefusal of the file's head; so empty also when it is not a
+// regular file or cannot be read, as the loader tells those.
 std::string noteFileFormatRefusal(const char* path);

@@ -1,10 +1,13 @@
 // The main menu and its Load command.
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "formats/import.h"
 #include "music/format.h"
 #include "platform/kit/kit.h"
 #include "platform/window/window.h"
@@ -43,18 +46,48 @@ void processLoadMusicFile()
     loadMusic(fname);
 }
 
-// A note file dropped on the window while the menu waits is loaded as a pick
-// would load it. One that begins as another format does, or that the loader
-// refuses, is not taken: the error pop-up says why, and the music loaded
-// before stays. Anything else dropped there is left alone.
+namespace {
+
+// What the error pop-up holds of a refusal: a capital first, and no more
+// than fits the screen's width.
+std::string popupText(std::string refusal)
+{
+    constexpr size_t Widest = 80 - 4;
+    if (refusal.size() > Widest)
+        refusal.replace(Widest - 3, std::string::npos, "...");
+    refusal[0] = char(std::toupper(static_cast<unsigned char>(refusal[0])));
+    return refusal;
+}
+
+// The loaded music from now on: tables the loader made.
+void take(const char* path, SOUNDREC* sounds, NOTEREC* notes, uint16_t count)
+{
+    releaseMusic();
+    noteFileName = path;
+    noteBuffer = sounds;
+    noteRecBuf = notes;
+    noteCount = count;
+}
+
+}  // namespace
+
+// A file dropped on the window while the menu waits is loaded as a pick
+// would load it, or imported when it is music of another format. One that
+// begins as another format does, or that the loader or the import refuses,
+// is not taken: the error pop-up says why, and the music loaded before
+// stays. Anything else dropped there is left alone.
 void processDroppedFile(const char* path)
 {
+    if (isImport(path)) {
+        if (std::string refusal = importMusic(path); !refusal.empty())
+            wperror(popupText(refusal).c_str());
+        return;
+    }
     const char* name = std::strrchr(path, '/');
     if (fnmatch("*.MUS", name ? name + 1 : path, FNM_CASEFOLD) != 0)
         return;
     if (std::string refusal = noteFileFormatRefusal(path); !refusal.empty()) {
-        refusal[0] = char(std::toupper(static_cast<unsigned char>(refusal[0])));
-        wperror(refusal.c_str());
+        wperror(popupText(refusal).c_str());
         return;
     }
     SOUNDREC* sounds;
@@ -66,12 +99,29 @@ void processDroppedFile(const char* path)
         wperror(refusal_text(load).c_str());
         return;
     }
-    releaseMusic();
-    noteFileName = path;
-    noteBuffer = sounds;
-    noteRecBuf = notes;
-    noteCount = count;
+    take(path, sounds, notes, count);
     window::setTitle(noteFileName.c_str());
+}
+
+bool isImport(const char* path) { return formats::readerOf(fileHead(path), path) != nullptr; }
+
+std::string importMusic(const char* path, const formats::ImportOptions& options, bool* placed)
+{
+    formats::Taken taken = formats::importFile(path, options);
+    if (placed)
+        *placed = taken.placed;
+    if (!taken.refusal.empty())
+        return taken.refusal;
+    std::string bytes = formats::pieceBytes(taken.imported.piece);
+    SOUNDREC* sounds;
+    NOTEREC* notes;
+    uint16_t count;
+    NoteFileLoad load = load_note_bytes(bytes.data(), bytes.size(), &sounds, &notes, &count);
+    if (load.refusal != LoadRefusal::None)
+        return refusal_text(load);
+    take(path, sounds, notes, count);
+    window::setTitle(noteFileName.c_str(), taken.imported.title.c_str());
+    return "";
 }
 
 void releaseMusic()

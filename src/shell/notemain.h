@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/options.h"
 #include "music/musiclib.h"
 
 // The console as it was found at start-up. The cursor's place is kept in
@@ -39,6 +40,14 @@ void processDroppedFile(const char* path);
 // Releases the music held so far and loads the file through the loader, as
 // the Load command does; the window's title names the file once it loaded.
 NoteFileLoad loadMusic(const char* path);
+// Whether the file at `path` is music of another format, which the readers
+// of src/formats/ recognise by its name or its first bytes.
+bool isImport(const char* path);
+// Imports that file as the options ask into the loaded music, in memory,
+// the window's title naming the file and what was taken of it. Returns why
+// it did not, leaving the loaded music as it was; empty when it did. `placed`,
+// when given, tells whether the reason begins with its line and column.
+std::string importMusic(const char* path, const formats::ImportOptions& options = {}, bool* placed = nullptr);
 // Releases the loaded music, leaving both tables null and the count 0.
 void releaseMusic();
 void processNotePresentation();

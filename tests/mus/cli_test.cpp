@@ -63,7 +63,7 @@ TEST(MusCommand, UsageErrorsExitWithTwo)
     }
     Outcome help = runMus({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("mus import FILE.mid [-o FILE.MUS]"), std::string::npos);
+    EXPECT_NE(help.out.find("mus import FILE [-o FILE.MUS]"), std::string::npos);
     Outcome version = runMus({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("mus [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
@@ -199,10 +199,8 @@ TEST(MusCommand, ImportWithoutOutputWritesBesideTheInputNeverOverAFile)
         const char* written;
     };
     const Case cases[] = {
-        {"tune.mid", "tune.MUS"},
-        {"song.MIDI", "song.MUS"},
-        {"dotted.name.mid", "dotted.name.MUS"},
-        {"bare", "bare.MUS"},
+        {"tune.mid", "tune.MUS"}, {"song.MIDI", "song.MUS"},  {"dotted.name.mid", "dotted.name.MUS"},
+        {"bare", "bare.MUS"},     {"piece.smf", "piece.MUS"}, {".mid", ".mid.MUS"},
     };
     for (const Case& c : cases) {
         writeText(c.input, fixture);
@@ -307,7 +305,7 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
         {{"wav", "x.MUS", "--help", "--bogus"}, {"Usage: mus wav FILE.MUS -o OUT.wav\n"}, {"--scale"}},
         {{"midi", "--help"}, {"Usage: mus midi FILE.MUS -o OUT.mid\n"}, {"--staff"}},
         {{"import", "--help"},
-         {"Usage: mus import FILE.mid [-o FILE.MUS]", "  or:  mus import --list FILE.mid\n", "--track=N", "--channel=N",
+         {"Usage: mus import FILE [-o FILE.MUS]", "  or:  mus import --list FILE\n", "--track=N", "--channel=N",
           "--list", "--skyline", "--keep-silence", "64 MiB"},
          {"--json", "--scale"}},
         {{"png", "--help"},
@@ -317,8 +315,8 @@ TEST(MusCommand, EachCommandTellsItsOwnUsageAndOptions)
          {"Usage: mus play FILE.MUS\n", "-h, --help", "130 stopped by Ctrl+C", "143 by SIGTERM"},
          {"--output", "--json"}},
         {{"video", "--help"},
-         {"Usage: mus video FILE.MUS -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N",
-          "--from=T", "--to=T", "--format=NAME"},
+         {"Usage: mus video FILE -o OUT [--notes|--colour]", "-o, --output=FILE", "--size=WxH", "--fps=N", "--from=T",
+          "--to=T", "--format=NAME"},
          {"--scale", "--json"}},
     };
     for (const Case& c : cases) {
@@ -453,14 +451,13 @@ TEST(MusCommand, InputsAreCappedAndTheirHeadIsCheckedFirst)
         const char* err;
     };
     const Case cases[] = {
-        {"$MUS import /dev/zero -o x.MUS",
-         "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
-        {"$MUS import --list /dev/zero", "mus: /dev/zero: not a readable MIDI file: it does not begin with \"MThd\"\n"},
+        {"$MUS import /dev/zero -o x.MUS", "mus: /dev/zero: not a MIDI"},
+        {"$MUS import --list /dev/zero", "mus: /dev/zero: not a MIDI"},
         {"$MUS build /dev/zero -o x.MUS", "mus: /dev/zero: not a notation source nor a dump: binary data\n"},
         {"$MUS build /dev/urandom -o x.MUS", "mus: /dev/urandom: not a notation source nor a dump: "},
-        {"yes C4 | $MUS build - -o x.MUS", "mus: -: larger than 64 MiB, the most mus reads\n"},
-        {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most mus reads\n"},
-        {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most mus reads\n"},
+        {"yes C4 | $MUS build - -o x.MUS", "mus: -: larger than 64 MiB, the most that is read\n"},
+        {"$MUS build big.txt -o x.MUS", "mus: big.txt: larger than 64 MiB, the most that is read\n"},
+        {"$MUS import big.mid -o x.MUS", "mus: big.mid: larger than 64 MiB, the most that is read\n"},
     };
 #ifdef __SANITIZE_ADDRESS__
     const std::string limit;  // AddressSanitizer reserves far more address space for itself

@@ -44,6 +44,8 @@ TEST(MidiExport, EverySampleSoundsTheSameImportedAgain)
 {
     int samples = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SAMPLES_DIR)) {
+        if (entry.path().extension() != ".MUS")
+            continue;  // the tunes and the score the viewer imports
         expectSameSound(mus::loadPiece(entry.path().string()), entry.path().filename().string());
         ++samples;
     }

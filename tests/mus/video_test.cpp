@@ -321,6 +321,22 @@ TEST(VideoStream, MatroskaToAPipeIsTheSamePicturesAndSound)
     EXPECT_NE(frames("piped.mkv"), "");
 }
 
+// What the viewer opens, the video opens: a MIDI file is the line mus import
+// takes of it, picture for picture and sample for sample.
+TEST(VideoStream, AnImportIsTheVideoOfTheNoteFileItMakes)
+{
+    ScratchDirectory scratch;
+    const std::string midi = MUS_FIXTURES "/lavenders-blue.mid";
+    Outcome run = bash("$MUS import " + midi +
+                       " -o TUNE.MUS && $MUS video TUNE.MUS --size 320x240 --to 4 -o notes.mkv" + " && $MUS video " +
+                       midi + " --size 320x240 --to 4 -o midi.mkv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("mus: took track 3"), std::string::npos) << run.err;
+    auto frames = [](const std::string& file) { return output("ffmpeg -v error -i " + file + " -f framemd5 -"); };
+    EXPECT_EQ(frames("midi.mkv"), frames("notes.mkv"));
+    EXPECT_NE(frames("midi.mkv"), "");
+}
+
 // One line, and no file left behind.
 TEST(VideoRefusals, BadInputTellsOneLineAndLeavesNoFile)
 {

@@ -35,25 +35,32 @@ done
 ! ldd "$prefix/bin/mus" | grep -q libSDL2 || package_fail "bin/mus links SDL, which only mus play needs"
 mus_plays "$prefix/bin/mus" "$work" || package_fail "the installed mus cannot play a tone"
 cmp -s "$tree/README.md" "$prefix/share/doc/klangoscope/README.md" || package_fail "the installed README differs"
-for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt; do
+for sample in "$build"/samples/*.MUS "$tree"/samples/*.txt "$tree"/samples/*.abc "$tree"/samples/*.musicxml; do
     cmp -s "$sample" "$prefix/share/klangoscope/samples/$(basename "$sample")" ||
         package_fail "the installed $(basename "$sample") differs from the build's"
 done
 
-# The desktop entry: valid, opening one file, for the type the MIME package
-# defines; that package read by shared-mime-info, matching names in any case.
+# The desktop entry: valid, opening one file, for the types the MIME package
+# defines and for MIDI; that package read by shared-mime-info, matching names
+# in any case.
 entry=$prefix/share/applications/klangoscope.desktop
 if ! found=$(desktop-file-validate "$entry" 2>&1) || [ -n "$found" ]; then
     package_fail "desktop-file-validate: $found"
 fi
 grep -qx 'Exec=klangoscope %f' "$entry" || package_fail "the desktop entry's Exec is not 'klangoscope %f'"
-type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$prefix/share/mime/packages/klangoscope.xml")
-[ -n "$type" ] || package_fail "the MIME package defines no type"
-grep -qx "MimeType=$type;" "$entry" || package_fail "the desktop entry's MimeType is not $type"
+types=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$prefix/share/mime/packages/klangoscope.xml")
+[ -n "$types" ] || package_fail "the MIME package defines no type"
+offered=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n')
+for type in $types audio/midi; do
+    grep -qxF "$type" <<<"$offered" || package_fail "the desktop entry does not offer the viewer for $type"
+done
 cp -r "$prefix/share/mime" "$work/mime"
 XDG_DATA_DIRS=$work update-mime-database "$work/mime" 2>&1 | tee "$work/mime.log" >&2
 [ ! -s "$work/mime.log" ] || package_fail "update-mime-database complained (above)"
-grep -qx "50:$type:\*\.mus" "$work/mime/globs2" || package_fail "shared-mime-info has no glob *.mus for $type"
+for glob in audio/x-clavator-mus:*.mus text/vnd.abc:*.abc application/vnd.recordare.musicxml+xml:*.musicxml \
+    application/vnd.recordare.musicxml:*.mxl; do
+    grep -qxF "50:$glob" "$work/mime/globs2" || package_fail "shared-mime-info has no glob ${glob#*:} for ${glob%%:*}"
+done
 
 # The metainfo: valid, of this version, launching the installed entry.
 metainfo=$prefix/share/metainfo/org.klangoscope.klangoscope.metainfo.xml
@@ -97,16 +104,17 @@ cases=(
     "klangoscope --fu|--fullscreen"
     "klangoscope --staff=|original pitch"
     "klangoscope --staff p|pitch"
-    "klangoscope |TUNE.MUS folder low.mus"
-    "klangoscope --t|--terminal --terminal-graphics="
+    "klangoscope |TUNE.MUS folder low.mus song.mid"
+    "klangoscope --sk|--skyline"
+    "klangoscope --t|--terminal --terminal-graphics= --track= --tune="
     "klangoscope --terminal-graphics=|iterm kitty sixel symbols"
     "klangoscope -t --terminal-graphics s|sixel symbols"
-    "klangoscope --terminal-graphics=sixel |TUNE.MUS folder low.mus"
+    "klangoscope --terminal-graphics=sixel |TUNE.MUS folder low.mus song.mid"
     "mus |$({ printf '%s\n' --help --version && cat "$build/completion/mus.commands"; } | LC_ALL=C sort | paste -sd ' ')"
     "mus dump |TUNE.MUS folder low.mus"
     "mus build |folder notes.txt"
     "mus import |folder song.mid"
-    "mus import song.mid --|--channel= --keep-silence --list --output= --skyline --track="
+    "mus import song.mid --|--channel= --keep-grace --keep-silence --list --output= --skyline --track= --tune="
     "mus midi |TUNE.MUS folder low.mus"
     "mus midi TUNE.MUS -o |folder song.mid"
     "mus build notes.txt -o |TUNE.MUS folder low.mus"

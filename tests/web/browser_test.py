@@ -233,6 +233,39 @@ def check_refused(check, driver, work, loaded):
               f"{name} ({how}) is refused: {message!r}, {driver.title!r} still loaded, not kept")
 
 
+MidiFixture = pathlib.Path(__file__).parents[1] / "mus" / "fixtures" / "start-with-middle-c.mid"
+MidiTaken = 'track 3 "Solo-Right"'
+
+
+def check_imports(check, driver, work):
+    """A MIDI file, opened or dropped, is imported in memory: the title says
+    what was taken, and it is not kept. One the import refuses, and MusicXML,
+    which the page cannot read, are told in a message, the piece loaded
+    before left loaded."""
+    midi = MidiFixture.read_bytes()
+    (work / "tune.mid").write_bytes(midi)
+    driver.find_element(By.ID, "open-file").send_keys(str(work / "tune.mid"))
+    title = f"tune.mid ({MidiTaken}) \u2014 Klangoscope"
+    got = browser.wait_for(driver, f"return document.title === {title!r} || document.title",
+                           what="tune.mid to be imported")
+    check(got is True, f"a MIDI file opened with the Open button is imported: {driver.title!r}")
+    drop_file(driver, "SONG.MID", midi)
+    got = browser.wait_for(driver, f"return document.title.startsWith('SONG.MID ({MidiTaken})') || document.title",
+                           what="SONG.MID to be imported")
+    check(got is True, f"a MIDI file dropped on the menu is imported: {driver.title!r}")
+    for name, data, says in [("cut.mid", midi[:14], "not a readable MIDI file: cut short"),
+                             ("score.musicxml", b"<?xml version='1.0'?><score-partwise/>",
+                              "MusicXML opens in the desktop program or in mus")]:
+        driver.execute_script("document.getElementById('message').textContent = ''")
+        drop_file(driver, name, data)
+        message = browser.wait_for(driver, "return document.getElementById('message').textContent",
+                                   what=f"a message on {name}")
+        check(f"{name} was not opened: {says}" in message and driver.title.startswith("SONG.MID"),
+              f"{name} is refused: {message!r}, {driver.title!r} still loaded")
+    folder, kept = page_files(driver)
+    check(not {"tune.mid", "SONG.MID"} & (set(folder) | set(kept)), f"imports are not kept: {folder}, {kept}")
+
+
 BusyMs = 200  # the main thread held up for this long in the first tone
 
 
@@ -298,6 +331,7 @@ def main():
             browser.wait_for(driver, "return document.title.startsWith('DROP.MUS')", what="DROP.MUS to load")
             check(True, "a file dropped on the menu loads: " + driver.title)
             check_refused(check, driver, work, "DROP.MUS")
+            check_imports(check, driver, work)
 
             driver.refresh()
             browser.wait_for(driver, "return window.klangoscope.firstFrameMs !== null", what="the first frame")

@@ -125,7 +125,7 @@ def check_links(check, driver, site):
     with browser.served(site) as address:
         for query, expect in [("?open=OWN.MUS", "title:OWN.MUS"),
                               ("?open=THREE.MUS", "not a note file: shorter than one 5-byte record"),
-                              ("?open=klangoscope.svg", "is not a .MUS note file"),
+                              ("?open=klangoscope.svg", "not a .MUS note file, nor a MIDI"),
                               ("?open=NONE.MUS", "could not be fetched"),
                               ("?open=ftp://example.invalid/A.MUS", "only http and https")]:
             driver.get(address + query)

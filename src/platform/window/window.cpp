@@ -4,12 +4,13 @@
 
 #include "platform/host/host.h"
 
-void window::setTitle(const char* musicFile)
+void window::setTitle(const char* musicFile, const char* taken)
 {
     std::string title = host::program().title;
     if (musicFile) {
         std::string path = musicFile;
-        title = path.substr(path.find_last_of('/') + 1) + " \u2014 " + title;
+        std::string what = taken ? std::string(" (") + taken + ")" : "";
+        title = path.substr(path.find_last_of('/') + 1) + what + " \u2014 " + title;
     }
     host::current().setTitle(title);
 }

@@ -9,7 +9,8 @@ package_fail() {
 
 # The files an install puts under its prefix, one a line, sorted; $1 is the
 # source tree, whose samples/*.txt the build turns into the sample pieces,
-# installed beside them.
+# installed beside them, and whose tunes and score (samples/*.abc,
+# samples/*.musicxml) are installed as they are.
 package_expected_files() {
     local size text stem shot
     {
@@ -37,6 +38,9 @@ package_expected_files() {
             stem=$(basename "$text" .txt)
             echo "share/klangoscope/samples/${stem^^}.MUS"
             echo "share/klangoscope/samples/$stem.txt"
+        done
+        for text in "$1"/samples/*.abc "$1"/samples/*.musicxml; do
+            echo "share/klangoscope/samples/$(basename "$text")"
         done
     } | LC_ALL=C sort
 }

@@ -1,0 +1,224 @@
+#include "formats/abc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+
+#include "formats/abc_fields.h"
+#include "formats/abc_tune.h"
+#include "formats/smf.h"
+#include "formats/source_error.h"
+
+namespace formats {
+
+namespace {
+
+constexpr uint16_t TicksPerQuarter = 480;  // abc2midi's
+constexpr uint8_t TrackName = 0x03;
+constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80;
+constexpr uint8_t Velocity = 80;
+constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute, abc2midi's without Q:
+// Far more than a note file holds; bounds what a tune of repeats unfolds to.
+constexpr size_t MostNotes = 1 << 20;
+// Past this the writer would bridge the silence with ever more empty events.
+constexpr double LatestTick = double(uint64_t(1) << 40);
+
+bool isBlank(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+int referenceNumber(std::string_view line)
+{
+    std::string_view value = abc::fieldValue(line);
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || n > 100000000)
+            break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool isReference(std::string_view line) { return line.size() >= 2 && line[0] == 'X' && line[1] == ':'; }
+
+// The text of the tune asked for: from its X: line up to the blank line or
+// the X: that ends it.
+std::string_view tuneText(std::string_view text, int tune)
+{
+    const char* start = nullptr;
+    const char* stop = text.data() + text.size();
+    abc::forEachLine(text, [&](std::string_view line, int) {
+        if (start && (isBlank(line) || isReference(line))) {
+            stop = line.data();
+            return false;
+        }
+        if (!start && isReference(line) && (tune == 0 || referenceNumber(line) == tune))
+            start = line.data();
+        return true;
+    });
+    if (!start)
+        throw Failure(tune == 0 ? "no tune: a tune starts with an X: line"
+                                : "no tune X:" + std::to_string(tune) + " in the file");
+    return std::string_view(start, size_t(stop - start));
+}
+
+// Where the first tune starts: the file's header is what stands before.
+size_t firstTune(std::string_view text)
+{
+    size_t at = text.size();
+    abc::forEachLine(text, [&](std::string_view line, int) {
+        if (!isReference(line))
+            return true;
+        at = size_t(line.data() - text.data());
+        return false;
+    });
+    return at;
+}
+
+SourceError placed(std::string_view text, const abc::Fault& fault)
+{
+    int line = 1, column = 1;
+    for (const char* at = text.data(); at < fault.at && at < text.data() + text.size(); ++at)
+        stepPlace(*at, line, column);
+    return SourceError(line, column, fault.what);
+}
+
+uint64_t tickOf(double wholeNotes)
+{
+    double tick = std::floor(wholeNotes * 4 * TicksPerQuarter + 0.5);
+    if (tick > LatestTick)
+        throw Failure("the tune lasts too long for a MIDI file");
+    return uint64_t(tick);
+}
+
+// The voice's track: its name, its tempo changes, its notes (each end
+// before a start at the same tick).
+std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name, int channel,
+                                std::deque<std::string>& texts)
+{
+    std::vector<smf::Event> events;
+    smf::Event e;
+    e.status = smf::Meta;
+    e.metaType = TrackName;
+    e.payload = name;
+    events.push_back(e);
+    for (const abc::TempoChange& t : played.tempos) {
+        e.tick = tickOf(t.at);
+        e.metaType = smf::TempoChange;
+        texts.push_back({char(t.usPerQuarter >> 16), char(t.usPerQuarter >> 8), char(t.usPerQuarter)});
+        e.payload = texts.back();
+        events.push_back(e);
+    }
+    // A tempo in an overlay stands before the ones of its bar that came first.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
+    // The starts come in time order but where an overlay goes back in its
+    // bar; the ends less often (a chord's notes of other lengths, a tie).
+    struct Edge {
+        uint64_t tick;
+        size_t note;
+    };
+    std::vector<Edge> ons, offs;
+    ons.reserve(played.notes.size());
+    offs.reserve(played.notes.size());
+    for (size_t i = 0; i < played.notes.size(); ++i) {
+        uint64_t on = tickOf(played.notes[i].start), off = tickOf(played.notes[i].end);
+        if (off <= on)
+            continue;  // sounds for no time
+        ons.push_back({on, i});
+        offs.push_back({off, i});
+    }
+    auto earlier = [](const Edge& a, const Edge& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(ons.begin(), ons.end(), earlier))
+        std::stable_sort(ons.begin(), ons.end(), earlier);
+    if (!std::is_sorted(offs.begin(), offs.end(), earlier))
+        std::stable_sort(offs.begin(), offs.end(), earlier);
+    std::vector<smf::Event> merged;
+    merged.reserve(events.size() + ons.size() + offs.size());
+    auto note = [&](const Edge& edge, bool on) {
+        smf::Event e;
+        e.tick = edge.tick;
+        e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
+        e.data[0] = uint8_t(played.notes[edge.note].key);
+        e.data[1] = on ? Velocity : 0;
+        return e;
+    };
+    // A note's end before a start at the same tick; the meta events first.
+    size_t meta = 0, on = 0, off = 0;
+    while (meta < events.size() || on < ons.size() || off < offs.size()) {
+        uint64_t next = std::min({meta < events.size() ? events[meta].tick : UINT64_MAX,
+                                  on < ons.size() ? ons[on].tick : UINT64_MAX,
+                                  off < offs.size() ? offs[off].tick : UINT64_MAX});
+        if (meta < events.size() && events[meta].tick == next)
+            merged.push_back(events[meta++]);
+        else if (off < offs.size() && offs[off].tick == next)
+            merged.push_back(note(offs[off++], false));
+        else
+            merged.push_back(note(ons[on++], true));
+    }
+    return merged;
+}
+
+}  // namespace
+
+void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTune&)>& each)
+{
+    AbcTune tune;
+    bool have = false, inTune = false, titled = false, going = true;
+    abc::forEachLine(text, [&](std::string_view line, int number) {
+        if (isReference(line)) {
+            if (have && !(going = each(tune)))
+                return false;
+            tune = {referenceNumber(line), "", number};
+            have = inTune = true;
+            titled = false;
+        } else if (isBlank(line)) {
+            inTune = false;
+        } else if (inTune && !titled && line.size() >= 2 && line[0] == 'T' && line[1] == ':') {
+            tune.title = std::string(abc::fieldValue(line));
+            titled = true;
+        }
+        return true;
+    });
+    if (have && going)
+        each(tune);
+}
+
+std::vector<AbcTune> abcTunes(std::string_view text)
+{
+    std::vector<AbcTune> tunes;
+    forEachAbcTune(text, [&](const AbcTune& t) {
+        tunes.push_back(t);
+        return true;
+    });
+    return tunes;
+}
+
+std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+{
+    std::string_view chosen = tuneText(text, tune);
+    abc::Tune read;
+    try {
+        read = abc::readTune(text.substr(0, size_t(chosen.data() - text.data())).substr(0, firstTune(text)), chosen,
+                             keepGrace, MostNotes);
+    } catch (const abc::Fault& fault) {
+        throw placed(text, fault);
+    }
+    if (read.voices.empty())
+        read.voices.push_back({});
+    std::deque<std::string> texts;
+    std::vector<std::vector<smf::Event>> tracks;
+    size_t notes = 0;
+    for (const abc::Voice& voice : read.voices) {
+        abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
+        if (tracks.empty())
+            played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
+        texts.push_back(read.voices.size() == 1 ? read.title : voice.name.empty() ? "V:" + voice.id : voice.name);
+        tracks.push_back(trackOf(played, texts.back(), voice.channel, texts));
+    }
+    return smf::writeTracks(TicksPerQuarter, tracks);
+}
+
+}  // namespace formats
