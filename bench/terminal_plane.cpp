@@ -85,10 +85,11 @@ Page staffPage()
     return page;
 }
 
-Capabilities capsFor(Graphics graphics)
+Capabilities capsFor(Graphics graphics, bool keepsClear = false)
 {
     Capabilities caps;
     caps.graphics = graphics;
+    caps.sixelKeepsClear = keepsClear;
     caps.cellWidth = 10;
     caps.cellHeight = 20;
     return caps;
@@ -100,12 +101,12 @@ struct Figures {
 
 // In symbols mode the figures are cells: those the cell writer gets to send
 // (the plane's area for the page, the cells that changed for a note).
-Figures measure(Graphics graphics, const Page& page)
+Figures measure(Graphics graphics, bool keepsClear, const Page& page)
 {
     std::vector<double> pageMs, noteMs;
     Figures f;
     for (int round = 0; round < Rounds; ++round) {
-        PlaneDrawer plane(capsFor(graphics));
+        PlaneDrawer plane(capsFor(graphics, keepsClear));
         plane.resize(80, 25);
         double start = nowMs();
         std::string bytes = plane.draw(page.empty.data(), PlaneDrawer::whole());
@@ -206,33 +207,36 @@ int main()
     struct Row {
         const char* name;
         Graphics graphics;
+        bool keepsClear = false;  // sixel as xterm has it: a note sends only the pixels it changed
     };
     std::printf("staff page at 80x25 (images: cells of 10x20 pixels), %d notes, medians of %d runs\n", Notes, Rounds);
     std::printf("%-8s %12s %10s %12s %10s %10s\n", "mode", "page bytes", "page ms", "note bytes", "note ms",
                 "note/page");
-    Figures sixel;
-    for (Row row : {Row{"sixel", Graphics::Sixel}, Row{"kitty", Graphics::Kitty}, Row{"iterm", Graphics::Iterm},
-                    Row{"symbols", Graphics::Symbols}}) {
-        Figures f = measure(row.graphics, page);
+    Figures sixel, sixelXterm;
+    for (Row row : {Row{"sixel", Graphics::Sixel}, Row{"sixel/x", Graphics::Sixel, true}, Row{"kitty", Graphics::Kitty},
+                    Row{"iterm", Graphics::Iterm}, Row{"symbols", Graphics::Symbols}}) {
+        Figures f = measure(row.graphics, row.keepsClear, page);
         if (row.graphics == Graphics::Sixel)
-            sixel = f;
+            (row.keepsClear ? sixelXterm : sixel) = f;
         std::printf("%-8s %12.0f %10.3f %12.0f %10.3f %9.4fx\n", row.name, f.pageBytes, f.pageMs, f.noteBytes, f.noteMs,
                     f.noteBytes / f.pageBytes);
     }
     std::printf(
         "(symbols: cells, not bytes, for the cell writer: the plane's for the page, the changed ones for a "
-        "note)\n");
+        "note; sixel/x: as xterm keeps an image's clear pixels, a note sends only those it changed)\n");
     Figures peer = img2sixel(page.empty);
     std::printf(
         "img2sixel, whole page: %.0f bytes, %.3f ms (a program's whole run); ours %.2fx the bytes, %.2fx "
         "the time\n",
         peer.pageBytes, peer.pageMs, sixel.pageBytes / peer.pageBytes, sixel.pageMs / peer.pageMs);
     Figures finished = img2sixel(page.frames.back());
-    double byNote = sixel.pageBytes + sixel.noteBytes * Notes, byNoteMs = sixel.pageMs + sixel.noteMs * Notes;
-    std::printf(
-        "sixel, the page note by note: %.0f bytes, %.3f ms; img2sixel, the finished page: %.0f bytes, %.3f ms; "
-        "%.2fx the bytes (goal 1.5x), %.2fx the time (goal 1x)\n",
-        byNote, byNoteMs, finished.pageBytes, finished.pageMs, byNote / finished.pageBytes, byNoteMs / finished.pageMs);
+    std::printf("img2sixel, the finished page: %.0f bytes, %.3f ms\n", finished.pageBytes, finished.pageMs);
+    for (const auto& [name, f] : {std::pair{"sixel", sixel}, std::pair{"sixel/x", sixelXterm}}) {
+        double byNote = f.pageBytes + f.noteBytes * Notes, byNoteMs = f.pageMs + f.noteMs * Notes;
+        std::printf(
+            "%s, the page note by note: %.0f bytes, %.3f ms: %.2fx the bytes (goal 1.5x), %.2fx the time (goal 1x)\n",
+            name, byNote, byNoteMs, byNote / finished.pageBytes, byNoteMs / finished.pageMs);
+    }
     Figures chafa = chafaSymbols(page);
     std::printf("chafa's own symbols, whole page: %.0f bytes, %.3f ms\n", chafa.pageBytes, chafa.pageMs);
 }

@@ -123,13 +123,13 @@ TEST(TerminalCapabilities, FromTheEnvironmentAndTheReplies)
          {Reply{'[', "?6", 'c'}},
          cells(80, 25),
          caps(Graphics::Symbols, Ansi16, 0, 0, SymbolSet::PcFont)},
-        {"xterm by its XTVERSION: direct colour whatever its TERM, and its Meta's eighth bit",
+        {"xterm by its XTVERSION: direct colour whatever its TERM, its Meta's eighth bit, sixel's clear pixels",
          {"TERM=xterm"},
          {XtermVersion, Da1Plain},
          cells(80, 25),
          [&] {
              Capabilities c = caps(Graphics::Symbols, Direct);
-             c.eightBitMeta = true;
+             c.eightBitMeta = c.sixelKeepsClear = true;
              return c;
          }()},
         {"256 colours from XTGETTCAP",

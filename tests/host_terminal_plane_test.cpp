@@ -326,8 +326,7 @@ std::vector<uint32_t> decodeSixels(const std::string& bytes, const PlaneDrawer& 
         at = end + 2;
         EXPECT_EQ(std::system(("sixel2png -i " + name + ".six -o " + name + ".png").c_str()), 0);
         image::Picture decoded = image::readPng(name + ".png");
-        // Whole bands of six rows, so that no row of its cells is left out.
-        EXPECT_EQ(decoded.height % cellHeight, 0);
+        // From its cell's corner, within the area; it may end inside a cell.
         int left = (column - plane.area().column) * cellWidth, top = (row - plane.area().row) * cellHeight;
         EXPECT_LE(left + decoded.width, width);
         EXPECT_LE(top + decoded.height, height);

@@ -184,6 +184,7 @@ Capabilities decideCapabilities(const std::vector<std::string>& environment, con
     // database's 256 colours are not taken: it says so of any TERM, even none.
     bool xterm = version.starts_with("XTerm(");
     caps.eightBitMeta = xterm;
+    caps.sixelKeepsClear = xterm;
     caps.colours = console ? ColourDepth::Ansi16
                    : colorTerm == "truecolor" || colorTerm == "24bit" || db.direct || xterm || tcap >= 1 << 24
                        ? ColourDepth::TrueColour

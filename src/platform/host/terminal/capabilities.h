@@ -34,9 +34,12 @@ struct Capabilities {
     Graphics graphics = Graphics::Symbols;
     SymbolSet symbols = SymbolSet::Unicode;
     ColourDepth colours = ColourDepth::Ansi16;
-    bool synchronizedUpdate = false;    // DEC mode 2026
-    bool kittyKeyboard = false;         // the kitty keyboard protocol (CSI > flags u)
-    bool eightBitMeta = false;          // xterm: Alt sets the eighth bit (á) unless mode 1036 is set
+    bool synchronizedUpdate = false;  // DEC mode 2026
+    bool kittyKeyboard = false;       // the kitty keyboard protocol (CSI > flags u)
+    bool eightBitMeta = false;        // xterm: Alt sets the eighth bit (á) unless mode 1036 is set
+    // A sixel image's clear pixels keep what was there (P2=1), as xterm has
+    // it; mlterm paints them black.
+    bool sixelKeepsClear = false;
     int cellWidth = 0, cellHeight = 0;  // a cell in pixels; 0 when the terminal does not tell
     // Why the plane is not drawn as the user or the terminal asked, for the
     // host to show on standard error after the terminal is restored; empty

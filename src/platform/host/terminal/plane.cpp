@@ -173,7 +173,7 @@ void PlaneDrawer::resize(int columns, int rows, int cellWidth, int cellHeight)
         cellH = h;
     }
     target.assign(size_t(placed.columns * cellW) * size_t(placed.rows * cellH), 0xFF000000);
-    sent.assign(caps.graphics == Graphics::Sixel ? target.size() : 0, 0);
+    sent.assign(caps.graphics == Graphics::Sixel && caps.sixelKeepsClear ? target.size() : 0, 0);
     // In pixels the picture keeps 4:3 exactly, black in what is left of its cells.
     picture = symbolsMode ? video::PixelRect{0, 0, placed.columns * cellW, placed.rows * cellH}
                           : video::pictureArea(placed.columns * cellW, placed.rows * cellH);
@@ -225,11 +225,20 @@ std::string PlaneDrawer::draw(const uint32_t* image, video::PixelRect damage)
     cells.rows = ceilDiv(changed.bottom, cellH) - cells.row;
     if (caps.graphics == Graphics::Sixel) {
         keepFewColours(changed);
+        // Whole cells: mlterm paints black what of a cell an image leaves
+        // out, and its clear pixels. Where those keep what was there (xterm),
+        // from the first changed cell's corner to the last changed pixel,
+        // leaving out the pixels already shown.
         int pitch = placed.columns * cellW;
         size_t start = size_t(cells.row * cellH) * size_t(pitch) + size_t(cells.column * cellW);
+        bool keeps = caps.sixelKeepsClear && !everything;
         bytes += cursorTo(placed.column + cells.column, placed.row + cells.row) +
-                 sixelImage(target.data() + start, pitch, cells.columns * cellW, cells.rows * cellH,
-                            everything ? nullptr : sent.data() + start);
+                 sixelImage(target.data() + start, pitch,
+                            keeps ? changed.right - cells.column * cellW : cells.columns * cellW,
+                            keeps ? changed.bottom - cells.row * cellH : cells.rows * cellH,
+                            keeps ? sent.data() + start : nullptr);
+        if (!caps.sixelKeepsClear)
+            return bytes;
         if (everything)
             sent = target;
         for (int y = changed.top; y < changed.bottom; ++y)

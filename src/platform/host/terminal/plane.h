@@ -95,7 +95,7 @@ private:
 
     video::PictureScaler scaler;
     std::vector<uint32_t> target;  // the plane at its size on the terminal
-    std::vector<uint32_t> sent;    // sixel: what the terminal shows of it
+    std::vector<uint32_t> sent;    // sixel where clear pixels keep theirs: what the terminal shows of it
     std::vector<int> sentTiles;    // kitty: the ids on the terminal
     int tileColumns = 0, tileRows = 0;
     bool redrawAll = true;  // since the layout changed
