@@ -342,10 +342,13 @@ TEST_F(TerminalPlaneTest, TheSixelStreamOfAStaffPageDecodesToThePlaneAtItsSize)
 {
     Pages before = pagesAt(machine, 119), after = pagesAt(machine, 120);
     ScratchDirectory scratch;
-    // Cells of 20 pixels: bands of 3 rows; of 18: any rows; of 17: 6.
-    for (int cellHeight : {20, 18, 17}) {
+    // Cells of 20 pixels: an image ends inside a band of six rows; of 18:
+    // on a band. Where clear pixels keep what is there (xterm), the note's
+    // image holds only the pixels it changed: the others decode as nothing.
+    for (auto [cellHeight, keepsClear] : {std::pair{20, false}, {18, false}, {17, false}, {17, true}}) {
         Capabilities caps = capsFor(Graphics::Sixel);
         caps.cellHeight = cellHeight;
+        caps.sixelKeepsClear = keepsClear;
         PlaneDrawer plane(caps);
         plane.resize(80, 25);
         int width = plane.pixelWidth(), height = int(plane.pixels().size()) / width;
@@ -358,16 +361,16 @@ TEST_F(TerminalPlaneTest, TheSixelStreamOfAStaffPageDecodesToThePlaneAtItsSize)
         for (size_t i = 0; i < shown.size(); ++i)
             if (note[i])
                 shown[i] = note[i];
-        // Sixel colours are percentages and the palette is chafa's: a pixel
-        // the scaler left as one of the page's two colours decodes to the
-        // same VGA colour; one it mixed from the two (at a line's edges)
-        // decodes to a grey between them, perhaps merged with a neighbour.
+        // Sixel colours are percentages: a pixel the scaler left as one of
+        // the page's two colours decodes to the same VGA colour; one it mixed
+        // from the two (at a line's edges) decodes to a grey between them.
         int mixed = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint32_t want = plane.pixels()[size_t(y * width + x)] & 0xFFFFFF, got = shown[size_t(y * width + x)];
                 if (want == Page || want == Ink || want == 0) {  // black beside the picture
-                    ASSERT_EQ(nearestVga(got), nearestVga(want)) << x << "," << y << " cells of " << cellHeight;
+                    ASSERT_EQ(nearestVga(got), nearestVga(want))
+                        << x << "," << y << " cells of " << cellHeight << (keepsClear ? ", clear kept" : "");
                     continue;
                 }
                 ++mixed;
