@@ -6,12 +6,13 @@ set(WEB_LIBRARY ${CMAKE_SOURCE_DIR}/src/platform/host/web/browser.js)
 set(WEB_PAGE ${CMAKE_SOURCE_DIR}/web/page.js)
 
 # Asyncify lets the program's blocking waits yield to the browser; its stack
-# must hold the program's frames at its deepest wait.
+# must hold the program's frames at its deepest wait. The readers never wait,
+# so their code is left as it is (it would be half the page's size again).
 add_executable(klangoscope src/programs/browser.cpp)
 program_targets(browser BROWSER_TARGETS)
 target_link_libraries(klangoscope PRIVATE ${BROWSER_TARGETS})
 target_link_options(klangoscope PRIVATE
-  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[web_wait] "-sASYNCIFY_REMOVE=['*formats::*']" -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME -sMODULARIZE -sEXPORT_NAME=Klangoscope -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -fexceptions -sEXPORTED_RUNTIME_METHODS=[FS,HEAPU8,UTF8ToString]
   -sEXPORTED_FUNCTIONS=[_main,_klangoscope_refusal,_malloc,_free]
