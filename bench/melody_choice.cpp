@@ -26,8 +26,9 @@ namespace {
 // The linear score's terms (formats::melodyTerms), which the fit weighs afresh.
 using Vector = formats::MelodyTerms;
 constexpr int Terms = int(std::tuple_size_v<Vector>);
-constexpr const char* TermNames[Terms] = {"evenness", "height",   "sounding", "unstepped chords", "chords", "leaps",
-                                          "pitches",  "patterns", "named"};
+constexpr const char* TermNames[Terms] = {
+    "evenness", "height",     "sounding", "unstepped chords", "chords", "leaps", "pitches", "patterns", "named",
+    "turns",    "repetition", "busy",     "length",           "echo",   "above"};
 
 // A file's parts the choice is among (all but the drums on channel 10).
 struct Candidate {
@@ -43,14 +44,10 @@ struct File {
 
 std::vector<Candidate> candidates(const evaluation::Label& label, const std::vector<formats::PartSummary>& parts)
 {
-    double mostSounding = 0;
-    for (const formats::PartSummary& s : parts)
-        if (s.part.channel != formats::DrumChannel)
-            mostSounding = std::max(mostSounding, s.traits.sounding);
     std::vector<Candidate> out;
     for (const formats::PartSummary& s : parts)
         if (s.part.channel != formats::DrumChannel)
-            out.push_back({formats::melodyTerms(s.traits, mostSounding), s.notes, evaluation::labelled(label, s.part)});
+            out.push_back({formats::melodyTerms(s.traits), s.notes, evaluation::labelled(label, s.part)});
     return out;
 }
 
@@ -178,10 +175,12 @@ int main(int argc, char** argv)
                 if (traits)
                     std::printf(
                         "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
-                        "even %.2f sounding %.2f chords %.2f%s: %.2f\n",
+                        "even %.2f sounding %.2f chords %.2f turns %.2f repeats %.2f busy %.2f length %.2f echo %.2f "
+                        "above "
+                        "%.2f%s: %.2f\n",
                         evaluation::where(s.part).c_str(), mine ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
-                        t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.named ? " named" : "",
-                        s.score);
+                        t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.turns, t.repetition,
+                        t.busyShare, t.lengthShare, t.echo, t.above, t.named ? " named" : "", s.score);
             }
             std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", evaluation::shortName(label).c_str(),
                         evaluation::where(taken.part).c_str(), hit ? "hit " : "MISS",
@@ -213,6 +212,12 @@ int main(int argc, char** argv)
     std::printf("  hits on the files fitted to\n");
     printWeights("  shipped", formats::melodyWeights());
     std::printf("\n");
+    std::vector<const File*> every;
+    for (const File& f : files)
+        every.push_back(&f);
+    Vector fitted = fit(every);
+    printWeights("  fitted on every source (what is shipped)", fitted);
+    std::printf("  %d of its %zu files\n", hitCount(every, fitted), every.size());
 
     std::set<std::string> sources;
     for (const File& f : files)
