@@ -6,8 +6,9 @@
 // every source but one and tried on the one left out, each source in turn,
 // by default and with every track name removed, per source and overall, and
 // the files missed so.
-// With --traits, each part's traits too, one line each.
-//   build/melody_choice [--traits] [bench/melody_labels.tsv]
+// With --traits, each part's traits too, one line each; with --terms, each
+// part's terms written to a table for bench/melody_tree.py.
+//   build/melody_choice [--traits] [--terms TERMS.tsv] [bench/melody_labels.tsv]
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -137,12 +138,40 @@ void printWeights(const std::string& what, const Vector& w)
         std::printf(" %6.2f", v);
 }
 
+// Every file's candidates, a line each: the source, the file's number and
+// name, "named" or "unnamed", whether it is labelled, its notes, then its terms.
+bool writeTerms(const std::string& path, const std::vector<File>& files)
+{
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out)
+        return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        for (bool named : {true, false})
+            for (const Candidate& c : named ? files[i].parts : files[i].partsUnnamed) {
+                std::fprintf(out, "%s\t%zu\t%s\t%s\t%d\t%d", files[i].source.c_str(), i, files[i].name.c_str(),
+                             named ? "named" : "unnamed", int(c.labelled), c.notes);
+                for (double v : c.x)
+                    std::fprintf(out, "\t%.6g", v);
+                std::fprintf(out, "\n");
+            }
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool traits = argc > 1 && std::string(argv[1]) == "--traits";
-    std::string table = argc > 1 + traits ? argv[1 + traits] : BENCH_DIR "/melody_labels.tsv";
+    bool traits = false;
+    std::string table = BENCH_DIR "/melody_labels.tsv", termsTable;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--traits")
+            traits = true;
+        else if (arg == "--terms" && i + 1 < argc)
+            termsTable = argv[++i];
+        else
+            table = arg;
+    }
     std::vector<File> files;
     int unclear = 0, hits = 0, hitsUnnamed = 0;
     try {
@@ -196,6 +225,10 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "melody_choice: %s\n", e.what());
+        return 1;
+    }
+    if (!termsTable.empty() && !writeTerms(termsTable, files)) {
+        std::fprintf(stderr, "melody_choice: cannot write %s\n", termsTable.c_str());
         return 1;
     }
     auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
