@@ -36,8 +36,8 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // repeated or a line turning back at every move is an ostinato, a riff or an
 // arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
 // leaps little and uses many pitches.
-constexpr MelodyTerms Weights = {-0.75, 0.49,  1.50,  -0.11, -0.09, -0.64, 0.57, 0.88,
-                                 1.36,  -0.85, -1.72, 0.20,  -0.12, 0.05,  0.03};
+constexpr MelodyTerms Weights = {-0.75, 0.49,  1.50,  -0.11, -0.09, -0.64, 0.57, 0.89,
+                                 1.36,  -0.85, -1.72, 0.20,  -0.12, 0.09,  0.03};
 constexpr double MiddleC = 60, KeysToFullHeight = 24, KeysToFullyAbove = 7;
 constexpr double MostlyChords = 0.5;
 constexpr double EchoPrior = 8;  // onsets: a short part's copies count as if it had this many more  // of the sounding

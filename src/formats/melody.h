@@ -101,7 +101,7 @@ void compareParts(const std::vector<MelodyTraits*>& parts);
 // the notes: linear in the notes times the parts, each sketch of fixed size.
 class MelodyEchoes {
 public:
-    static constexpr int64_t StepMs = 10, LeastMs = 60, MostMs = 1000;  // the delays tried
+    static constexpr int64_t StepMs = 20, LeastMs = 60, MostMs = 1000;  // the delays tried
 
     explicit MelodyEchoes(size_t parts);
     // The first reading: part `part` strikes `key` at `ms`, each part's in time order.

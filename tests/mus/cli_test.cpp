@@ -173,8 +173,8 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
     Outcome list = runMus({"import", "--list", midi});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score 0.14\n"
-              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score 0.36 (taken)\n"
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score 0.15\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score 0.37 (taken)\n"
               "track 4 \"Drum\", channel 10: drums, 37 notes, F#2 to F5, 0% chords\n"
               "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 100% chords, melody score "
               "0.15\n");
