@@ -882,3 +882,58 @@ TEST(MelodyCounter, OnsetsAndTheirVarietyAreCountedAsTheKeysCome)
     EXPECT_LE(many.patternVariety, 1.0);
     EXPECT_LT(many.evenness, 0.5);
 }
+
+// A riff repeats itself at its period and turns back at every move; a line
+// that climbs and falls by steps in a rhythm of its own does neither much;
+// the keys' lengths are averaged as they are let go.
+TEST(MelodyCounter, RepetitionContourAndLengthsFollowTheLine)
+{
+    auto play = [](const std::vector<std::pair<int, int>>& keysAndMs) {
+        formats::MelodyCounter counter;
+        int64_t at = 0;
+        for (auto [key, ms] : keysAndMs) {
+            counter.strike(at, key);
+            counter.release(at + ms / 2, key);
+            at += ms;
+        }
+        return counter.traits();
+    };
+    std::vector<std::pair<int, int>> riff, line;
+    for (int i = 0; i < 16; ++i)
+        for (auto note : {std::pair{E4, 250}, {G4, 250}, {A4, 500}})
+            riff.push_back(note);
+    for (auto [key, eighths] : std::vector<std::pair<int, int>>{
+             {G4, 2}, {C5, 3}, {D5, 1}, {E5, 2}, {D5, 2}, {C5, 4}, {A4, 2}, {G4, 2}, {E4, 3}, {G4, 1},
+             {A4, 2}, {C5, 2}, {D5, 6}, {E5, 2}, {G5, 3}, {E5, 1}, {D5, 2}, {C5, 2}, {A4, 4}, {G4, 2}})
+        line.push_back({key, eighths * 250});
+    formats::MelodyTraits r = play(riff), l = play(line);
+    EXPECT_GT(r.repetition, 0.8);
+    EXPECT_LT(l.repetition, 0.4);
+    EXPECT_GT(r.turns, 0.5);
+    EXPECT_LT(l.turns, 0.3);
+    EXPECT_DOUBLE_EQ(r.meanLength, (125 + 125 + 250) / 3.0);
+}
+
+// A part striking another's keys a fixed time later is an echo; one sharing
+// its keys at no fixed delay, or striking with it, is not.
+TEST(MelodyEchoes, ACopyAtOneDelayStandsOut)
+{
+    const int keys[] = {C4, E4, D4, G4, A4, E4, C5, B4, G4, A4, D4, C4};
+    enum { Tune, Echo, Unison, Other, Parts };
+    formats::MelodyEchoes echoes(Parts);
+    for (bool second : {false, true})
+        for (int i = 0; i < 96; ++i) {
+            int64_t at = i * 500 + (i % 3) * 125;
+            int key = keys[i % 12];
+            auto strike = [&](size_t part, int64_t ms, int k) {
+                second ? echoes.compare(part, ms, k) : echoes.sketch(part, ms, k);
+            };
+            strike(Tune, at, key);
+            strike(Echo, at + 250, key + 12);
+            strike(Unison, at, key - 12);
+            strike(Other, at + 100 + (i * 37 % 11) * 40, keys[(i * 5 + 3) % 12]);
+        }
+    EXPECT_GT(echoes.echo(Echo), 0.8);
+    EXPECT_LT(echoes.echo(Unison), 0.3);
+    EXPECT_LT(echoes.echo(Other), 0.3);
+}
