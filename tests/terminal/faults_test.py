@@ -12,6 +12,7 @@ centred at any size; a closed terminal ends it, never a hang; with no
 terminal at all, one line says so.
 
     faults_test.py KLANGOSCOPE REFERENCE SAMPLES"""
+import os
 import resource
 import signal
 import subprocess
@@ -49,7 +50,10 @@ Ending = [("SIGTERM", lambda t: t.signal(signal.SIGTERM)), ("Ctrl+C", lambda t: 
 Fatal = [signal.SIGTRAP, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
          signal.SIGXCPU, signal.SIGPWR, signal.SIGSYS, signal.SIGRTMIN + 3]
 NoStopSeconds = 1.0  # how long an orphaned program is watched not to stop
-PeakBytes = 200 << 20
+# The program's bound on what it holds; under AddressSanitizer the resident
+# size counts its shadow memory, red zones and quarantine of freed blocks
+# too (the largest kitty layout, 128 MB, is 519 MB there), so four times it.
+PeakBytes = (800 if "ASAN_OPTIONS" in os.environ else 200) << 20
 
 
 def start(program, samples, *args, columns=100, rows=30, **more):
