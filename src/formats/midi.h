@@ -35,6 +35,11 @@ struct PartSummary {
     bool taken = false;  // the part the import takes when none is asked for
 };
 
+// Drums, whose keys are instruments, not pitches: a part on channel 10, on a
+// percussive program, or striking one key of the drum map all along. They are taken only when their channel is asked
+// for.
+bool isDrums(const PartSummary& part);
+
 // Every track and channel with notes, in track and channel order, the one
 // the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
