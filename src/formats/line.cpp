@@ -115,24 +115,36 @@ void endAtNextOnset(std::vector<PartNote>& notes)
         return;
     }
     // Chords: a higher note held into a new top is cut where the new one starts
-    // only when the new one would be the top once it ends, briefly after.
-    std::vector<size_t> sounding;
+    // only when the new one would be the top once it ends, briefly after. A key
+    // struck again while it sounds is one note to the longest end, so that at
+    // most one note a key sounds.
+    std::array<int, Keys> sounding;
+    sounding.fill(-1);
     for (size_t o = 0; o + 1 < onsets.size(); ++o) {
+        int64_t now = notes[onsets[o]].startMs;
+        for (size_t i = onsets[o]; i < onsets[o + 1]; ++i) {
+            int& before = sounding[notes[i].key];
+            if (before >= 0 && notes[before].endMs > now) {
+                notes[i].endMs = std::max(notes[i].endMs, notes[before].endMs);
+                notes[before].endMs = now;
+            }
+            before = int(i);
+        }
         const PartNote& top = notes[onsets[o + 1] - 1];
-        std::erase_if(sounding, [&](size_t i) { return notes[i].endMs <= top.startMs; });
-        for (size_t i : sounding) {
-            PartNote& held = notes[i];
-            int64_t overlap = held.endMs - top.startMs;
-            if (held.key <= top.key || overlap <= 0 || overlap > LegatoMs || top.endMs - held.endMs <= overlap)
+        for (int key = top.key + 1; key < Keys; ++key) {
+            if (sounding[key] < 0)
+                continue;
+            PartNote& held = notes[sounding[key]];
+            int64_t overlap = held.endMs - now;
+            if (overlap <= 0 || overlap > LegatoMs || top.endMs - held.endMs <= overlap)
                 continue;
             bool higherNext = false;
-            for (size_t j = onsets[o + 1]; j < notes.size() && notes[j].startMs <= held.endMs + LegatoJoinMs; ++j)
-                higherNext = higherNext || notes[j].key > top.key;
+            for (size_t j = onsets[o + 1];
+                 j < notes.size() && notes[j].startMs <= held.endMs + LegatoJoinMs && !higherNext; ++j)
+                higherNext = notes[j].key > top.key;
             if (!higherNext)
-                held.endMs = top.startMs;
+                held.endMs = now;
         }
-        for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
-            sounding.push_back(i);
     }
 }
 

@@ -186,6 +186,82 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
     }
 }
 
+// The line sounds as the part does, not as its file holds it: a player's
+// legato, a tune's breaths over held chords, an exporter's gaps and ornaments
+// do not move, strike again or add notes.
+TEST(MidiImport, TheLineIsTheTuneAsItIsHeard)
+{
+    auto legato = [](uint32_t overlap) {
+        std::vector<Note> notes;
+        const int keys[] = {E5, D5, C5, D5, E5, E5, C5};
+        for (uint32_t i = 0; i < std::size(keys); ++i)
+            notes.push_back({i * 500, (i + 1) * 500 + (i + 1 < std::size(keys) ? overlap : 0), keys[i]});
+        return notes;
+    };
+    const char* const legatoWords = "E5=500 D5=500 C5=500 D5=500 E5=500 E5=490 C5=500";
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        bool keepGrace;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"legato held 30 ms into each next note", legato(30), false, legatoWords},
+        {"held 150 ms", legato(150), false, legatoWords},
+        {"held 300 ms", legato(300), false, legatoWords},
+        {"a detached tune over a chord held in the same part: its gaps stay silent",
+         {{0, 2000, 48}, {0, 2000, 52}, {0, 2000, G4 - 12}, {0, 380, G4}, {500, 880, A4}, {1000, 1380, B4},
+          {1500, 2000, C5}},
+         false, "G4=380 r=0 r=110 A4=380 r=0 r=110 B4=380 r=0 r=110 C5=500"},
+        {"a held chord comes back in a gap of a quarter note or more",
+         {{0, 2000, 48}, {0, 2000, 52}, {0, 500, G4}, {1000, 1500, B4}, {1500, 2000, C5}},
+         false, "G4=500 E3=500 B4=500 C5=500"},
+        {"an inner voice under a held top note is not struck",
+         {{0, 1000, E5}, {0, 500, C5}, {500, 1000, G4}, {1000, 2000, F5}, {1000, 2000, A4}}, false, "E5=1000 F5=1000"},
+        {"nor heard in an exporter's gap of the top voice",
+         {{0, 999, E5}, {0, 2000, C5}, {1000, 2000, G5}, {1000, 2000, E4}}, false, "E5=1000 G5=1000"},
+        {"a chord's top voice held into the next one's ends there",
+         {{0, 1030, E5}, {0, 1000, C5}, {1000, 2000, D5}, {1000, 2000, B4}}, false, "E5=1000 D5=1000"},
+        {"an exporter's gaps of 1 to 9 ms ring the tone on",
+         {{0, 499, C4}, {500, 991, D4}, {1000, 1495, E4}, {1500, 2000, G4}}, false, "C4=500 D4=500 E4=500 G4=500"},
+        {"a gap of 10 ms, as the note file's own, stays", {{0, 490, C4}, {500, 1000, E4}}, false,
+         "C4=490 r=0 r=0 E4=500"},
+        {"a grace note leading by a step is left out", {{0, 37, D5}, {37, 537, C5}, {537, 1037, E5}}, false,
+         "C5=500 E5=500"},
+        {"unless kept", {{0, 37, D5}, {37, 537, C5}, {537, 1037, E5}}, true, "D5=37 C5=500 E5=500"},
+        {"a short note leaping into the next is a note", {{0, 37, G5}, {37, 537, C5}}, false, "G5=37 C5=500"},
+        {"so are the notes of a fast run", {{0, 40, C5}, {40, 80, D5}, {80, 120, E5}, {120, 160, F5}}, false,
+         "C5=40 D5=40 E5=40 F5=40"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}), {}, {.keepGrace = c.keepGrace})), c.words)
+            << c.what;
+}
+
+// Percussion has no tune to follow wherever it stands: on channel 10, on a
+// percussive program, or striking one key of the drum map all along.
+TEST(MidiImport, PercussionOffChannelTenIsDrums)
+{
+    std::vector<Note> tune = {{0, 500, C4, 1}, {500, 1000, D4, 1}, {1000, 1500, E4, 1}, {1500, 2000, C4, 1}};
+    std::vector<Event> woodblock = {{0, {0xC2, 115}}};  // program 116, Woodblock, on channel 3
+    std::vector<Note> claves;
+    for (uint32_t t = 0; t < 2000; t += 125) {
+        woodblock.push_back(on(0, t % 250 ? 77 : 76, 3));
+        woodblock.push_back(off(60, t % 250 ? 77 : 76, 3));
+        woodblock.push_back({65, {0xFF, 0x01, 1, 'x'}});
+        claves.push_back({t, t + 60, 75, 4});  // the drum map's claves, on a piano's program
+    }
+    Bytes file = midiFile({track(eventsOf(tune)), track(woodblock), track(eventsOf(claves))});
+    std::string bytes(file.begin(), file.end());
+    EXPECT_EQ(wordsOf(formats::importMidi(bytes, {}).piece), "C4=500 D4=500 E4=500 C4=500");
+    EXPECT_EQ(wordsOf(formats::importSkyline(bytes, {}, {}).piece), "C4=500 D4=500 E4=500 C4=500");
+    EXPECT_EQ(wordsOf(formats::importMidi(bytes, {0, 4}).piece).substr(0, 19), "D#5=60 r=0 r=55 D#5");
+    for (const formats::PartSummary& s : formats::listParts(bytes))
+        EXPECT_EQ(formats::isDrums(s), s.part.channel != 1) << s.part.channel;
+}
+
 // The line starts at the part's first note, however long the file waits for
 // it, unless the silence is asked for; the silences after it stay.
 TEST(MidiImport, TheSilenceBeforeTheFirstNoteIsLeftOutUnlessKept)
