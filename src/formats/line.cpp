@@ -25,13 +25,14 @@ constexpr NOTEREC Rest{0, RestNote, 0, 0};
 // Under a tenth of its onsets chords: a part of one line, whose notes each end
 // where the next begins however long the player holds them.
 constexpr double OneLineChords = 0.1;
-constexpr int64_t LegatoMs = 300;     // a chorded part's note held longer than this into the next is meant so
-constexpr int64_t LegatoJoinMs = 15;  // a note starting this soon after another ends follows it
-constexpr int64_t StrumMs = 30;       // notes struck within this of each other are one chord
-constexpr int64_t GraceMs = 50;       // an ornament is shorter than this...
-constexpr int GraceStep = 2;          // ...leads by a step...
-constexpr int64_t GraceJoinMs = 15;   // ...straight into the next note...
-constexpr int64_t GraceRatio = 4;     // ...which is longer by this much at least
+constexpr int64_t LegatoMs = 300;      // a chorded part's note held longer than this into the next is meant so
+constexpr int64_t LegatoJoinMs = 15;   // a note starting this soon after another ends follows it
+constexpr size_t HeldOverOnsets = 64;  // how far a held note is followed to where it ends
+constexpr int64_t StrumMs = 30;        // notes struck within this of each other are one chord
+constexpr int64_t GraceMs = 50;        // an ornament is shorter than this...
+constexpr int GraceStep = 2;           // ...leads by a step...
+constexpr int64_t GraceJoinMs = 15;    // ...straight into the next note...
+constexpr int64_t GraceRatio = 4;      // ...which is longer by this much at least
 
 // A stretch of the line: one key from start to end, or silence.
 struct Segment {
@@ -96,7 +97,7 @@ void dropGraces(std::vector<PartNote>& notes)
     std::erase_if(notes, [&](const PartNote&) { return grace[i++]; });
 }
 
-// In a part of one line, a note held past the next onset ends there.
+// In a part of one line, a note held into the next ends where it starts.
 void endAtNextOnset(std::vector<PartNote>& notes)
 {
     std::vector<size_t> onsets = onsetsOf(notes);
@@ -109,9 +110,21 @@ void endAtNextOnset(std::vector<PartNote>& notes)
         chords += onsets[next] - onsets[o] > 1;
     }
     if (double(chords) <= OneLineChords * double(strokes)) {
+        // A note held over later ones that end before it is held on purpose, above
+        // them; it ends at the first one it does not outlast.
         for (size_t o = 0; o + 2 < onsets.size(); ++o)
             for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
-                notes[i].endMs = std::min(notes[i].endMs, notes[onsets[o + 1]].startMs);
+                for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
+                                           notes[onsets[later]].startMs < notes[i].endMs;
+                     ++later) {
+                    int64_t laterEnd = 0;
+                    for (size_t j = onsets[later]; j < onsets[later + 1]; ++j)
+                        laterEnd = std::max(laterEnd, notes[j].endMs);
+                    if (laterEnd >= notes[i].endMs) {
+                        notes[i].endMs = notes[onsets[later]].startMs;
+                        break;
+                    }
+                }
         return;
     }
     // Chords: a higher note held into a new top is cut where the new one starts
