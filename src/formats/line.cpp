@@ -112,19 +112,19 @@ void endAtNextOnset(std::vector<PartNote>& notes)
     if (double(chords) <= OneLineChords * double(strokes)) {
         // A note held over later ones that end before it is held on purpose, above
         // them; it ends at the first one it does not outlast.
+        std::vector<int64_t> lastEnd(onsets.size() - 1);  // each onset's longest note
+        for (size_t o = 0; o + 1 < onsets.size(); ++o)
+            for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
+                lastEnd[o] = std::max(lastEnd[o], notes[i].endMs);
         for (size_t o = 0; o + 2 < onsets.size(); ++o)
             for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
                 for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
                                            notes[onsets[later]].startMs < notes[i].endMs;
-                     ++later) {
-                    int64_t laterEnd = 0;
-                    for (size_t j = onsets[later]; j < onsets[later + 1]; ++j)
-                        laterEnd = std::max(laterEnd, notes[j].endMs);
-                    if (laterEnd >= notes[i].endMs) {
+                     ++later)
+                    if (lastEnd[later] >= notes[i].endMs) {
                         notes[i].endMs = notes[onsets[later]].startMs;
                         break;
                     }
-                }
         return;
     }
     // Chords: a higher note held into a new top is cut where the new one starts
