@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "formats/failure.h"
 #include "formats/piece.h"
@@ -22,8 +23,8 @@ constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
 constexpr NOTEREC Rest{0, RestNote, 0, 0};
-// Under a tenth of its onsets chords: a part of one line, whose notes each end
-// where the next begins however long the player holds them.
+// At most a tenth of its strokes chords: a part of one line, whose notes each
+// end where the next begins however long the player holds them.
 constexpr double OneLineChords = 0.1;
 constexpr int64_t LegatoMs = 300;      // a chorded part's note held longer than this into the next is meant so
 constexpr int64_t LegatoJoinMs = 15;   // a note starting this soon after another ends follows it
@@ -93,12 +94,17 @@ void dropGraces(std::vector<PartNote>& notes)
         grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
                            step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
     }
-    size_t i = 0;
-    std::erase_if(notes, [&](const PartNote&) { return grace[i++]; });
+    std::vector<PartNote> kept;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!grace[i])
+            kept.push_back(notes[i]);
+    notes = std::move(kept);
 }
 
-// In a part of one line, a note held into the next ends where it starts.
-void endAtNextOnset(std::vector<PartNote>& notes)
+// A note held into the next ends where the next starts, so that the next is
+// heard at its time: always in a part of one line, in a part of chords where
+// the next would be the top once the held one ends.
+void endHeldNotes(std::vector<PartNote>& notes)
 {
     std::vector<size_t> onsets = onsetsOf(notes);
     size_t strokes = 0, chords = 0;  // a chord's notes strummed one after another are one stroke
@@ -310,8 +316,7 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
     playback.startMs = line.front().startMs;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const Segment& s = line[i];
+    for (const Segment& s : line) {
         if (s.key != Silence)
             playTone(playback, recordOf(s.key), s.endMs);
         else
@@ -329,7 +334,7 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
     for (auto& [part, own] : parts) {
         if (!settings.keepGrace)
             dropGraces(own);
-        endAtNextOnset(own);
+        endHeldNotes(own);
         notes.insert(notes.end(), own.begin(), own.end());
     }
     std::vector<Segment> line = skyline(notes);

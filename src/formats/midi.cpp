@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -15,9 +14,7 @@
 
 #include "formats/line.h"
 #include "formats/melody.h"
-#include "formats/pitch.h"
 #include "formats/smf.h"
-#include "music/timeline.h"
 #include "platform/console/console.h"
 
 namespace formats {
@@ -305,9 +302,8 @@ void checkChannel(int channel)
 }
 
 // The part of `parts` (the file's summaries) that becomes the line: the one
-// asked for, or the one most like a melody among those allowed. Drums on
-// channel 10 have no pitch to follow, so they are taken only when channel 10
-// is asked for.
+// asked for, or the one most like a melody among those allowed. Drums have
+// no pitch to follow, so they are taken only when their channel is asked for.
 PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
 {
     checkTrack(score, part.track);
