@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/midi.h"
+#include "formats/open.h"
 #include "formats/pitch.h"
 #include "mus/files.h"
 #include "mus/perform.h"
@@ -262,6 +263,16 @@ TEST(MidiImport, PercussionOffChannelTenIsDrums)
     EXPECT_EQ(wordsOf(formats::importMidi(bytes, {0, 4}).piece).substr(0, 19), "D#5=60 r=0 r=55 D#5");
     for (const formats::PartSummary& s : formats::listParts(bytes))
         EXPECT_EQ(formats::isDrums(s), s.part.channel != 1) << s.part.channel;
+    EXPECT_NE(formats::listSmf(bytes).find("track 2, channel 3: drums, 16 notes, E5 to F5, 0% chords\n"
+                                           "track 3, channel 4: drums, 16 notes, D#5 to D#5, 0% chords\n"),
+              std::string::npos);
+    Bytes woodblockOnly = midiFile({track(woodblock)});
+    try {
+        formats::importMidi(std::string(woodblockOnly.begin(), woodblockOnly.end()), {});
+        ADD_FAILURE() << "a woodblock taken unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes, only drums on channel 3 (which --channel 3 takes)");
+    }
 }
 
 // The line starts at the part's first note, however long the file waits for
