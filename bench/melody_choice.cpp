@@ -6,8 +6,9 @@
 // every source but one and tried on the one left out, each source in turn,
 // by default and with every track name removed, per source and overall, and
 // the files missed so.
-// With --traits, each part's traits too, one line each.
-//   build/melody_choice [--traits] [bench/melody_labels.tsv]
+// With --traits, each part's traits too, one line each; with --terms, each
+// part's terms written to a table for bench/melody_tree.py.
+//   build/melody_choice [--traits] [--terms TERMS.tsv] [bench/melody_labels.tsv]
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,8 +27,9 @@ namespace {
 // The linear score's terms (formats::melodyTerms), which the fit weighs afresh.
 using Vector = formats::MelodyTerms;
 constexpr int Terms = int(std::tuple_size_v<Vector>);
-constexpr const char* TermNames[Terms] = {"evenness", "height",   "sounding", "unstepped chords", "chords", "leaps",
-                                          "pitches",  "patterns", "named"};
+constexpr const char* TermNames[Terms] = {
+    "evenness", "height",     "sounding", "unstepped chords", "chords", "leaps", "pitches", "patterns", "named",
+    "turns",    "repetition", "busy",     "length",           "echo",   "above"};
 
 // A file's parts the choice is among (all but the drums on channel 10).
 struct Candidate {
@@ -43,14 +45,10 @@ struct File {
 
 std::vector<Candidate> candidates(const evaluation::Label& label, const std::vector<formats::PartSummary>& parts)
 {
-    double mostSounding = 0;
-    for (const formats::PartSummary& s : parts)
-        if (s.part.channel != formats::DrumChannel)
-            mostSounding = std::max(mostSounding, s.traits.sounding);
     std::vector<Candidate> out;
     for (const formats::PartSummary& s : parts)
         if (s.part.channel != formats::DrumChannel)
-            out.push_back({formats::melodyTerms(s.traits, mostSounding), s.notes, evaluation::labelled(label, s.part)});
+            out.push_back({formats::melodyTerms(s.traits), s.notes, evaluation::labelled(label, s.part)});
     return out;
 }
 
@@ -140,12 +138,40 @@ void printWeights(const std::string& what, const Vector& w)
         std::printf(" %6.2f", v);
 }
 
+// Every file's candidates, a line each: the source, the file's number and
+// name, "named" or "unnamed", whether it is labelled, its notes, then its terms.
+bool writeTerms(const std::string& path, const std::vector<File>& files)
+{
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out)
+        return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        for (bool named : {true, false})
+            for (const Candidate& c : named ? files[i].parts : files[i].partsUnnamed) {
+                std::fprintf(out, "%s\t%zu\t%s\t%s\t%d\t%d", files[i].source.c_str(), i, files[i].name.c_str(),
+                             named ? "named" : "unnamed", int(c.labelled), c.notes);
+                for (double v : c.x)
+                    std::fprintf(out, "\t%.6g", v);
+                std::fprintf(out, "\n");
+            }
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool traits = argc > 1 && std::string(argv[1]) == "--traits";
-    std::string table = argc > 1 + traits ? argv[1 + traits] : BENCH_DIR "/melody_labels.tsv";
+    bool traits = false;
+    std::string table = BENCH_DIR "/melody_labels.tsv", termsTable;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--traits")
+            traits = true;
+        else if (arg == "--terms" && i + 1 < argc)
+            termsTable = argv[++i];
+        else
+            table = arg;
+    }
     std::vector<File> files;
     int unclear = 0, hits = 0, hitsUnnamed = 0;
     try {
@@ -178,10 +204,12 @@ int main(int argc, char** argv)
                 if (traits)
                     std::printf(
                         "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
-                        "even %.2f sounding %.2f chords %.2f%s: %.2f\n",
+                        "even %.2f sounding %.2f chords %.2f turns %.2f repeats %.2f busy %.2f length %.2f echo %.2f "
+                        "above "
+                        "%.2f%s: %.2f\n",
                         evaluation::where(s.part).c_str(), mine ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
-                        t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.named ? " named" : "",
-                        s.score);
+                        t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.turns, t.repetition,
+                        t.busyShare, t.lengthShare, t.echo, t.above, t.named ? " named" : "", s.score);
             }
             std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", evaluation::shortName(label).c_str(),
                         evaluation::where(taken.part).c_str(), hit ? "hit " : "MISS",
@@ -199,6 +227,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "melody_choice: %s\n", e.what());
         return 1;
     }
+    if (!termsTable.empty() && !writeTerms(termsTable, files)) {
+        std::fprintf(stderr, "melody_choice: cannot write %s\n", termsTable.c_str());
+        return 1;
+    }
     auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 0.0; };
     int count = int(files.size());
     std::printf("\n%d files labelled (%d more with no clear tune, left out)\n", count, unclear);
@@ -213,6 +245,12 @@ int main(int argc, char** argv)
     std::printf("  hits on the files fitted to\n");
     printWeights("  shipped", formats::melodyWeights());
     std::printf("\n");
+    std::vector<const File*> every;
+    for (const File& f : files)
+        every.push_back(&f);
+    Vector fitted = fit(every);
+    printWeights("  fitted on every source (what is shipped)", fitted);
+    std::printf("  %d of its %zu files\n", hitCount(every, fitted), every.size());
 
     std::set<std::string> sources;
     for (const File& f : files)

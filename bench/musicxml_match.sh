@@ -17,7 +17,7 @@ command -v mscore3 >/dev/null || { echo "musicxml_match: needs mscore3 (Debian's
 
 # NAME TAB SOURCE for every file of the set, NAME from its path.
 sources() {
-  grep -v '^#' "$bench/melody_labels.tsv" | cut -f1 | while read -r source; do
+  grep -v '^#' "$bench/melody_labels.tsv" | cut -f2 | while read -r source; do
     name=$(basename "${source#abc:}"); name=${name%.*}
     printf '%s\t%s\n' "$name" "$source"
   done

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace formats {
 
@@ -20,8 +21,17 @@ struct MelodyTraits {
     double patternVariety = 0;  // distinct runs of four moves among all runs, 0 to 1
     double evenness = 0;        // the share of the times between onsets that equal the commonest one
     double sounding = 0;        // share of the piece's time with a key of the part held
-    double chords = 0;          // share of the part's sounding time with two or more keys held
-    bool named = false;         // its track's name says melody, solo, lead, vocal, voice, right or tune
+    double turns = 0;           // of the moves to another key after one, the share that turn back (contour)
+    double repetition = 0;      // share of onsets repeating the key and time since the one a period before
+    double meanLength = 0;      // ms a key is held, on average
+    double perSecond = 0;       // onsets a second of the piece
+    double chords = 0;          // share of the part's sounding time with two or more keys held (polyphony)
+    double echo = 0;            // share of its keys struck just after another part struck them (melodyEchoes)
+    bool named = false;         // its track's name says it is the tune (melodyNamed)
+    // Against the other parts of the file (compareParts): sounding, perSecond
+    // and meanLength as a share of the most of any part; the mean key less
+    // the highest mean key of the others.
+    double soundingShare = 0, busyShare = 0, lengthShare = 0, above = 0;
 };
 
 // Takes a part's keys as they are struck, in time order, and sums up its
@@ -32,10 +42,15 @@ class MelodyCounter {
 public:
     static constexpr size_t MaxKept = 4096;
 
+    static constexpr int MaxPeriod = 16;  // onsets: the longest riff the repetition finds
+
     // A key struck; keys struck at one millisecond are one onset, of the highest.
     void strike(int64_t ms, int key);
+    // A key let go (one struck before; others are no note).
+    void release(int64_t ms, int key);
 
-    // The traits so far; sounding, chords and named are the caller's to fill in.
+    // The traits so far; perSecond, sounding, chords, echo, named and the
+    // shares against the other parts are the caller's to fill in.
     MelodyTraits traits() const;
 
 private:
@@ -54,6 +69,13 @@ private:
     uint32_t recentMoves = 0;  // the last four, a byte each
     long runs = 0, runsUnkept = 0;
     std::set<uint32_t> patterns;
+    int lastTurn = 0;  // the direction of the last move to another key
+    long turnable = 0, turns = 0;
+    std::array<uint32_t, MaxPeriod> recent{};  // the last onsets' move and time since the one before
+    std::array<long, MaxPeriod> periodic{};    // onsets equal to the one 1 to MaxPeriod before
+    std::array<int64_t, 128> struckAt{};       // 1 + the ms each key held was struck at; 0: not held
+    double lengthSum = 0;
+    long lengths = 0;
 
     void count(const Onset& onset);
 };
@@ -62,13 +84,61 @@ private:
 // melody, solo, lead, vocal, voice, right or tune.
 bool melodyName(const std::string& name);
 
+// Whether a track's name says it holds the tune and may be believed: it says
+// so (melodyName), it is not a General MIDI program's name ("Voice Oohs",
+// "Lead 2 (sawtooth)") nor shares its melody word with the name of its own
+// program (0 to 127, -1 for none), and the part is mostly one line.
+bool melodyNamed(const std::string& name, int program, double chords);
+
+// General MIDI's name of a program, 0 to 127.
+const char* programName(int program);
+
+// Fills in each part's shares against the others of the file.
+void compareParts(const std::vector<MelodyTraits*>& parts);
+
+// Where parts' onsets fall, each in a sketch of fixed size, so that a part
+// copying another a little later (an echo) is found in a second reading of
+// the notes: linear in the notes times the parts, each sketch of fixed size.
+class MelodyEchoes {
+public:
+    static constexpr int64_t StepMs = 20, LeastMs = 60, MostMs = 1000;  // the delays tried
+
+    explicit MelodyEchoes(size_t parts);
+    // The first reading: part `part` strikes `key` at `ms`, each part's in time order.
+    void sketch(size_t part, int64_t ms, int key);
+    // The second reading, the same strikes again.
+    void compare(size_t part, int64_t ms, int key);
+    // The share of the part's onsets whose highest key copies that of
+    // another part's onset, one delay for all, at the most of any part and delay.
+    double echo(size_t part);
+
+private:
+    static constexpr size_t Bits = size_t(1) << 16;
+    static constexpr int Delays = int((MostMs - LeastMs) / StepMs) + 1;
+    struct Onset {
+        int64_t ms = -1;
+        int key = -1;
+    };
+    std::vector<std::bitset<Bits>> sketches;
+    std::vector<Onset> pending;  // each part's onset that keys may still join
+    bool comparing = false;
+    std::vector<long> onsets;
+    std::vector<std::vector<long>> copies;  // per part, per other part and delay
+
+    static size_t bit(int64_t slot, int key);
+    // Counts the part's pending onset if the strike is of a later one, then holds the strike.
+    void strike(size_t part, int64_t ms, int key);
+    void count(size_t part, const Onset& onset);
+};
+
 // The terms the score weighs, in this order: evenness, height (the mean key
 // from middle C, two octaves counting fully), sounding (against the part
-// sounding longest, which sounds for mostSounding of the piece), chords whose
-// top voice does not move by steps, chords, leaps, pitch variety, pattern
-// variety, named.
-using MelodyTerms = std::array<double, 9>;
-MelodyTerms melodyTerms(const MelodyTraits& traits, double mostSounding);
+// sounding longest), chords whose top voice does not move by steps, chords,
+// leaps, pitch variety, pattern variety, named, turns, repetition, busy
+// (against the busiest part), length (against the longest held), echo, above
+// (a fifth above the others' highest counting fully).
+using MelodyTerms = std::array<double, 15>;
+MelodyTerms melodyTerms(const MelodyTraits& traits);
 
 // The weights the score gives the terms, fitted by bench/melody_choice.
 const MelodyTerms& melodyWeights();
@@ -78,6 +148,6 @@ double weighed(const MelodyTerms& terms, const MelodyTerms& weights);
 
 // The part's score as the tune: its terms weighed by melodyWeights; higher
 // is more like a melody.
-double melodyScore(const MelodyTraits& traits, double mostSounding);
+double melodyScore(const MelodyTraits& traits);
 
 }  // namespace formats

@@ -239,11 +239,26 @@ std::vector<PartSummary> summaries(const Score& score)
             ++p.held[n.key];
             ++p.sounding;
         } else if (p.held[n.key] > 0) {
+            p.melody.release(n.ms, n.key);
             --p.held[n.key];
             --p.sounding;
         }
     });
+    // A second reading finds the parts that copy another a little later.
+    std::map<std::pair<int, int>, size_t> index;
+    for (auto& [where, p] : parts)
+        index.emplace(where, index.size());
+    MelodyEchoes echoes(parts.size());
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (n.on)
+            echoes.sketch(index[{n.track, n.channel}], n.ms, n.key);
+    });
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (n.on)
+            echoes.compare(index[{n.track, n.channel}], n.ms, n.key);
+    });
     std::vector<PartSummary> out;
+    double pieceMs = double(lastMs - firstMs);
     for (auto& [where, p] : parts) {
         PartSummary s = p.summary;
         if (!s.notes)
@@ -256,17 +271,20 @@ std::vector<PartSummary> summaries(const Score& score)
         s.meanKey = double(p.keySum) / s.notes;
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
         s.traits = p.melody.traits();
-        s.traits.sounding = lastMs > firstMs ? double(p.soundingMs) / double(lastMs - firstMs) : 1;
+        s.traits.sounding = pieceMs > 0 ? double(p.soundingMs) / pieceMs : 1;
+        s.traits.perSecond = pieceMs > 0 ? s.traits.onsets * 1000.0 / pieceMs : 0;
         s.traits.chords = s.polyphonic;
-        s.traits.named = melodyName(s.name);
+        s.traits.echo = echoes.echo(index[where]);
+        s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
         out.push_back(s);
     }
-    double mostSounding = 0;
-    for (const PartSummary& s : out)
-        if (s.part.channel != DrumChannel)
-            mostSounding = std::max(mostSounding, s.traits.sounding);
+    std::vector<MelodyTraits*> melodic;
     for (PartSummary& s : out)
-        s.score = melodyScore(s.traits, mostSounding);
+        if (s.part.channel != DrumChannel)
+            melodic.push_back(&s.traits);
+    compareParts(melodic);
+    for (PartSummary& s : out)
+        s.score = melodyScore(s.traits);
     return out;
 }
 

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "formats/abc.h"
-#include "formats/midi.h"
-#include "formats/smf.h"
 #include "formats/source_error.h"
 #include "fuzz.h"
-#include "music/musiclib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,19 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         fuzz::expect(!tunes.empty(), "a tune read from a text with none listed");
-        formats::smf::Header header;
-        try {
-            header = formats::smf::read(midi, [](int, const formats::smf::Event&) {});
-        } catch (const formats::Failure&) {
-            fuzz::expect(false, "a MIDI file the MIDI reader refuses");
-        }
-        fuzz::expect(header.format == 1 && header.tracks >= 1, "not a format 1 file of tracks");
-        try {
-            formats::ImportedPart imported = formats::importMidi(midi, {});
-            fuzz::expect(!imported.piece.records.empty() && imported.piece.records.size() <= MaxRecords,
-                         "the import gave a line the viewer does not load");
-        } catch (const formats::Failure&) {
-        }
+        fuzz::expectMadeMidi(midi);
     }
     return 0;
 }

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/midi.h"
+#include "formats/smf.h"
+#include "music/musiclib.h"
+
 namespace fuzz {
 
 const char* asFile(const uint8_t* data, size_t size)
@@ -29,6 +33,24 @@ void expect(bool holds, const char* what)
         return;
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();
+}
+
+void expectMadeMidi(const std::string& midi)
+{
+    formats::smf::Header header;
+    try {
+        header = formats::smf::read(midi, [](int, const formats::smf::Event&) {});
+        formats::listParts(midi);
+    } catch (const formats::Failure&) {
+        expect(false, "a MIDI file the reader refuses");
+    }
+    expect(header.format == 1 && header.tracks >= 1, "not a format 1 file of tracks");
+    try {
+        formats::ImportedPart imported = formats::importMidi(midi, {});
+        expect(!imported.piece.records.empty() && imported.piece.records.size() <= MaxRecords,
+               "the import gave a line the viewer does not load");
+    } catch (const formats::Failure&) {
+    }
 }
 
 }  // namespace fuzz

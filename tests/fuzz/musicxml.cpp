@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/midi.h"
 #include "formats/musicxml.h"
-#include "formats/smf.h"
 #include "fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -22,20 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const formats::Failure&) {
             continue;
         }
-        int tracks = 0;
-        try {
-            tracks = formats::smf::read(midi, [](int, const formats::smf::Event&) {}).tracks;
-            formats::listParts(midi);
-        } catch (const formats::Failure&) {
-            fuzz::expect(false, "a MIDI file the reader refuses");
-        }
-        fuzz::expect(tracks >= 1, "a MIDI file of no track");
-        try {
-            formats::ImportedPart imported = formats::importMidi(midi, {});
-            fuzz::expect(!imported.piece.records.empty() && imported.piece.records.size() <= MaxRecords,
-                         "the import gave a line the viewer does not load");
-        } catch (const formats::Failure&) {
-        }
+        fuzz::expectMadeMidi(midi);
     }
     return 0;
 }

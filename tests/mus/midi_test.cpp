@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/melody.h"
 #include "formats/midi.h"
 #include "formats/open.h"
 #include "formats/pitch.h"
@@ -627,6 +628,111 @@ TEST(MidiImport, TheDefaultPartIsTheOneMostLikeAMelody)
     }
 }
 
+// The accompaniments that were taken over the tune, each beside one: high,
+// busy or held parts, a riff, an echo, and tracks whose names say melody
+// only as General MIDI's programs do, or over chords.
+TEST(MidiImport, TheTuneIsTakenOverAccompanimentsThatLookLikeIt)
+{
+    // A track with a name and a program (counted from 1, as General MIDI lists them).
+    auto instrument = [](const std::string& name, int program, const std::vector<Note>& notes) {
+        std::vector<Event> all{{0, Bytes{0xFF, 0x03, uint8_t(name.size())}}};
+        all[0].bytes.insert(all[0].bytes.end(), name.begin(), name.end());
+        all.push_back({0, Bytes{uint8_t(0xC0 | (notes.front().channel - 1)), uint8_t(program - 1)}});
+        std::vector<Event> events = eventsOf(notes);
+        all.insert(all.end(), events.begin(), events.end());
+        return track(all);
+    };
+    constexpr int E6 = 88, D6 = 86, C6 = 84, F6 = 89, G6 = 91, A6 = 93, B6 = 95, C7 = 96, D7 = 98;
+    // Two phrases of four bars, in eighths: steps and leaps in a rhythm of its own.
+    const std::vector<std::pair<int, int>> tune = {{G4, 2}, {C5, 3}, {D5, 1}, {E5, 2}, {D5, 2}, {C5, 4}, {A4, 2},
+                                                   {G4, 2}, {E4, 3}, {G4, 1}, {A4, 2}, {C5, 2}, {D5, 6}, {E5, 2},
+                                                   {G5, 3}, {E5, 1}, {D5, 2}, {C5, 2}, {A4, 4}, {G4, 2}, {E4, 2},
+                                                   {G4, 3}, {A4, 1}, {D5, 2}, {E5, 2}, {C5, 6}};
+    auto tuneAt = [&](int shift, int channel, int repeats = 1) {
+        std::vector<std::pair<int, int>> moved = tune;
+        for (auto& [key, eighths] : moved)
+            key += shift;
+        return phrase(moved, channel, 0, repeats);
+    };
+    auto held = [](const std::vector<std::vector<int>>& chords, uint32_t everyMs, int count, int channel) {
+        std::vector<Note> notes;
+        for (int i = 0; i < count; ++i)
+            for (int key : chords[size_t(i) % chords.size()])
+                notes.push_back({uint32_t(i) * everyMs, uint32_t(i + 1) * everyMs, key, channel});
+        return notes;
+    };
+    std::vector<Note> descant = together(
+        phrase({{E6, 1}, {D6, 1}, {C6, 1}, {D6, 1}, {E6, 1}, {G6, 1}, {E6, 1}, {D6, 1}}, 2, 0, 4),
+        phrase({{F6, 1}, {E6, 1}, {D6, 1}, {E6, 1}, {F6, 1}, {A6, 1}, {G6, 1}, {F6, 1}}, 2, 8000, 4));
+    std::vector<Note> whole;
+    for (int key : {G6, A6, B6, C7, D7, C7, B6, A6, G6, B6, C7, D7})
+        whole.push_back({uint32_t(whole.size()) * 2000, uint32_t(whole.size() + 1) * 2000, key, 1});
+    std::vector<Note> riff = phrase({{E4, 1}, {G4, 1}, {A4, 1}, {B4, 1}, {A4, 1}, {G4, 3}}, 1, 0, 16);
+    std::vector<Note> echo;  // the first and third phrases again, an eighth later and an octave up
+    for (const Note& n : tuneAt(0, 2, 2))
+        if (n.start < 8000 || (n.start >= 16000 && n.start < 24000))
+            echo.push_back({n.start + 250, n.end + 250, n.key + 12, 2});
+    std::vector<Note> pad = held({{C5, E5, G5}, {A4, C5, F5}, {B4, D5, G5}}, 2000, 8, 1);
+    std::vector<Note> arpeggio = phrase({{C5, 1}, {E5, 1}, {G5, 1}, {C5 + 12, 1}}, 1, 0, 16);
+    std::vector<Note> lowPad = held({{C4, E4, G4}, {A4 - 12, C4, A4 - 4}, {B4 - 12, D4, G4}}, 2000, 8, 1);
+    struct Case {
+        const char* what;
+        Bytes file;
+        formats::MidiPart taken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a descant in even eighths above a clarinet's tune",
+         midiFile({instrument("Clarinet", 72, tuneAt(-12, 1)), instrument("Descant", 75, descant)}), {1, 1}},
+        {"whole notes G6 to D7 held high above a horn's tune",
+         midiFile({instrument("Strings", 49, whole), instrument("Horn", 61, tuneAt(-17, 2, 2))}), {2, 2}},
+        {"a one-bar riff repeated over a vocal line",
+         midiFile({instrument("Guitar", 28, riff), instrument("Alto", 53, tuneAt(-10, 2, 2))}), {2, 2}},
+        {"an echo an eighth later and an octave up",
+         midiFile({instrument("Flute", 74, tuneAt(0, 1, 2)), instrument("Flute 2", 74, echo)}), {1, 1}},
+        {"a chord pad named Voice Oohs, its program's name",
+         midiFile({instrument("Voice Oohs", 54, pad), instrument("Violin", 41, tuneAt(0, 2))}), {2, 2}},
+        {"an arpeggio named Lead 2 (sawtooth), its program's name",
+         midiFile({instrument("Lead 2 (sawtooth)", 82, arpeggio), instrument("Violin", 41, tuneAt(0, 2))}), {2, 2}},
+        {"a string pad named Lead against a tune named Bass",
+         midiFile({instrument("Lead", 49, lowPad), instrument("Bass", 33, tuneAt(0, 2))}), {2, 2}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        formats::PartSummary taken = formats::importMidi(std::string(c.file.begin(), c.file.end()), {}).taken.front();
+        EXPECT_EQ(taken.part.track, c.taken.track) << c.what;
+        EXPECT_EQ(taken.part.channel, c.taken.channel) << c.what;
+    }
+}
+
+// A track's name is believed to say melody unless General MIDI's program
+// names say it (the table's, or the track's own program's), or the part is
+// mostly chords.
+TEST(MelodyNamed, NamesOfProgramsAndOfChordPartsDoNotCount)
+{
+    struct Case {
+        const char* name;
+        int program;  // 0 to 127, -1 for none
+        double chords;
+        bool named;
+    };
+    const Case cases[] = {
+        {"Melody", -1, 0, true},
+        {"Solo-Right", 0, 0.1, true},
+        {"Vocals", 52, 0, true},       // program Choir Aahs
+        {"Lead", 48, 0, true},         // program String Ensemble 1
+        {"Lead", 48, 0.9, false},      // but a pad of chords
+        {"Voice Oohs", 53, 0, false},  // the program's own name
+        {"VOICE OOHS", -1, 0, false},  // a program's name, whatever the case and the program
+        {"Lead 2 (sawtooth)", 0, 0, false},
+        {"Lead 2", 81, 0, false},      // a program's name without what its brackets hold
+        {"Lead synth", 80, 0, false},  // the word "lead" from its own program, Lead 1 (square)
+        {"Copyright", -1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formats::melodyNamed(c.name, c.program, c.chords), c.named) << c.name << " " << c.program;
+}
+
 // --skyline: the highest key sounding in any of the parts taken, as one line.
 TEST(MidiImport, TheSkylineFollowsATuneFromPartToPart)
 {
@@ -865,4 +971,59 @@ TEST(MelodyCounter, OnsetsAndTheirVarietyAreCountedAsTheKeysCome)
     EXPECT_GT(many.patternVariety, 0.9);
     EXPECT_LE(many.patternVariety, 1.0);
     EXPECT_LT(many.evenness, 0.5);
+}
+
+// A riff repeats itself at its period and turns back at every move; a line
+// that climbs and falls by steps in a rhythm of its own does neither much;
+// the keys' lengths are averaged as they are let go.
+TEST(MelodyCounter, RepetitionContourAndLengthsFollowTheLine)
+{
+    auto play = [](const std::vector<std::pair<int, int>>& keysAndMs) {
+        formats::MelodyCounter counter;
+        int64_t at = 0;
+        for (auto [key, ms] : keysAndMs) {
+            counter.strike(at, key);
+            counter.release(at + ms / 2, key);
+            at += ms;
+        }
+        return counter.traits();
+    };
+    std::vector<std::pair<int, int>> riff, line;
+    for (int i = 0; i < 16; ++i)
+        for (auto note : {std::pair{E4, 250}, {G4, 250}, {A4, 500}})
+            riff.push_back(note);
+    for (auto [key, eighths] : std::vector<std::pair<int, int>>{
+             {G4, 2}, {C5, 3}, {D5, 1}, {E5, 2}, {D5, 2}, {C5, 4}, {A4, 2}, {G4, 2}, {E4, 3}, {G4, 1},
+             {A4, 2}, {C5, 2}, {D5, 6}, {E5, 2}, {G5, 3}, {E5, 1}, {D5, 2}, {C5, 2}, {A4, 4}, {G4, 2}})
+        line.push_back({key, eighths * 250});
+    formats::MelodyTraits r = play(riff), l = play(line);
+    EXPECT_GT(r.repetition, 0.8);
+    EXPECT_LT(l.repetition, 0.4);
+    EXPECT_GT(r.turns, 0.5);
+    EXPECT_LT(l.turns, 0.3);
+    EXPECT_DOUBLE_EQ(r.meanLength, (125 + 125 + 250) / 3.0);
+}
+
+// A part striking another's keys a fixed time later is an echo; one sharing
+// its keys at no fixed delay, or striking with it, is not.
+TEST(MelodyEchoes, ACopyAtOneDelayStandsOut)
+{
+    const int keys[] = {C4, E4, D4, G4, A4, E4, C5, B4, G4, A4, D4, C4};
+    enum { Tune, Echo, Unison, Other, Parts };
+    formats::MelodyEchoes echoes(Parts);
+    for (bool second : {false, true})
+        for (int i = 0; i < 96; ++i) {
+            int64_t at = i * 500 + (i % 3) * 125;
+            int key = keys[i % 12];
+            auto strike = [&](size_t part, int64_t ms, int k) {
+                second ? echoes.compare(part, ms, k) : echoes.sketch(part, ms, k);
+            };
+            strike(Tune, at, key);
+            strike(Echo, at + 250, key + 12);
+            strike(Unison, at, key - 12);
+            strike(Other, at + 100 + (i * 37 % 11) * 40, keys[(i * 5 + 3) % 12]);
+        }
+    EXPECT_GT(echoes.echo(Echo), 0.8);
+    EXPECT_LT(echoes.echo(Unison), 0.3);
+    EXPECT_LT(echoes.echo(Other), 0.3);
 }
