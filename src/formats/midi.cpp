@@ -420,15 +420,21 @@ ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& track
         return std::find(values.begin(), values.end(), value) != values.end();
     };
     std::vector<PartSummary> taken;
-    for (PartSummary& s : summaries(score))
-        if ((tracks.empty() || among(tracks, s.part.track)) &&
-            (channels.empty() ? !isDrums(s) : among(channels, s.part.channel))) {
+    int drumsLeftOut = 0;  // the channel of drums passed over
+    for (PartSummary& s : summaries(score)) {
+        if (!tracks.empty() && !among(tracks, s.part.track))
+            continue;
+        if (channels.empty() && isDrums(s)) {
+            drumsLeftOut = s.part.channel;
+        } else if (channels.empty() || among(channels, s.part.channel)) {
             s.taken = true;
             taken.push_back(s);
         }
+    }
     if (taken.empty())
-        throw Failure("no notes on the parts asked for" +
-                      std::string(channels.empty() ? " but drums (which --channel 10 takes)" : ""));
+        throw Failure(
+            "no notes on the parts asked for" +
+            (drumsLeftOut ? " but drums (which --channel " + std::to_string(drumsLeftOut) + " takes)" : std::string()));
     return importLine(score, taken, options, "the parts taken");
 }
 

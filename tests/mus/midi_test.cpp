@@ -268,11 +268,18 @@ TEST(MidiImport, PercussionOffChannelTenIsDrums)
                                            "track 3, channel 4: drums, 16 notes, D#5 to D#5, 0% chords\n"),
               std::string::npos);
     Bytes woodblockOnly = midiFile({track(woodblock)});
+    std::string woodblockBytes(woodblockOnly.begin(), woodblockOnly.end());
     try {
-        formats::importMidi(std::string(woodblockOnly.begin(), woodblockOnly.end()), {});
+        formats::importMidi(woodblockBytes, {});
         ADD_FAILURE() << "a woodblock taken unasked";
     } catch (const mus::Failure& e) {
         EXPECT_STREQ(e.what(), "no notes, only drums on channel 3 (which --channel 3 takes)");
+    }
+    try {
+        formats::importSkyline(woodblockBytes, {}, {});
+        ADD_FAILURE() << "a woodblock in the skyline unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes on the parts asked for but drums (which --channel 3 takes)");
     }
 }
 
