@@ -15,7 +15,9 @@
 // before is held until that note ends or longer (an inner voice under a held
 // top note); a note under 50 ms leading by a step into the next is an
 // ornament, not the line. A part that strikes chords at no more than a tenth
-// of its onsets counts as one line, where every onset should be exact.
+// of its onsets counts as one line, where every onset should be exact; as in
+// the import, notes struck within 30 ms of each other are one chord (a strum,
+// a player's chord not quite together).
 //   build/line_quality [bench/melody_labels.tsv]
 #include <algorithm>
 #include <cstdint>
@@ -39,6 +41,7 @@ constexpr int64_t ShortestRestMs = 10;
 constexpr int64_t OrnamentMs = 50;
 constexpr int OrnamentStep = 2;
 constexpr double ChordedShare = 0.1;
+constexpr int64_t StrumMs = 30;  // as the import, notes struck this close are one chord
 
 struct Note {
     int64_t start, end;
@@ -77,8 +80,10 @@ std::vector<Onset> topLine(const std::vector<Note>& notes, double& chorded)
         int key;
     };
     std::vector<Top> line;
-    std::vector<Note> sounding;  // struck before the onset at hand, still held
-    int onsets = 0, chords = 0;
+    std::vector<Note> sounding;   // struck before the onset at hand, still held
+    int strokes = 0, chords = 0;  // onsets within StrumMs of a stroke's first are that stroke's
+    int64_t strokeMs = 0;
+    size_t strokeNotes = 0;
     for (size_t i = 0; i < notes.size();) {
         int64_t ms = notes[i].start;
         std::erase_if(sounding, [&](const Note& n) { return n.end <= ms; });
@@ -87,15 +92,21 @@ std::vector<Onset> topLine(const std::vector<Note>& notes, double& chorded)
         for (; i < notes.size() && notes[i].start == ms; ++i)
             if (notes[i].key > top.key)
                 top = notes[i];
-        ++onsets;
-        chords += i - first > 1;
+        if (strokes == 0 || ms - strokeMs >= StrumMs) {
+            chords += strokeNotes > 1;
+            ++strokes;
+            strokeMs = ms;
+            strokeNotes = 0;
+        }
+        strokeNotes += i - first;
         bool hidden = std::any_of(sounding.begin(), sounding.end(),
                                   [&](const Note& n) { return n.key > top.key && n.end >= top.end; });
         if (!hidden)
             line.push_back({ms, top.end, top.key});
         sounding.insert(sounding.end(), notes.begin() + std::ptrdiff_t(first), notes.begin() + std::ptrdiff_t(i));
     }
-    chorded = onsets ? double(chords) / onsets : 0;
+    chords += strokeNotes > 1;
+    chorded = strokes ? double(chords) / strokes : 0;
     std::vector<Onset> out;
     for (size_t i = 0; i < line.size(); ++i) {
         const Top& t = line[i];

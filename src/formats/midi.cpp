@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/line.h"
 #include "formats/melody.h"
-#include "formats/pitch.h"
 #include "formats/smf.h"
-#include "music/timeline.h"
 #include "platform/console/console.h"
 
 namespace formats {
@@ -24,10 +23,6 @@ namespace {
 
 constexpr int Channels = 16;
 constexpr int Keys = 128;
-constexpr int Silence = -1;               // a segment's key when nothing sounds
-constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
-constexpr int64_t LongestRecord = 65535;  // a record's length field
-constexpr NOTEREC Rest{0, RestNote, 0, 0};
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
 constexpr size_t TempoBytes = 3;
 constexpr size_t TimeSignatureBytes = 4;
@@ -44,23 +39,6 @@ struct NoteEvent {
     int channel;  // 1 to 16
     int key;
     bool on;
-};
-
-// A stretch of the line: one key from start to end, or silence.
-struct Segment {
-    int64_t startMs;
-    int64_t endMs;
-    int key;  // Silence when nothing sounds
-};
-
-// The records emitted so far, and the speaker's timeline as they leave it
-// when played from the line's start.
-struct Playback {
-    std::vector<NOTEREC> records;
-    int64_t startMs = 0;
-    music::ToneTimeline timeline;
-
-    int64_t atMs() const { return startMs + timeline.atMs(); }
 };
 
 // A tempo change or a time signature, in whichever track it stands.
@@ -94,6 +72,14 @@ public:
     // An event's time in whole milliseconds, rounded from the absolute
     // seconds so that no error adds up along the piece.
     int64_t milliseconds(uint64_t tick) const { return std::llround(std::min(seconds(tick) * 1000, LatestMs)); }
+
+    // A quarter note's length at a moment of the piece.
+    double quarterMs(int64_t ms) const
+    {
+        auto after = std::upper_bound(stretches.begin(), stretches.end(), double(ms) / 1000,
+                                      [](double s, const Stretch& st) { return s < st.seconds; });
+        return std::prev(after)->usPerQuarter / 1000.0;
+    }
 
 private:
     struct Stretch {
@@ -302,7 +288,23 @@ std::vector<PartSummary> summaries(const Score& score)
     return out;
 }
 
-bool isDrums(const PartSummary& s) { return s.part.channel == DrumChannel; }
+}  // namespace
+
+// General MIDI's percussive programs that play no tune (from 0): agogo,
+// woodblock, taiko drum, melodic tom, synth drum, reverse cymbal; tinkle bell
+// and steel drums play tunes.
+bool isDrums(const PartSummary& s)
+{
+    constexpr int Agogo = 113, SteelDrums = 114, ReverseCymbal = 119;
+    constexpr int LowestDrumKey = 35, HighestDrumKey = 81;  // the drum map's keys
+    constexpr int DrumStrokes = 16;                         // a beat struck on one key, not a tune's few repeated notes
+    bool drumProgram = s.program >= Agogo && s.program <= ReverseCymbal && s.program != SteelDrums;
+    bool drumKey = s.notes >= DrumStrokes && s.lowestKey == s.highestKey && s.lowestKey >= LowestDrumKey &&
+                   s.highestKey <= HighestDrumKey;
+    return s.part.channel == DrumChannel || drumProgram || drumKey;
+}
+
+namespace {
 
 void checkTrack(const Score& score, int track)
 {
@@ -318,192 +320,69 @@ void checkChannel(int channel)
 }
 
 // The part of `parts` (the file's summaries) that becomes the line: the one
-// asked for, or the one most like a melody among those allowed. Drums on
-// channel 10 have no pitch to follow, so they are taken only when channel 10
-// is asked for.
+// asked for, or the one most like a melody among those allowed. Drums have
+// no pitch to follow, so they are taken only when their channel is asked for.
 PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
 {
     checkTrack(score, part.track);
     checkChannel(part.channel);
     std::vector<PartSummary> candidates;
-    bool drumsLeftOut = false;
+    int drumsLeftOut = 0;  // the channel of drums passed over
     for (const PartSummary& s : parts) {
         if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
         if (!part.channel && isDrums(s))
-            drumsLeftOut = true;
+            drumsLeftOut = s.part.channel;
         else
             candidates.push_back(s);
     }
     if (candidates.empty()) {
         std::string where = partText(part);
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
-                      (drumsLeftOut ? ", only drums on channel 10 (which --channel 10 takes)" : ""));
+                      (drumsLeftOut ? ", only drums on channel " + std::to_string(drumsLeftOut) + " (which --channel " +
+                                          std::to_string(drumsLeftOut) + " takes)"
+                                    : ""));
     }
     return *std::max_element(candidates.begin(), candidates.end(), [](const PartSummary& a, const PartSummary& b) {
         return a.score != b.score ? a.score < b.score : a.notes < b.notes;
     });
 }
 
-// The record that sounds a MIDI key (key 69 is A4).
-NOTEREC recordOf(int key)
-{
-    Pitch pitch;
-    if (!pitchOf(key - MidiKeyOfC0, pitch))
-        throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
-    return {pitch.octave, pitch.note, 0, 0};
-}
-
-uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
-
-// The highest key held down that the speaker can sound; a key the speaker
-// cannot sound is silence, and every key below it is lower still.
-int highestAudible(const std::array<int, Keys>& held)
-{
-    for (int key = Keys - 1; key >= 0; --key)
-        if (held[key] > 0)
-            return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
-    return Silence;
-}
-
-// The highest voice from moment to moment ("skyline"): stretches of one key
-// or of silence. Events of the same millisecond count as one moment. A key
-// struck again while it is the highest starts a new stretch, so that a
-// repeated note is heard twice; a key struck twice is held until both are let
-// go. The silence after the last note is left out; the one before the first
-// is kept.
-std::vector<Segment> skyline(const std::vector<NoteEvent>& notes, int64_t endMs)
-{
-    std::array<int, Keys> held{};
-    std::vector<Segment> line{{0, 0, Silence}};
-    for (size_t i = 0; i < notes.size();) {
-        int64_t ms = notes[i].ms;
-        std::bitset<Keys> struck;
-        for (; i < notes.size() && notes[i].ms == ms; ++i) {
-            const NoteEvent& n = notes[i];
-            if (n.on) {
-                ++held[n.key];
-                struck.set(n.key);
-            } else if (held[n.key] > 0) {
-                --held[n.key];
-            }
-        }
-        int top = highestAudible(held);
-        if (top != line.back().key || (top != Silence && struck[top])) {
-            line.back().endMs = ms;
-            line.push_back({ms, ms, top});
-        }
-    }
-    line.back().endMs = endMs;  // a note never let go lasts to the end of the file
-    std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });
-    if (!line.empty() && line.back().key == Silence)
-        line.pop_back();
-    return line;
-}
-
-// Appends a record and plays it on the timeline as the viewer will.
-void append(Playback& play, NOTEREC record, int64_t length)
-{
-    if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
-        throw tooManyRecords();
-    record.length = static_cast<uint16_t>(length);
-    play.timeline.play(sound_of(record));
-    play.records.push_back(record);
-}
-
-// A tone from where the records stand until untilMs; a repeat of the last
-// frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
-// the tone rings on through a rest, then through itself again: after the rest
-// lastfreq is 0, so it goes on with no gap.
-void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
-{
-    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequencyOf(note)), 0);
-    NOTEREC next = note;
-    do {
-        int64_t length = std::min(left, LongestRecord);
-        append(play, next, length);
-        left -= length;
-        next = next.note == RestNote ? note : Rest;
-    } while (left > 0);
-}
-
-// Silence from where the records stand until untilMs. A sounding tone takes
-// two rests to stop: the first clears lastfreq (unless a rest already did),
-// the second, repeating 0, switches the speaker off; every rest after that
-// costs 10 ms more than its length. A silence too short for that leaves the
-// tone ringing through one rest, or, when the next tone repeats the
-// frequency, nothing at all: that tone's own gap is the break. After a rest,
-// a silence shorter than a rest's gap is a tone too low to sound, which costs
-// no gap: the speaker stays as it is, silent or ringing on.
-void playSilence(Playback& play, int64_t untilMs, uint16_t nextFreq)
-{
-    const music::ToneTimeline& speaker = play.timeline;
-    if (speaker.sounding() && speaker.lastFrequency()) {
-        int64_t left = untilMs - play.atMs();
-        if (left < RepeatGapMs) {
-            if (left > 0 && speaker.sounding() != nextFreq)
-                append(play, Rest, left);
-            return;
-        }
-        append(play, Rest, 0);
-    }
-    for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
-        int64_t gap = speaker.gapBefore(0);
-        if (left < gap) {
-            append(play, recordOf(UnheardKey), left);
-            break;
-        }
-        int64_t span = std::min(left, LongestRecord + gap);
-        if (left - span > 0 && left - span < gap)
-            span -= gap;  // so that the last rest has room for its gap
-        append(play, Rest, span - gap);
-    }
-}
-
-// The records of the line, each tone and each silence starting at its time
-// in the file as far as mbeep's rules allow.
-std::vector<NOTEREC> play(const std::vector<Segment>& line)
-{
-    Playback playback;
-    playback.startMs = line.front().startMs;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const Segment& s = line[i];
-        if (s.key != Silence)
-            playTone(playback, recordOf(s.key), s.endMs);
-        else
-            playSilence(playback, s.endMs, i + 1 < line.size() ? frequencyOf(recordOf(line[i + 1].key)) : 0);
-    }
-    return playback.records;
-}
-
 // The highest voice of the parts taken as the records of one line, from its
 // first note on unless the silence before it is kept; `what` names the parts
-// in a refusal.
+// in a refusal. A note-off ends the earliest note of its key still sounding;
+// a note never let go lasts to the end of the file.
 ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
                         const std::string& what)
 {
-    auto isTaken = [&](const NoteEvent& n) {
-        return std::any_of(taken.begin(), taken.end(), [&](const PartSummary& s) {
+    auto partOf = [&](const NoteEvent& n) {
+        auto s = std::find_if(taken.begin(), taken.end(), [&](const PartSummary& s) {
             return s.part.track == n.track && s.part.channel == n.channel;
         });
+        return s == taken.end() ? -1 : int(s - taken.begin());
     };
-    std::vector<NoteEvent> notes;
+    std::vector<PartNote> notes;
+    std::map<std::pair<int, int>, std::deque<size_t>> sounding;  // a part and key's notes not let go, oldest first
     forEachNote(score, [&](const NoteEvent& n) {
-        if (isTaken(n))
-            notes.push_back(n);
+        int part = partOf(n);
+        if (part < 0)
+            return;
+        std::deque<size_t>& open = sounding[{part, n.key}];
+        if (n.on) {
+            open.push_back(notes.size());
+            notes.push_back({n.ms, score.endMs, n.key, part});
+        } else if (!open.empty()) {
+            notes[open.front()].endMs = n.ms;
+            open.pop_front();
+        }
     });
-    // Each track's notes are in time order; the skyline needs the moments of all.
-    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.ms < b.ms; });
-    std::vector<Segment> line = skyline(notes, score.endMs);
-    if (line.empty())
+    Line line = lineOf(std::move(notes), {.keepGrace = options.keepGrace,
+                                          .keepSilence = options.keepSilence,
+                                          .quarterMs = [&](int64_t ms) { return score.tempo.quarterMs(ms); }});
+    if (line.records.empty())
         throw Failure("no note on " + what + " that the speaker can sound (all below " +
                       std::to_string(LowestFrequencyHz) + " Hz or shorter than a millisecond)");
-    int64_t droppedMs = 0;
-    if (!options.keepSilence && line.front().key == Silence) {
-        droppedMs = line.front().endMs;
-        line.erase(line.begin());
-    }
-    return {Piece{play(line), ""}, std::move(taken), droppedMs};
+    return {Piece{std::move(line.records), ""}, std::move(taken), line.droppedMs};
 }
 
 }  // namespace
@@ -541,15 +420,21 @@ ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& track
         return std::find(values.begin(), values.end(), value) != values.end();
     };
     std::vector<PartSummary> taken;
-    for (PartSummary& s : summaries(score))
-        if ((tracks.empty() || among(tracks, s.part.track)) &&
-            (channels.empty() ? !isDrums(s) : among(channels, s.part.channel))) {
+    int drumsLeftOut = 0;  // the channel of drums passed over
+    for (PartSummary& s : summaries(score)) {
+        if (!tracks.empty() && !among(tracks, s.part.track))
+            continue;
+        if (channels.empty() && isDrums(s)) {
+            drumsLeftOut = s.part.channel;
+        } else if (channels.empty() || among(channels, s.part.channel)) {
             s.taken = true;
             taken.push_back(s);
         }
+    }
     if (taken.empty())
-        throw Failure("no notes on the parts asked for" +
-                      std::string(channels.empty() ? " but drums (which --channel 10 takes)" : ""));
+        throw Failure(
+            "no notes on the parts asked for" +
+            (drumsLeftOut ? " but drums (which --channel " + std::to_string(drumsLeftOut) + " takes)" : std::string()));
     return importLine(score, taken, options, "the parts taken");
 }
 

@@ -35,6 +35,11 @@ struct PartSummary {
     bool taken = false;  // the part the import takes when none is asked for
 };
 
+// Drums, whose keys are instruments, not pitches: a part on channel 10, on a
+// percussive program, or striking one key of the drum map all along. They are taken only when their channel is asked
+// for.
+bool isDrums(const PartSummary& part);
+
 // Every track and channel with notes, in track and channel order, the one
 // the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
@@ -48,21 +53,22 @@ struct ImportedPart {
 // The highest voice of one track and channel of a standard MIDI file, as a
 // monophonic line of tones and rests timed as the viewer plays them, from
 // the file's bytes. Without a track or channel asked for, the part with the
-// highest melody score among those allowed; drums on channel 10 only when
+// highest melody score among those allowed; drums (isDrums) only when
 // asked for. The line starts at its first note unless options.keepSilence.
 // Linear in the size of the file, which it reads three times (timing, the
 // parts' traits, the notes of the part taken); it holds the notes of the part
 // taken only, and stops as soon as the line passes the records the viewer
-// loads. Of the options, only keepSilence is read: the part is `part`.
+// loads. Of the options, only keepGrace and keepSilence are read: the part is
+// `part`. The line is made as formats/line.h says.
 // Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
 
 // The same for a tune that moves between parts: the highest key sounding in
 // any of the parts taken, at every moment, as one line. A part is taken when
 // its track is among `tracks` (any, when empty) and its channel among
-// `channels` (any but the drums, when empty). A held key under a new higher
-// one is cut at its start, and comes back when the higher one ends. Of the
-// options, only keepSilence is read.
+// `channels` (any but the drums, when empty). A held key of one part under a
+// new higher one of another is cut at its start, and comes back when the
+// higher one ends. Of the options, only keepGrace and keepSilence are read.
 ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
                            const ImportOptions& options = {});
 

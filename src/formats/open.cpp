@@ -194,15 +194,15 @@ std::string listSmf(std::string_view smf)
 {
     std::string listing;
     for (const PartSummary& s : listParts(smf)) {
-        std::string program = s.part.channel == DrumChannel ? "drums"
-                              : s.program < 0               ? "no program"
-                                                            : "program " + std::to_string(s.program + 1);
+        std::string program = isDrums(s)      ? "drums"
+                              : s.program < 0 ? "no program"
+                                              : "program " + std::to_string(s.program + 1);
         char figures[160];
         std::snprintf(figures, sizeof figures, ": %s, %d %s, %s to %s, %.0f%% chords", program.c_str(), s.notes,
                       s.notes == 1 ? "note" : "notes", keyName(s.lowestKey).c_str(), keyName(s.highestKey).c_str(),
                       s.polyphonic * 100);
         listing += base::visible(trackName(s, true)) + figures;
-        if (s.part.channel != DrumChannel) {
+        if (!isDrums(s)) {
             std::snprintf(figures, sizeof figures, ", melody score %.2f%s", s.score, s.taken ? " (taken)" : "");
             listing += figures;
         }

@@ -1,4 +1,5 @@
-// A loadable note file written as MIDI and imported again: wherever MIDI holds
+// A loadable note file written as MIDI and imported again (its short notes
+// kept, which a MIDI file cannot tell from grace notes): wherever MIDI holds
 // every tone (none above key 127), the import sounds exactly as the file does,
 // each change at its millisecond; otherwise, or where the import refuses, the
 // refusal is one line of its own.
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     formats::LoadedPiece again;
     try {
         again = formats::readPiece(
-            formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
+            formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepGrace = true, .keepSilence = true}).piece));
     } catch (const mus::Failure& e) {
         std::string why = e.what();
         fuzz::expect(!why.empty() && why.find('\n') == std::string::npos, "an import refused without one line");

@@ -26,11 +26,12 @@ formats::LoadedPiece loadedOf(const std::string& notation)
 }
 
 // The same tones at the same times, to the microsecond: a tick is a millisecond, as a record's length is.
+// Short notes are kept: a MIDI file cannot tell them from grace notes.
 void expectSameSound(const formats::LoadedPiece& piece, const std::string& what)
 {
     mus::MidiExport file = mus::exportMidi(piece);
     formats::LoadedPiece again = formats::readPiece(
-        formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepSilence = true}).piece));
+        formats::pieceBytes(formats::importMidi(file.bytes, {}, {.keepGrace = true, .keepSilence = true}).piece));
     Changes before = mus::heardChanges(mus::perform(piece.sounds));
     Changes after = mus::heardChanges(mus::perform(again.sounds));
     ASSERT_EQ(after.size(), before.size()) << what;

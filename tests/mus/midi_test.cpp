@@ -10,6 +10,7 @@
 
 #include "formats/melody.h"
 #include "formats/midi.h"
+#include "formats/open.h"
 #include "formats/pitch.h"
 #include "mus/files.h"
 #include "mus/perform.h"
@@ -156,22 +157,23 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
         {"a chord sounds its top voice; the lower ones resume",
          {{0, 1000, C4}, {0, 800, E4}, {0, 500, G4}},
          "G4=500 E4=300 C4=200"},
-        {"a high note over a held one", {{0, 1000, C4}, {200, 400, C5}}, "C4=200 C5=200 C4=600"},
+        {"a high note over a held one, which sounds again after it", {{0, 1000, C4}, {200, 400, C5}},
+         "C4=200 C5=200 C4=600"},
+        {"in a part of chords a high note over held ones, which sound again after it",
+         {{0, 1000, C4}, {0, 1000, E4}, {200, 400, C5}}, "E4=200 C5=200 E4=600"},
         {"a silence: one rest ends the tone's memory, the second is silent 10 ms longer",
          {{0, 400, C4}, {500, 900, E4}},
          "C4=400 r=0 r=90 E4=400"},
         {"a repeated pitch gives 10 ms to mbeep's gap", {{0, 500, C4}, {500, 1000, C4}}, "C4=500 C4=490"},
         {"a repeat after a silence needs no gap", {{0, 400, C4}, {500, 900, C4}}, "C4=400 r=0 r=90 C4=400"},
-        {"a silence too short to switch off rings the tone on", {{0, 495, C4}, {500, 1000, E4}},
-         "C4=495 r=5 E4=500"},
-        {"a short silence before the same pitch is the repeat's gap", {{0, 495, C4}, {500, 1000, C4}},
-         "C4=495 C4=495"},
+        {"a silence under 10 ms is the tone before ringing on", {{0, 495, C4}, {500, 1000, E4}}, "C4=500 E4=500"},
+        {"and before the same pitch the repeat's gap is the break", {{0, 495, C4}, {500, 1000, C4}},
+         "C4=500 C4=490"},
         {"a tone longer than a record rings on through a rest", {{0, 70000, C4}}, "C4=65535 r=4465"},
         {"and longer still through itself again", {{0, 140000, C4}}, "C4=65535 r=65535 C4=8930"},
         {"a silence after it needs one rest more", {{0, 70000, C4}, {70100, 70200, E4}},
          "C4=65535 r=4465 r=90 E4=100"},
-        {"and a silence too short for that rings it on through a tone too low to sound",
-         {{0, 70000, C4}, {70005, 70100, E4}}, "C4=65535 r=4465 D0=5 E4=95"},
+        {"and one under 10 ms rings it on", {{0, 70000, C4}, {70005, 70100, E4}}, "C4=65535 r=4470 E4=95"},
         {"a silence longer than a record", {{0, 100, C4}, {70100, 70200, E4}},
          "C4=100 r=0 r=65535 r=4445 E4=100"},
         {"a silence split so that its last rest has room for the gap", {{0, 100, C4}, {65650, 65750, E4}},
@@ -183,6 +185,101 @@ TEST(MidiImport, TheHighestVoiceBecomesTonesAndRestsAtTheFilesTimes)
     // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}))), c.words) << c.what;
+    }
+}
+
+// The line sounds as the part does, not as its file holds it: a player's
+// legato, a tune's breaths over held chords, an exporter's gaps and ornaments
+// do not move, strike again or add notes.
+TEST(MidiImport, TheLineIsTheTuneAsItIsHeard)
+{
+    auto legato = [](uint32_t overlap) {
+        std::vector<Note> notes;
+        const int keys[] = {E5, D5, C5, D5, E5, E5, C5};
+        for (uint32_t i = 0; i < std::size(keys); ++i)
+            notes.push_back({i * 500, (i + 1) * 500 + (i + 1 < std::size(keys) ? overlap : 0), keys[i]});
+        return notes;
+    };
+    const char* const legatoWords = "E5=500 D5=500 C5=500 D5=500 E5=500 E5=490 C5=500";
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        bool keepGrace;
+        const char* words;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"legato held 30 ms into each next note", legato(30), false, legatoWords},
+        {"held 150 ms", legato(150), false, legatoWords},
+        {"held 300 ms", legato(300), false, legatoWords},
+        {"a note held over a shorter one is held on purpose", {{0, 1000, C5}, {500, 750, G4}, {1000, 1500, A4}},
+         false, "C5=1000 A4=500"},
+        {"a detached tune over a chord held in the same part: its gaps stay silent",
+         {{0, 2000, 48}, {0, 2000, 52}, {0, 2000, G4 - 12}, {0, 380, G4}, {500, 880, A4}, {1000, 1380, B4},
+          {1500, 2000, C5}},
+         false, "G4=380 r=0 r=110 A4=380 r=0 r=110 B4=380 r=0 r=110 C5=500"},
+        {"a held chord comes back in a gap of a quarter note or more",
+         {{0, 2000, 48}, {0, 2000, 52}, {0, 500, G4}, {1000, 1500, B4}, {1500, 2000, C5}},
+         false, "G4=500 E3=500 B4=500 C5=500"},
+        {"an inner voice under a held top note is not struck",
+         {{0, 1000, E5}, {0, 500, C5}, {500, 1000, G4}, {1000, 2000, F5}, {1000, 2000, A4}}, false, "E5=1000 F5=1000"},
+        {"nor heard in an exporter's gap of the top voice",
+         {{0, 999, E5}, {0, 2000, C5}, {1000, 2000, G5}, {1000, 2000, E4}}, false, "E5=1000 G5=1000"},
+        {"a chord's top voice held into the next one's ends there",
+         {{0, 1030, E5}, {0, 1000, C5}, {1000, 2000, D5}, {1000, 2000, B4}}, false, "E5=1000 D5=1000"},
+        {"an exporter's gaps of 1 to 9 ms ring the tone on",
+         {{0, 499, C4}, {500, 991, D4}, {1000, 1495, E4}, {1500, 2000, G4}}, false, "C4=500 D4=500 E4=500 G4=500"},
+        {"a gap of 10 ms, as the note file's own, stays", {{0, 490, C4}, {500, 1000, E4}}, false,
+         "C4=490 r=0 r=0 E4=500"},
+        {"a grace note leading by a step is left out", {{0, 37, D5}, {37, 537, C5}, {537, 1037, E5}}, false,
+         "C5=500 E5=500"},
+        {"unless kept", {{0, 37, D5}, {37, 537, C5}, {537, 1037, E5}}, true, "D5=37 C5=500 E5=500"},
+        {"a short note leaping into the next is a note", {{0, 37, G5}, {37, 537, C5}}, false, "G5=37 C5=500"},
+        {"so are the notes of a fast run", {{0, 40, C5}, {40, 80, D5}, {80, 120, E5}, {120, 160, F5}}, false,
+         "C5=40 D5=40 E5=40 F5=40"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(wordsOf(importBytes(midiFile({track(eventsOf(c.notes))}), {}, {.keepGrace = c.keepGrace})), c.words)
+            << c.what;
+}
+
+// Percussion has no tune to follow wherever it stands: on channel 10, on a
+// percussive program, or striking one key of the drum map all along.
+TEST(MidiImport, PercussionOffChannelTenIsDrums)
+{
+    std::vector<Note> tune = {{0, 500, C4, 1}, {500, 1000, D4, 1}, {1000, 1500, E4, 1}, {1500, 2000, C4, 1}};
+    std::vector<Event> woodblock = {{0, {0xC2, 115}}};  // program 116, Woodblock, on channel 3
+    std::vector<Note> claves;
+    for (uint32_t t = 0; t < 2000; t += 125) {
+        woodblock.push_back(on(0, t % 250 ? 77 : 76, 3));
+        woodblock.push_back(off(60, t % 250 ? 77 : 76, 3));
+        woodblock.push_back({65, {0xFF, 0x01, 1, 'x'}});
+        claves.push_back({t, t + 60, 75, 4});  // the drum map's claves, on a piano's program
+    }
+    Bytes file = midiFile({track(eventsOf(tune)), track(woodblock), track(eventsOf(claves))});
+    std::string bytes(file.begin(), file.end());
+    EXPECT_EQ(wordsOf(formats::importMidi(bytes, {}).piece), "C4=500 D4=500 E4=500 C4=500");
+    EXPECT_EQ(wordsOf(formats::importSkyline(bytes, {}, {}).piece), "C4=500 D4=500 E4=500 C4=500");
+    EXPECT_EQ(wordsOf(formats::importMidi(bytes, {0, 4}).piece).substr(0, 19), "D#5=60 r=0 r=55 D#5");
+    for (const formats::PartSummary& s : formats::listParts(bytes))
+        EXPECT_EQ(formats::isDrums(s), s.part.channel != 1) << s.part.channel;
+    EXPECT_NE(formats::listSmf(bytes).find("track 2, channel 3: drums, 16 notes, E5 to F5, 0% chords\n"
+                                           "track 3, channel 4: drums, 16 notes, D#5 to D#5, 0% chords\n"),
+              std::string::npos);
+    Bytes woodblockOnly = midiFile({track(woodblock)});
+    std::string woodblockBytes(woodblockOnly.begin(), woodblockOnly.end());
+    try {
+        formats::importMidi(woodblockBytes, {});
+        ADD_FAILURE() << "a woodblock taken unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes, only drums on channel 3 (which --channel 3 takes)");
+    }
+    try {
+        formats::importSkyline(woodblockBytes, {}, {});
+        ADD_FAILURE() << "a woodblock in the skyline unasked";
+    } catch (const mus::Failure& e) {
+        EXPECT_STREQ(e.what(), "no notes on the parts asked for but drums (which --channel 3 takes)");
     }
 }
 
@@ -233,8 +330,8 @@ TEST(MidiImport, NoteOnsAndOffsAreCountedPerKey)
          {on(0, C4), on(500, C4), off(0, C4), off(500, C4)},
          "C4=500 C4=490"},
         {"a note never let go lasts to the last event of the file",
-         {on(0, C4), on(500, E4), off(500, E4), volume(1000)},
-         "C4=500 E4=500 C4=1000"},
+         {on(0, C4), off(500, C4), on(0, E4), volume(1000)},
+         "C4=500 E4=1000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wordsOf(importBytes(midiFile({track(c.events)}))), c.words) << c.what;

@@ -1,0 +1,353 @@
+#include "formats/line.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "formats/failure.h"
+#include "formats/piece.h"
+#include "formats/pitch.h"
+#include "music/timeline.h"
+#include "platform/console/console.h"
+
+namespace formats {
+
+namespace {
+
+constexpr int Keys = 128;
+constexpr int Silence = -1;               // a segment's key when nothing sounds
+constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
+constexpr int64_t LongestRecord = 65535;  // a record's length field
+constexpr NOTEREC Rest{0, RestNote, 0, 0};
+// At most a tenth of its strokes chords: a part of one line, whose notes each
+// end where the next begins however long the player holds them.
+constexpr double OneLineChords = 0.1;
+constexpr int64_t LegatoMs = 300;      // a chorded part's note held longer than this into the next is meant so
+constexpr int64_t LegatoJoinMs = 15;   // a note starting this soon after another ends follows it
+constexpr size_t HeldOverOnsets = 64;  // how far a held note is followed to where it ends
+constexpr int64_t StrumMs = 30;        // notes struck within this of each other are one chord
+constexpr int64_t GraceMs = 50;        // an ornament is shorter than this...
+constexpr int GraceStep = 2;           // ...leads by a step...
+constexpr int64_t GraceJoinMs = 15;    // ...straight into the next note...
+constexpr int64_t GraceRatio = 4;      // ...which is longer by this much at least
+
+// A stretch of the line: one key from start to end, or silence.
+struct Segment {
+    int64_t startMs;
+    int64_t endMs;
+    int key;              // Silence when nothing sounds
+    bool struck = false;  // the key starts here, rather than coming back from under a higher one
+};
+
+// The records emitted so far, and the speaker's timeline as they leave it
+// when played from the line's start.
+struct Playback {
+    std::vector<NOTEREC> records;
+    int64_t startMs = 0;
+    music::ToneTimeline timeline;
+
+    int64_t atMs() const { return startMs + timeline.atMs(); }
+};
+
+// The notes of each part, in the order they start (the lower key first).
+std::map<int, std::vector<PartNote>> byPart(const std::vector<PartNote>& notes)
+{
+    std::map<int, std::vector<PartNote>> parts;
+    for (const PartNote& n : notes)
+        parts[n.part].push_back(n);
+    for (auto& [part, own] : parts)
+        std::stable_sort(own.begin(), own.end(), [](const PartNote& a, const PartNote& b) {
+            return a.startMs != b.startMs ? a.startMs < b.startMs : a.key < b.key;
+        });
+    return parts;
+}
+
+// Where each onset of a part starts, as indexes into its notes: an onset's
+// notes run from one index to the next.
+std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
+{
+    std::vector<size_t> onsets;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (i == 0 || notes[i].startMs != notes[i - 1].startMs)
+            onsets.push_back(i);
+    onsets.push_back(notes.size());
+    return onsets;
+}
+
+// Ornaments leave the line: a lone note under GraceMs that leads by a step,
+// straight on, into a note GraceRatio times as long at least.
+void dropGraces(std::vector<PartNote>& notes)
+{
+    std::vector<size_t> onsets = onsetsOf(notes);
+    std::vector<bool> grace(notes.size());
+    for (size_t o = 0; o + 2 < onsets.size(); ++o) {
+        const PartNote& g = notes[onsets[o]];
+        if (onsets[o + 1] - onsets[o] != 1)
+            continue;
+        const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
+        int64_t length = g.endMs - g.startMs;
+        int step = std::abs(next.key - g.key);
+        grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
+                           step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
+    }
+    std::vector<PartNote> kept;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!grace[i])
+            kept.push_back(notes[i]);
+    notes = std::move(kept);
+}
+
+// A note held into the next ends where the next starts, so that the next is
+// heard at its time: always in a part of one line, in a part of chords where
+// the next would be the top once the held one ends.
+void endHeldNotes(std::vector<PartNote>& notes)
+{
+    std::vector<size_t> onsets = onsetsOf(notes);
+    size_t strokes = 0, chords = 0;  // a chord's notes strummed one after another are one stroke
+    for (size_t o = 0, next; o + 1 < onsets.size(); o = next) {
+        for (next = o + 1;
+             next + 1 < onsets.size() && notes[onsets[next]].startMs - notes[onsets[o]].startMs < StrumMs;)
+            ++next;
+        ++strokes;
+        chords += onsets[next] - onsets[o] > 1;
+    }
+    if (double(chords) <= OneLineChords * double(strokes)) {
+        // A note held over later ones that end before it is held on purpose, above
+        // them; it ends at the first one it does not outlast.
+        std::vector<int64_t> lastEnd(onsets.size() - 1);  // each onset's longest note
+        for (size_t o = 0; o + 1 < onsets.size(); ++o)
+            for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
+                lastEnd[o] = std::max(lastEnd[o], notes[i].endMs);
+        for (size_t o = 0; o + 2 < onsets.size(); ++o)
+            for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
+                for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
+                                           notes[onsets[later]].startMs < notes[i].endMs;
+                     ++later)
+                    if (lastEnd[later] >= notes[i].endMs) {
+                        notes[i].endMs = notes[onsets[later]].startMs;
+                        break;
+                    }
+        return;
+    }
+    // Chords: a higher note held into a new top is cut where the new one starts
+    // only when the new one would be the top once it ends, briefly after. A key
+    // struck again while it sounds is one note to the longest end, so that at
+    // most one note a key sounds.
+    std::array<int, Keys> sounding;
+    sounding.fill(-1);
+    for (size_t o = 0; o + 1 < onsets.size(); ++o) {
+        int64_t now = notes[onsets[o]].startMs;
+        for (size_t i = onsets[o]; i < onsets[o + 1]; ++i) {
+            int& before = sounding[notes[i].key];
+            if (before >= 0 && notes[before].endMs > now) {
+                notes[i].endMs = std::max(notes[i].endMs, notes[before].endMs);
+                notes[before].endMs = now;
+            }
+            before = int(i);
+        }
+        const PartNote& top = notes[onsets[o + 1] - 1];
+        for (int key = top.key + 1; key < Keys; ++key) {
+            if (sounding[key] < 0)
+                continue;
+            PartNote& held = notes[sounding[key]];
+            int64_t overlap = held.endMs - now;
+            if (overlap <= 0 || overlap > LegatoMs || top.endMs - held.endMs <= overlap)
+                continue;
+            bool higherNext = false;
+            for (size_t j = onsets[o + 1];
+                 j < notes.size() && notes[j].startMs <= held.endMs + LegatoJoinMs && !higherNext; ++j)
+                higherNext = notes[j].key > top.key;
+            if (!higherNext)
+                held.endMs = now;
+        }
+    }
+}
+
+// The record that sounds a MIDI key (key 69 is A4).
+NOTEREC recordOf(int key)
+{
+    Pitch pitch;
+    if (!pitchOf(key - MidiKeyOfC0, pitch))
+        throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
+    return {pitch.octave, pitch.note, 0, 0};
+}
+
+uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
+
+// The highest key held down that the speaker can sound; a key the speaker
+// cannot sound is silence, and every key below it is lower still.
+int highestAudible(const std::array<int, Keys>& held)
+{
+    for (int key = Keys - 1; key >= 0; --key)
+        if (held[key] > 0)
+            return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
+    return Silence;
+}
+
+// The highest voice from moment to moment ("skyline"): stretches of one key
+// or of silence. Notes starting or ending at the same millisecond count as
+// one moment. A key struck again while it is the highest starts a new
+// stretch, so that a repeated note is heard twice; a key struck twice is held
+// until both notes end. The silence after the last note is left out; the one
+// before the first is kept.
+std::vector<Segment> skyline(const std::vector<PartNote>& notes)
+{
+    struct Change {
+        int64_t ms;
+        int key;
+        bool on;
+    };
+    std::vector<Change> changes;
+    for (const PartNote& n : notes) {
+        changes.push_back({n.startMs, n.key, true});
+        changes.push_back({n.endMs, n.key, false});
+    }
+    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.ms < b.ms; });
+    std::array<int, Keys> held{};
+    std::vector<Segment> line{{0, 0, Silence}};
+    for (size_t i = 0; i < changes.size();) {
+        int64_t ms = changes[i].ms;
+        std::bitset<Keys> struck;
+        for (; i < changes.size() && changes[i].ms == ms; ++i) {
+            held[changes[i].key] += changes[i].on ? 1 : -1;
+            if (changes[i].on)
+                struck.set(changes[i].key);
+        }
+        int top = highestAudible(held);
+        bool strikes = top != Silence && struck[top];
+        if (top != line.back().key || strikes) {
+            line.back().endMs = ms;
+            line.push_back({ms, ms, top, strikes});
+        }
+    }
+    std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });
+    if (!line.empty() && line.back().key == Silence)
+        line.pop_back();
+    return line;
+}
+
+// What the ear takes for the tune: a held note that comes back between two
+// notes for less than a quarter note is silence (the tune's breath, not a
+// note to strike again), as is one that comes back for less than a gap one
+// hears; and a silence too short to hear is the tone before ringing on.
+void asHeard(std::vector<Segment>& line, const LineSettings& settings)
+{
+    for (size_t i = 1; i < line.size(); ++i) {
+        Segment& s = line[i];
+        int64_t length = s.endMs - s.startMs;
+        bool beforeNote = i + 1 < line.size() && line[i + 1].struck;
+        if (s.key != Silence && !s.struck && line[i - 1].key != Silence &&
+            ((beforeNote && double(length) < settings.quarterMs(s.startMs)) || length < RepeatGapMs))
+            s.key = Silence;
+    }
+    std::vector<Segment> heard;
+    for (const Segment& s : line) {
+        if (!heard.empty() && s.key == Silence && heard.back().key == Silence)
+            heard.back().endMs = s.endMs;
+        else
+            heard.push_back(s);
+    }
+    for (size_t i = 1; i + 1 < heard.size(); ++i)
+        if (heard[i].key == Silence && heard[i - 1].key != Silence && heard[i].endMs - heard[i].startMs < RepeatGapMs)
+            heard[i - 1].endMs = heard[i].endMs, heard[i].endMs = heard[i].startMs;
+    std::erase_if(heard, [](const Segment& s) { return s.endMs == s.startMs; });
+    if (!heard.empty() && heard.back().key == Silence)
+        heard.pop_back();
+    line = std::move(heard);
+}
+
+// Appends a record and plays it on the timeline as the viewer will.
+void append(Playback& play, NOTEREC record, int64_t length)
+{
+    if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
+        throw tooManyRecords();
+    record.length = static_cast<uint16_t>(length);
+    play.timeline.play(sound_of(record));
+    play.records.push_back(record);
+}
+// A tone from where the records stand until untilMs; a repeat of the last
+// frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
+// the tone rings on through a rest, then through itself again: after the rest
+// lastfreq is 0, so it goes on with no gap.
+void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
+{
+    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequencyOf(note)), 0);
+    NOTEREC next = note;
+    do {
+        int64_t length = std::min(left, LongestRecord);
+        append(play, next, length);
+        left -= length;
+        next = next.note == RestNote ? note : Rest;
+    } while (left > 0);
+}
+
+// Silence from where the records stand until untilMs. A sounding tone takes
+// two rests to stop: the first clears lastfreq (unless a rest already did),
+// the second, repeating 0, switches the speaker off; every rest after that
+// costs 10 ms more than its length. (A silence too short for that is the tone
+// ringing on: asHeard leaves none after a tone.) After a rest, a silence
+// shorter than a rest's gap is a tone too low to sound, which costs no gap:
+// the speaker stays as it is, silent.
+void playSilence(Playback& play, int64_t untilMs)
+{
+    const music::ToneTimeline& speaker = play.timeline;
+    if (speaker.sounding() && speaker.lastFrequency())
+        append(play, Rest, 0);
+    for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
+        int64_t gap = speaker.gapBefore(0);
+        if (left < gap) {
+            append(play, recordOf(UnheardKey), left);
+            break;
+        }
+        int64_t span = std::min(left, LongestRecord + gap);
+        if (left - span > 0 && left - span < gap)
+            span -= gap;  // so that the last rest has room for its gap
+        append(play, Rest, span - gap);
+    }
+}
+
+// The records of the line, each tone and each silence starting at its time
+// in the file as far as mbeep's rules allow.
+std::vector<NOTEREC> play(const std::vector<Segment>& line)
+{
+    Playback playback;
+    playback.startMs = line.front().startMs;
+    for (const Segment& s : line) {
+        if (s.key != Silence)
+            playTone(playback, recordOf(s.key), s.endMs);
+        else
+            playSilence(playback, s.endMs);
+    }
+    return playback.records;
+}
+
+}  // namespace
+
+Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
+{
+    std::map<int, std::vector<PartNote>> parts = byPart(notes);
+    notes.clear();
+    for (auto& [part, own] : parts) {
+        if (!settings.keepGrace)
+            dropGraces(own);
+        endHeldNotes(own);
+        notes.insert(notes.end(), own.begin(), own.end());
+    }
+    std::vector<Segment> line = skyline(notes);
+    asHeard(line, settings);
+    if (line.empty())
+        return {};
+    Line out;
+    if (!settings.keepSilence && line.front().key == Silence) {
+        out.droppedMs = line.front().endMs;
+        line.erase(line.begin());
+    }
+    out.records = play(line);
+    return out;
+}
+
+}  // namespace formats
