@@ -12,7 +12,7 @@ package_fail() {
 # installed beside them, and whose tunes and score (samples/*.abc,
 # samples/*.musicxml) are installed as they are.
 package_expected_files() {
-    local size text stem shot
+    local size text stem
     {
         printf '%s\n' bin/klangoscope bin/mus lib/klangoscope/mus/mus-audio.so lib/klangoscope/mus/mus-video.so \
             share/applications/klangoscope.desktop \
@@ -21,16 +21,9 @@ package_expected_files() {
             share/metainfo/org.klangoscope.klangoscope.metainfo.xml \
             share/man/man1/klangoscope.1.gz share/man/man1/mus.1.gz \
             share/bash-completion/completions/klangoscope share/bash-completion/completions/mus \
-            share/doc/klangoscope/README.md share/doc/klangoscope/copyright \
-            share/doc/klangoscope/docs/staff-original.png share/doc/klangoscope/docs/staff-pitch.png \
-            share/doc/klangoscope/docs/terminal-menu.png share/doc/klangoscope/docs/terminal-sixel.png \
-            share/doc/klangoscope/docs/terminal-symbols.png share/doc/klangoscope/docs/elise.webm
-        for shot in error menu picklist square staff; do
-            echo "share/doc/klangoscope/docs/screenshots/$shot.png"
-        done
-        for text in "$1"/docs/*.md; do
-            echo "share/doc/klangoscope/docs/$(basename "$text")"
-        done
+            share/doc/klangoscope/README.md share/doc/klangoscope/copyright
+        # The README's folder of pages, pictures and the sample video, as the tree has it.
+        (cd "$1" && find docs -type f -printf 'share/doc/klangoscope/%p\n')
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x$size/apps/klangoscope.png"
         done
