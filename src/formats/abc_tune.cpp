@@ -7,6 +7,7 @@
 
 #include "formats/abc_fields.h"
 #include "formats/failure.h"
+#include "formats/pitch.h"
 
 namespace formats::abc {
 
@@ -408,7 +409,7 @@ private:
                                                           : v.key[size_t(letter)];
         int key = carried ? *carried
                           : MiddleCKey + 12 * (octave + v.octaves) + Semitones[letter] + alteration + v.transpose;
-        if (key < 0 || key > 127)
+        if (key < 0 || key >= MidiKeys)
             fault(start, "a note outside MIDI's keys");
         double units = lengthFactor(at, end);
         return {{letter, octave, key}, units};

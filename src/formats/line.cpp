@@ -18,7 +18,6 @@ namespace formats {
 
 namespace {
 
-constexpr int Keys = 128;
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
@@ -137,7 +136,7 @@ void endHeldNotes(std::vector<PartNote>& notes)
     // only when the new one would be the top once it ends, briefly after. A key
     // struck again while it sounds is one note to the longest end, so that at
     // most one note a key sounds.
-    std::array<int, Keys> sounding;
+    std::array<int, MidiKeys> sounding;
     sounding.fill(-1);
     for (size_t o = 0; o + 1 < onsets.size(); ++o) {
         int64_t now = notes[onsets[o]].startMs;
@@ -150,7 +149,7 @@ void endHeldNotes(std::vector<PartNote>& notes)
             before = int(i);
         }
         const PartNote& top = notes[onsets[o + 1] - 1];
-        for (int key = top.key + 1; key < Keys; ++key) {
+        for (int key = top.key + 1; key < MidiKeys; ++key) {
             if (sounding[key] < 0)
                 continue;
             PartNote& held = notes[sounding[key]];
@@ -180,9 +179,9 @@ uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, 
 
 // The highest key held down that the speaker can sound; a key the speaker
 // cannot sound is silence, and every key below it is lower still.
-int highestAudible(const std::array<int, Keys>& held)
+int highestAudible(const std::array<int, MidiKeys>& held)
 {
-    for (int key = Keys - 1; key >= 0; --key)
+    for (int key = MidiKeys - 1; key >= 0; --key)
         if (held[key] > 0)
             return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
     return Silence;
@@ -207,11 +206,11 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
         changes.push_back({n.endMs, n.key, false});
     }
     std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.ms < b.ms; });
-    std::array<int, Keys> held{};
+    std::array<int, MidiKeys> held{};
     std::vector<Segment> line{{0, 0, Silence}};
     for (size_t i = 0; i < changes.size();) {
         int64_t ms = changes[i].ms;
-        std::bitset<Keys> struck;
+        std::bitset<MidiKeys> struck;
         for (; i < changes.size() && changes[i].ms == ms; ++i) {
             held[changes[i].key] += changes[i].on ? 1 : -1;
             if (changes[i].on)

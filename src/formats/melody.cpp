@@ -38,10 +38,9 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // leaps little and uses many pitches.
 constexpr MelodyTerms Weights = {-0.75, 0.49,  1.50,  -0.11, -0.09, -0.64, 0.57, 0.89,
                                  1.36,  -0.85, -1.72, 0.20,  -0.12, 0.09,  0.03};
-constexpr double MiddleC = 60, KeysToFullHeight = 24, KeysToFullyAbove = 7;
-constexpr double MostlyChords = 0.5;
-constexpr double EchoPrior = 8;  // onsets: a short part's copies count as if it had this many more  // of the sounding
-                                 // time: above this, a part is chords, not a line
+constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, KeysToFullyAbove = 7;
+constexpr double MostlyChords = 0.5;  // of the sounding time: above this, a part is chords, not a line
+constexpr double EchoPrior = 8;       // onsets: a short part's copies count as if it had this many more
 
 // General MIDI's program names, which tracks are often named after.
 constexpr const char* Programs[128] = {"Acoustic Grand Piano",
@@ -417,7 +416,7 @@ double MelodyEchoes::echo(size_t part)
 
 MelodyTerms melodyTerms(const MelodyTraits& t)
 {
-    double height = std::clamp((t.meanKey - MiddleC) / KeysToFullHeight, -1.0, 1.0);
+    double height = std::clamp((t.meanKey - MiddleCKey) / KeysToFullHeight, -1.0, 1.0);
     return {t.evenness,      height,  t.soundingShare, t.chords * (1 - t.steps),
             t.chords,        t.leaps, t.pitchVariety,  t.patternVariety,
             double(t.named), t.turns, t.repetition,    t.busyShare,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pitch.h"
+
 namespace formats {
 
 // What one part does, from the highest key of each onset in time order.
@@ -73,7 +75,7 @@ private:
     long turnable = 0, turns = 0;
     std::array<uint32_t, MaxPeriod> recent{};  // the last onsets' move and time since the one before
     std::array<long, MaxPeriod> periodic{};    // onsets equal to the one 1 to MaxPeriod before
-    std::array<int64_t, 128> struckAt{};       // 1 + the ms each key held was struck at; 0: not held
+    std::array<int64_t, MidiKeys> struckAt{};  // 1 + the ms each key held was struck at; 0: not held
     double lengthSum = 0;
     long lengths = 0;
 

@@ -14,6 +14,7 @@
 
 #include "formats/line.h"
 #include "formats/melody.h"
+#include "formats/pitch.h"
 #include "formats/smf.h"
 #include "platform/console/console.h"
 
@@ -22,7 +23,6 @@ namespace formats {
 namespace {
 
 constexpr int Channels = 16;
-constexpr int Keys = 128;
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute until told otherwise
 constexpr size_t TempoBytes = 3;
 constexpr size_t TimeSignatureBytes = 4;
@@ -211,7 +211,7 @@ std::string partText(MidiPart part)
 std::vector<PartSummary> summaries(const Score& score)
 {
     struct Sums {
-        std::array<int, Keys> held{};
+        std::array<int, MidiKeys> held{};
         int sounding = 0;  // keys held
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;

@@ -18,6 +18,7 @@
 #include "formats/input.h"
 #include "formats/midi.h"
 #include "formats/mxl.h"
+#include "formats/pitch.h"
 #include "formats/smf.h"
 
 namespace formats {
@@ -319,7 +320,7 @@ private:
                 return -1;
             int key = int(octave + 1) * 12 + Steps[step[0] - 'A'] + int(std::lround(alter));
             key = sounding(key, staff);
-            return key >= 0 && key <= 127 ? key : -1;
+            return key >= 0 && key < MidiKeys ? key : -1;
         }
         if (pugi::xml_node unpitched = note.child("unpitched")) {
             auto found = part.unpitchedKeys.find(note.child("instrument").attribute("id").value());
@@ -334,7 +335,7 @@ private:
             if (std::abs(octave) > 20)
                 return -1;
             int key = int(octave + 1) * 12 + Steps[step[0] - 'A'];
-            return key >= 0 && key <= 127 ? key : -1;
+            return key >= 0 && key < MidiKeys ? key : -1;
         }
         return -1;
     }
@@ -505,7 +506,7 @@ std::vector<Part> partsOf(pugi::xml_node score, bool timewise)
             if (part.program < 0 && program >= 1 && program <= 128)
                 part.program = program - 1;
             int key = wholeOf(instrument.child("midi-unpitched"), 0, 0, 1000);
-            if (key >= 1 && key <= 128) {
+            if (key >= 1 && key <= MidiKeys) {
                 part.unpitchedKeys.emplace(instrument.attribute("id").value(), key - 1);
                 if (part.firstUnpitchedKey < 0)
                     part.firstUnpitchedKey = key - 1;

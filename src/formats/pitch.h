@@ -17,6 +17,8 @@ inline constexpr int MiddleC = 48;
 inline constexpr int ConcertA = 57;
 // The MIDI key of C0: a MIDI key is its semitone above C0 plus this (A4 is key 69).
 inline constexpr int MidiKeyOfC0 = 12;
+// MIDI's keys are 0 to 127.
+inline constexpr int MidiKeys = 128;
 
 // The octave and note of the pitch `semitone` steps above C0; false when the
 // octave does not fit the file's byte.

@@ -433,12 +433,7 @@ void wav(const Arguments& a)
 // The input to import, with the reader that recognises it.
 formats::Input readImport(const std::string& input)
 {
-    return about(input, [&] {
-        if (input == mus::StandardStream)
-            return formats::readMusic(STDIN_FILENO, "");
-        formats::InputFile file(input);
-        return formats::readMusic(file.fd(), input);
-    });
+    return about(input, [&] { return mus::readFrom(input, [&](int fd) { return formats::readMusic(fd, input); }); });
 }
 
 // What the viewer opens: a note file, or the line the import takes unasked of

@@ -92,18 +92,12 @@ bool sameRegularFile(const struct stat& a, const struct stat& b)
 
 std::string readWhole(const std::string& path, size_t atMost, const formats::HeadCheck& checkHead)
 {
-    if (path == StandardStream)
-        return formats::readAll(STDIN_FILENO, atMost, checkHead);
-    formats::InputFile file(path);
-    return formats::readAll(file.fd(), atMost, checkHead);
+    return readFrom(path, [&](int fd) { return formats::readAll(fd, atMost, checkHead); });
 }
 
 std::string readInput(const std::string& path, const formats::HeadCheck& checkHead)
 {
-    if (path == StandardStream)
-        return formats::readInput(STDIN_FILENO, checkHead);
-    formats::InputFile file(path);
-    return formats::readInput(file.fd(), checkHead);
+    return readFrom(path, [&](int fd) { return formats::readInput(fd, checkHead); });
 }
 
 void refuseOutputOverInput(const std::string& input, const std::string& output)

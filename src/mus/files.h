@@ -3,6 +3,7 @@
 // behind nor replaces what stands at its path with something else.
 #pragma once
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,17 @@ private:
     void openThrough(bool create);
     void copyInPlace();
 };
+
+// What `read` makes of the descriptor of an input: "-" is standard input,
+// anything else a file opened for it. Throws Failure ("cannot open: ...").
+template <class Read>
+auto readFrom(const std::string& path, const Read& read)
+{
+    if (path == StandardStream)
+        return read(STDIN_FILENO);
+    formats::InputFile file(path);
+    return read(file.fd());
+}
 
 // The whole of an input as formats::readAll reads it; "-" is standard input.
 std::string readWhole(const std::string& path, size_t atMost = SIZE_MAX, const formats::HeadCheck& checkHead = {});
