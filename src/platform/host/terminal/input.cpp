@@ -653,11 +653,10 @@ void InputParser::typed(char32_t c, Modifiers mods)
     }
     if (mods.alt)
         return;
-    Key key = keyboard::usLayoutKey(c);
     if (mods.ctrl) {
         char letter = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
         if (c < 0x80 && !command(letter))
-            if (auto stroke = keyboard::controlKeystroke(letter, key, mods))
+            if (auto stroke = keyboard::controlKeystroke(letter, keyboard::usLayoutKey(c), mods))
                 pushKey(*stroke);
         return;
     }
