@@ -92,39 +92,16 @@ int hitCount(const std::vector<const File*>& files, const Vector& w)
     return n;
 }
 
-// Weights moved one at a time, in small steps, while the files given get
-// more hits: the likelihood is only a smooth stand-in for those. Larger
-// steps find more hits on the files fitted to and fewer on those held out.
-Vector refine(const std::vector<const File*>& files, Vector w)
-{
-    int best = hitCount(files, w);
-    for (double delta : {0.1, 0.05})
-        for (bool better = true; better;) {
-            better = false;
-            for (int i = 0; i < Terms; ++i)
-                for (double d : {delta, -delta}) {
-                    Vector t = w;
-                    t[size_t(i)] += d;
-                    int h = hitCount(files, t);
-                    if (h > best) {
-                        best = h;
-                        w = t;
-                        better = true;
-                    }
-                }
-        }
-    return w;
-}
-
 // Weights fitted on the files given, each by default and with its names
-// removed: first the likelihood that each file's labelled part is the one
-// chosen, the parts' chances in proportion to exp(score) (a conditional
-// logit), made as high as it goes less a small pull towards zero, by
-// gradient ascent from zero; then refined on the hits.
+// removed: the likelihood that each file's labelled part is the one chosen,
+// the parts' chances in proportion to exp(score) (a conditional logit), made
+// as high as it goes less a slight pull towards zero, by gradient ascent
+// from zero. (Moving the weights further for more hits on the files fitted
+// to, or a stronger pull, gave fewer hits on the sources held out.)
 Vector fit(const std::vector<const File*>& files)
 {
     constexpr int Steps = 3000;
-    constexpr double Rate = 0.5, Pull = 0.01;
+    constexpr double Rate = 0.5, Pull = 0.001;
     Vector w{};
     for (int step = 0; step < Steps; ++step) {
         Vector gradient{};
@@ -150,7 +127,7 @@ Vector fit(const std::vector<const File*>& files)
         for (int i = 0; i < Terms; ++i)
             w[size_t(i)] += Rate * (gradient[size_t(i)] / double(2 * files.size()) - 2 * Pull * w[size_t(i)]);
     }
-    return refine(files, w);
+    return w;
 }
 
 void printWeights(const std::string& what, const Vector& w)

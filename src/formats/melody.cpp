@@ -37,8 +37,8 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // repeated or a line turning back at every move is an ostinato, a riff or an
 // arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
 // leaps little and uses many pitches.
-constexpr MelodyTerms Weights = {-0.59, 1.22,  1.13,  -0.29, -0.39, -0.88, 0.43,  0.78,
-                                 0.78,  -0.53, -1.30, 0.27,  -0.06, 0.06,  -0.97, -1.31};
+constexpr MelodyTerms Weights = {-0.62, 2.50,  2.90,  -0.19, -0.12, -2.19, 0.38,  1.64,
+                                 1.93,  -0.89, -3.24, -0.09, -0.89, 1.18,  -2.33, -3.00};
 // The height counts in two octaves from middle C, up to three octaves; its
 // square lets a part lie too high or too low to be heard as the tune.
 constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
