@@ -322,16 +322,28 @@ void BeatRepetition::count(const Onset& onset)
 
     // An onset a little off the beat still repeats, as a played riff does.
     double slack = std::max(double(EvenMs), onset.quarterMs / 8);
+    long end = first + long(kept.size());
+    auto msAt = [&](long i) { return double(kept[size_t(i - first)].ms); };
     for (size_t p = 0; p < Periods.size(); ++p) {
         double at = double(onset.ms) - Periods[p] * onset.quarterMs;
-        repeats[p] += std::any_of(kept.begin(), kept.end(), [&](const Onset& o) {
-            return o.key == onset.key && std::abs(double(o.ms) - at) <= slack;
-        });
+        // Each period's place moves on with the onsets, back only where the tempo slows.
+        long& i = places[p];
+        i = std::max(i, first);
+        while (i > first && msAt(i - 1) >= at - slack)
+            --i;
+        while (i < end && msAt(i) < at - slack)
+            ++i;
+        bool again = false;
+        for (long j = i; j < end && msAt(j) <= at + slack && !again; ++j)
+            again = kept[size_t(j - first)].key == onset.key;
+        repeats[p] += again;
     }
     // Forgets what lies beyond the longest period, so that the search stays short.
     double reach = Periods.back() * onset.quarterMs + slack;
-    while (!kept.empty() && (kept.size() >= MaxKept || double(onset.ms - kept.front().ms) > reach))
+    while (!kept.empty() && (kept.size() >= MaxKept || double(onset.ms - kept.front().ms) > reach)) {
         kept.pop_front();
+        ++first;
+    }
     kept.push_back(onset);
 }
 

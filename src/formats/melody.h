@@ -106,8 +106,10 @@ private:
     };
     Onset pending;
     std::deque<Onset> kept;  // the latest, oldest first
+    long first = 0;          // the number of the oldest kept, counting every onset
     long onsets = 0;
     std::array<long, Periods.size()> repeats{};
+    std::array<long, Periods.size()> places{};  // per period, where among the kept the last search began
 
     void count(const Onset& onset);
 };
