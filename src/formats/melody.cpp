@@ -37,8 +37,8 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // repeated or a line turning back at every move is an ostinato, a riff or an
 // arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
 // leaps little and uses many pitches.
-constexpr MelodyTerms Weights = {-0.62, 2.50,  2.90,  -0.19, -0.12, -2.19, 0.38,  1.64,
-                                 1.93,  -0.89, -3.24, -0.09, -0.89, 1.18,  -2.33, -3.00};
+constexpr MelodyTerms Weights = {-0.65, 2.49,  2.81,  -0.22, -0.15, -2.22, 0.31,  1.64,
+                                 1.98,  -0.84, -3.23, -0.05, -0.82, 0.03,  -2.21, -2.97};
 // The height counts in two octaves from middle C, up to three octaves; its
 // square lets a part lie too high or too low to be heard as the tune.
 constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
