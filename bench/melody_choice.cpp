@@ -30,7 +30,7 @@ using Vector = formats::MelodyTerms;
 constexpr int Terms = int(std::tuple_size_v<Vector>);
 constexpr const char* TermNames[Terms] = {
     "evenness", "height",     "sounding", "unstepped chords", "chords", "leaps", "pitches", "patterns", "named",
-    "turns",    "repetition", "busy",     "length",           "echo",   "riff",  "h^2"};
+    "turns",    "repetition", "busy",     "length",           "echo",   "riff",  "h^2",     "pace",     "pace^2"};
 
 // A file's parts the choice is among (all but drums, as the import chooses).
 struct Candidate {
@@ -204,11 +204,10 @@ int main(int argc, char** argv)
                     std::printf(
                         "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
                         "even %.2f sounding %.2f chords %.2f turns %.2f repeats %.2f busy %.2f length %.2f echo %.2f "
-                        "riff "
-                        "%.2f%s: %.2f\n",
+                        "riff %.2f apart %.2f%s: %.2f\n",
                         evaluation::where(s.part).c_str(), mine ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
                         t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.turns, t.repetition,
-                        t.busyShare, t.lengthShare, t.echo, t.riff, t.named ? " named" : "", s.score);
+                        t.busyShare, t.lengthShare, t.echo, t.riff, t.beatsApart, t.named ? " named" : "", s.score);
             }
             std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", evaluation::shortName(label).c_str(),
                         evaluation::where(taken.part).c_str(), hit ? "hit " : "MISS",

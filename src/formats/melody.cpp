@@ -37,11 +37,15 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // repeated or a line turning back at every move is an ostinato, a riff or an
 // arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
 // leaps little and uses many pitches.
-constexpr MelodyTerms Weights = {-0.65, 2.49,  2.81,  -0.22, -0.15, -2.22, 0.31,  1.64,
-                                 1.98,  -0.84, -3.23, -0.05, -0.82, 0.03,  -2.21, -2.97};
+constexpr MelodyTerms Weights = {0.03,  2.38,  2.48,  -0.44, 0.01,  -2.26, 0.59,  1.38,  1.61,
+                                 -0.83, -2.75, -0.08, -0.27, -0.62, -2.58, -2.95, -0.95, -0.90};
 // The height counts in two octaves from middle C, up to three octaves; its
 // square lets a part lie too high or too low to be heard as the tune.
 constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
+// The pace counts in octaves of speed (log2 of the quarter notes from onset to
+// onset, from a 32nd note on); its square lets a part move too fast (a
+// tremolo, an arpeggio) or too slowly (held chords) to be heard as the tune.
+constexpr double FastestPace = 0.125;
 constexpr double MostlyChords = 0.5;  // of the sounding time: above this, a part is chords, not a line
 constexpr double EchoPrior = 8;       // onsets: a short part's copies count as if it had this many more
 
@@ -319,6 +323,10 @@ void BeatRepetition::strike(int64_t ms, int key, double quarterMs)
 void BeatRepetition::count(const Onset& onset)
 {
     ++onsets;
+    if (!kept.empty() && double(onset.ms - kept.back().ms) <= PhraseQuarters * onset.quarterMs) {
+        quarters += double(onset.ms - kept.back().ms) / onset.quarterMs;
+        ++gaps;
+    }
 
     // An onset a little off the beat still repeats, as a played riff does.
     double slack = std::max(double(EvenMs), onset.quarterMs / 8);
@@ -354,6 +362,14 @@ double BeatRepetition::share() const
         all.count(all.pending);
     return (double(*std::max_element(all.repeats.begin(), all.repeats.end())) + TypicalRiff * RiffPrior) /
            (double(all.onsets) + RiffPrior);
+}
+
+double BeatRepetition::beatsApart() const
+{
+    BeatRepetition all = *this;
+    if (all.pending.ms >= 0)
+        all.count(all.pending);
+    return all.gaps ? all.quarters / double(all.gaps) : PhraseQuarters;
 }
 
 bool melodyName(const std::string& name)
@@ -466,10 +482,25 @@ double MelodyEchoes::echo(size_t part)
 MelodyTerms melodyTerms(const MelodyTraits& t)
 {
     double height = std::clamp((t.meanKey - MiddleCKey) / KeysToFullHeight, -MostHeight, MostHeight);
-    return {t.evenness,      height,  t.soundingShare, t.chords * (1 - t.steps),
-            t.chords,        t.leaps, t.pitchVariety,  t.patternVariety,
-            double(t.named), t.turns, t.repetition,    t.busyShare,
-            t.lengthShare,   t.echo,  t.riff,          height * height};
+    double pace = std::log2(std::clamp(t.beatsApart, FastestPace, BeatRepetition::PhraseQuarters));
+    return {t.evenness,
+            height,
+            t.soundingShare,
+            t.chords * (1 - t.steps),
+            t.chords,
+            t.leaps,
+            t.pitchVariety,
+            t.patternVariety,
+            double(t.named),
+            t.turns,
+            t.repetition,
+            t.busyShare,
+            t.lengthShare,
+            t.echo,
+            t.riff,
+            height * height,
+            pace,
+            pace * pace};
 }
 
 double weighed(const MelodyTerms& terms, const MelodyTerms& weights)

@@ -31,6 +31,7 @@ struct MelodyTraits {
     double chords = 0;          // share of the part's sounding time with two or more pitch classes held (polyphony)
     double echo = 0;            // share of its keys struck just after another part struck them (melodyEchoes)
     double riff = 0;            // share of onsets repeating the key struck a few beats before (BeatRepetition)
+    double beatsApart = 0;      // quarter notes from onset to onset within its phrases, on average (BeatRepetition)
     bool named = false;         // its track's name says it is the tune (melodyNamed)
     // Against the other parts of the file (compareParts): sounding, perSecond
     // and meanLength as a share of the most of any part.
@@ -86,8 +87,9 @@ private:
 // How much of a part repeats itself beat for beat: the share of its onsets
 // whose highest key was struck at the same place one, two, three, four, six
 // or eight quarter notes before, at the period that finds the most. A riff
-// or an ostinato repeats so bar after bar; a tune seldom does for long.
-// Keeps at most MaxKept onsets, those of the last eight quarters.
+// or an ostinato repeats so bar after bar; a tune seldom does for long. And
+// its pace: how many quarter notes lie between its onsets. Keeps at most
+// MaxKept onsets, those of the last eight quarters.
 class BeatRepetition {
 public:
     static constexpr size_t MaxKept = 512;
@@ -96,6 +98,11 @@ public:
     // struck at one millisecond are one onset, of the highest.
     void strike(int64_t ms, int key, double quarterMs);
     double share() const;
+    // Quarter notes from one onset to the next, on average, leaving out the
+    // rests between phrases (longer than PhraseQuarters).
+    double beatsApart() const;
+
+    static constexpr double PhraseQuarters = 4;
 
 private:
     static constexpr std::array<int, 6> Periods = {1, 2, 3, 4, 6, 8};  // quarter notes
@@ -109,6 +116,8 @@ private:
     long first = 0;          // the number of the oldest kept, counting every onset
     long onsets = 0;
     std::array<long, Periods.size()> repeats{};
+    double quarters = 0;  // from onset to onset within phrases
+    long gaps = 0;
     std::array<long, Periods.size()> places{};  // per period, where among the kept the last search began
 
     void count(const Onset& onset);
@@ -171,7 +180,7 @@ private:
 // leaps, pitch variety, pattern variety, named, turns, repetition, busy
 // (against the busiest part), length (against the longest held), echo, riff,
 // the height's square.
-using MelodyTerms = std::array<double, 16>;
+using MelodyTerms = std::array<double, 18>;
 MelodyTerms melodyTerms(const MelodyTraits& traits);
 
 // The weights the score gives the terms, fitted by bench/melody_choice.

@@ -281,6 +281,7 @@ std::vector<PartSummary> summaries(const Score& score)
         s.traits.chords = s.polyphonic;
         s.traits.echo = echoes.echo(index[where]);
         s.traits.riff = p.beats.share();
+        s.traits.beatsApart = p.beats.beatsApart();
         s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
         out.push_back(s);
     }

@@ -1047,6 +1047,18 @@ TEST(BeatRepetition, ARiffRepeatsBeatForBeat)
     EXPECT_LT(share(tune, 1, 0), 0.4);
 }
 
+// The pace counts the quarter notes from onset to onset within phrases: a
+// rest of two bars between them is no slower a line.
+TEST(BeatRepetition, ThePaceLeavesOutTheRestsBetweenPhrases)
+{
+    formats::BeatRepetition beats;
+    for (int64_t at : {0, 250, 500, 750, 1000, 5000, 5250, 5500, 5750, 6000})
+        beats.strike(at, C4, 500);
+    EXPECT_DOUBLE_EQ(beats.beatsApart(), 0.5);
+    formats::BeatRepetition none;
+    EXPECT_DOUBLE_EQ(none.beatsApart(), formats::BeatRepetition::PhraseQuarters);
+}
+
 // A part striking another's keys a fixed time later is an echo; one sharing
 // its keys at no fixed delay, or striking with it, is not.
 TEST(MelodyEchoes, ACopyAtOneDelayStandsOut)
