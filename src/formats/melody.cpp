@@ -33,10 +33,11 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // The score's weights, fitted on every source of the evaluation set of
 // bench/melody_labels.tsv by bench/melody_choice, which measures them on each
 // source held out. What counts most: a tune sounds through the piece, and is
-// named so where the name is believed; an even stream of onsets, a figure
-// repeated or a line turning back at every move is an ostinato, a riff or an
-// arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
-// leaps little and uses many pitches.
+// named so where the name is believed; a figure repeated, beat for beat or
+// move for move, or a line turning back at every move is an ostinato, a riff
+// or an arpeggio, while a tune has a shape of its own; it lies high but not
+// far above the rest, moves at a singer's pace, leaps little and uses many
+// pitches.
 constexpr MelodyTerms Weights = {0.03,  2.38,  2.48,  -0.44, 0.01,  -2.26, 0.59,  1.38,  1.61,
                                  -0.83, -2.75, -0.08, -0.27, -0.62, -2.58, -2.95, -0.95, -0.90};
 // The height counts in two octaves from middle C, up to three octaves; its
