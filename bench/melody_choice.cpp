@@ -282,7 +282,9 @@ int main(int argc, char** argv)
                 tally[2] += unnamed;
                 if (!named || !unnamed)
                     misses += " " + f.name + " (took " + taken(named ? f.partsUnnamed : f.parts, w)->where +
-                              (named ? " without names)" : unnamed ? " with names)" : ")");
+                              (named     ? " without names)"
+                               : unnamed ? " with names)"
+                                         : ")");
             }
     }
     std::printf("\nheld out a source at a time (fitted on the others, tried on it):\n");

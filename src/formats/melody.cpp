@@ -324,36 +324,40 @@ void BeatRepetition::strike(int64_t ms, int key, double quarterMs)
 void BeatRepetition::count(const Onset& onset)
 {
     ++onsets;
-    if (!kept.empty() && double(onset.ms - kept.back().ms) <= PhraseQuarters * onset.quarterMs) {
-        quarters += double(onset.ms - kept.back().ms) / onset.quarterMs;
+    if (kept.empty())
+        kept.resize(MaxKept);
+    long end = first + keptCount;
+    auto at = [&](long i) -> const Onset& { return kept[size_t(i) % MaxKept]; };
+    if (keptCount && double(onset.ms - at(end - 1).ms) <= PhraseQuarters * onset.quarterMs) {
+        quarters += double(onset.ms - at(end - 1).ms) / onset.quarterMs;
         ++gaps;
     }
 
     // An onset a little off the beat still repeats, as a played riff does.
     double slack = std::max(double(EvenMs), onset.quarterMs / 8);
-    long end = first + long(kept.size());
-    auto msAt = [&](long i) { return double(kept[size_t(i - first)].ms); };
+    auto msAt = [&](long i) { return double(at(i).ms); };
     for (size_t p = 0; p < Periods.size(); ++p) {
-        double at = double(onset.ms) - Periods[p] * onset.quarterMs;
+        double then = double(onset.ms) - Periods[p] * onset.quarterMs;
         // Each period's place moves on with the onsets, back only where the tempo slows.
         long& i = places[p];
         i = std::max(i, first);
-        while (i > first && msAt(i - 1) >= at - slack)
+        while (i > first && msAt(i - 1) >= then - slack)
             --i;
-        while (i < end && msAt(i) < at - slack)
+        while (i < end && msAt(i) < then - slack)
             ++i;
         bool again = false;
-        for (long j = i; j < end && msAt(j) <= at + slack && !again; ++j)
-            again = kept[size_t(j - first)].key == onset.key;
+        for (long j = i; j < end && msAt(j) <= then + slack && !again; ++j)
+            again = at(j).key == onset.key;
         repeats[p] += again;
     }
     // Forgets what lies beyond the longest period, so that the search stays short.
     double reach = Periods.back() * onset.quarterMs + slack;
-    while (!kept.empty() && (kept.size() >= MaxKept || double(onset.ms - kept.front().ms) > reach)) {
-        kept.pop_front();
+    while (keptCount && (keptCount >= long(MaxKept) || double(onset.ms - at(first).ms) > reach)) {
         ++first;
+        --keptCount;
     }
-    kept.push_back(onset);
+    kept[size_t(first + keptCount) % MaxKept] = onset;
+    ++keptCount;
 }
 
 double BeatRepetition::share() const
