@@ -38,8 +38,8 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // or an arpeggio, while a tune has a shape of its own; it lies high but not
 // far above the rest, moves at a singer's pace, leaps little and uses many
 // pitches.
-constexpr MelodyTerms Weights = {0.03,  2.38,  2.48,  -0.44, 0.01,  -2.26, 0.59,  1.38,  1.61,
-                                 -0.83, -2.75, -0.08, -0.27, -0.62, -2.58, -2.95, -0.95, -0.90};
+constexpr MelodyTerms Weights = {0.14,  2.09,  2.38, -0.33, -0.29, -2.27, 0.70,  1.50,  1.56,
+                                 -0.43, -2.91, 0.00, -0.29, -0.80, -2.83, -2.60, -0.90, -0.91};
 // The height counts in two octaves from middle C, up to three octaves; its
 // square lets a part lie too high or too low to be heard as the tune.
 constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
