@@ -196,7 +196,7 @@ std::vector<AbcTune> abcTunes(std::string_view text)
     return tunes;
 }
 
-std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace)
 {
     std::string_view chosen = tuneText(text, tune);
     abc::Tune read;
@@ -208,17 +208,24 @@ std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
     }
     if (read.voices.empty())
         read.voices.push_back({});
-    std::deque<std::string> texts;
-    std::vector<std::vector<smf::Event>> tracks;
+    smf::Tracks held;
+    held.ticksPerQuarter = TicksPerQuarter;
     size_t notes = 0;
     for (const abc::Voice& voice : read.voices) {
         abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
-        if (tracks.empty())
+        if (held.tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
-        texts.push_back(read.voices.size() == 1 ? read.title : voice.name.empty() ? "V:" + voice.id : voice.name);
-        tracks.push_back(trackOf(played, texts.back(), voice.channel, texts));
+        held.payloads.push_back(read.voices.size() == 1 ? read.title
+                                : voice.name.empty()    ? "V:" + voice.id
+                                                        : voice.name);
+        held.tracks.push_back(trackOf(played, held.payloads.back(), voice.channel, held.payloads));
     }
-    return smf::writeTracks(TicksPerQuarter, tracks);
+    return held;
+}
+
+std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+{
+    return smf::writeTracks(abcTracks(text, tune, keepGrace));
 }
 
 }  // namespace formats

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/smf.h"
+
 namespace formats {
 
 // A tune of a file: its reference number (X:), its first title (T:) and the
@@ -34,5 +36,8 @@ void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTun
 // note that follows. Throws SourceError ("LINE:COLUMN: reason") for a fault
 // in the text, Failure otherwise.
 std::string abcToMidi(std::string_view text, int tune, bool keepGrace);
+
+// The same file's tracks as events, unwritten: what the import takes.
+smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace);
 
 }  // namespace formats

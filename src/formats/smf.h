@@ -2,6 +2,7 @@
 // quantities, running status, sysex and escapes, meta events of any length.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ struct Event {
     uint8_t data[2]{};         // the data bytes of a channel or system message
     uint8_t metaType = 0;      // of a meta event
     std::string_view payload;  // the bytes of a meta, sysex or escape event
+};
+
+// A file's tracks held as events, as a reader that makes MIDI of its input
+// makes them: what writeTracks writes, and what the MIDI import reads without
+// writing and parsing the bytes between.
+struct Tracks {
+    uint16_t ticksPerQuarter = 0;
+    std::vector<std::vector<Event>> tracks;  // each in time order, without its end-of-track event
+    std::deque<std::string> payloads;        // the bytes the events' payloads view
 };
 
 // What the header of a file says.
@@ -53,5 +63,6 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
 // A format 1 file of the tracks in order, each as writeSingleTrack writes
 // its one: the first track is where a reader looks for the tempo map.
 std::string writeTracks(uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks);
+inline std::string writeTracks(const Tracks& held) { return writeTracks(held.ticksPerQuarter, held.tracks); }
 
 }  // namespace formats::smf
