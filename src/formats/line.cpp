@@ -126,7 +126,7 @@ void endHeldNotes(std::vector<PartNote>& notes)
                 for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
                                            notes[onsets[later]].startMs < notes[i].endMs;
                      ++later)
-                    if (lastEnd[later] >= notes[i].endMs) {
+                    if (lastEnd[later] > notes[i].endMs) {
                         notes[i].endMs = notes[onsets[later]].startMs;
                         break;
                     }
@@ -231,16 +231,24 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
 
 // What the ear takes for the tune: a held note that comes back between two
 // notes for less than a quarter note is silence (the tune's breath, not a
-// note to strike again), as is one that comes back for less than a gap one
-// hears; and a silence too short to hear is the tone before ringing on.
+// note to strike again), as are held notes that come back after the last one
+// for less than a quarter note in all, and one that comes back for less than
+// a gap one hears; and a silence too short to hear is the tone before ringing on.
 void asHeard(std::vector<Segment>& line, const LineSettings& settings)
 {
+    auto comesBack = [&](size_t i) { return line[i].key != Silence && !line[i].struck && line[i - 1].key != Silence; };
+    auto underAQuarter = [&](int64_t startMs, int64_t endMs) {
+        return double(endMs - startMs) < settings.quarterMs(startMs);
+    };
+    size_t tail = line.size();  // where the notes coming back after the last one start
+    while (tail > 1 && comesBack(tail - 1))
+        --tail;
+    bool tailHeard = tail == line.size() || !underAQuarter(line[tail].startMs, line.back().endMs);
     for (size_t i = 1; i < line.size(); ++i) {
         Segment& s = line[i];
-        int64_t length = s.endMs - s.startMs;
         bool beforeNote = i + 1 < line.size() && line[i + 1].struck;
-        if (s.key != Silence && !s.struck && line[i - 1].key != Silence &&
-            ((beforeNote && double(length) < settings.quarterMs(s.startMs)) || length < RepeatGapMs))
+        if (comesBack(i) && ((beforeNote && underAQuarter(s.startMs, s.endMs)) || s.endMs - s.startMs < RepeatGapMs ||
+                             (i >= tail && !tailHeard)))
             s.key = Silence;
     }
     std::vector<Segment> heard;
