@@ -53,15 +53,21 @@ struct Playback {
 };
 
 // The notes of each part, in the order they start (the lower key first).
-std::map<int, std::vector<PartNote>> byPart(const std::vector<PartNote>& notes)
+std::map<int, std::vector<PartNote>> byPart(std::vector<PartNote> notes)
 {
     std::map<int, std::vector<PartNote>> parts;
-    for (const PartNote& n : notes)
-        parts[n.part].push_back(n);
+    if (!notes.empty() &&
+        std::all_of(notes.begin(), notes.end(), [&](const PartNote& n) { return n.part == notes.front().part; }))
+        parts[notes.front().part] = std::move(notes);
+    else
+        for (const PartNote& n : notes)
+            parts[n.part].push_back(n);
+    auto earlier = [](const PartNote& a, const PartNote& b) {
+        return a.startMs != b.startMs ? a.startMs < b.startMs : a.key < b.key;
+    };
     for (auto& [part, own] : parts)
-        std::stable_sort(own.begin(), own.end(), [](const PartNote& a, const PartNote& b) {
-            return a.startMs != b.startMs ? a.startMs < b.startMs : a.key < b.key;
-        });
+        if (!std::is_sorted(own.begin(), own.end(), earlier))
+            std::stable_sort(own.begin(), own.end(), earlier);
     return parts;
 }
 
@@ -70,6 +76,7 @@ std::map<int, std::vector<PartNote>> byPart(const std::vector<PartNote>& notes)
 std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
 {
     std::vector<size_t> onsets;
+    onsets.reserve(notes.size() + 1);
     for (size_t i = 0; i < notes.size(); ++i)
         if (i == 0 || notes[i].startMs != notes[i - 1].startMs)
             onsets.push_back(i);
@@ -93,11 +100,11 @@ void dropGraces(std::vector<PartNote>& notes)
         grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
                            step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
     }
-    std::vector<PartNote> kept;
+    size_t kept = 0;
     for (size_t i = 0; i < notes.size(); ++i)
         if (!grace[i])
-            kept.push_back(notes[i]);
-    notes = std::move(kept);
+            notes[kept++] = notes[i];
+    notes.resize(kept);
 }
 
 // A note held into the next ends where the next starts, so that the next is
@@ -177,11 +184,12 @@ NOTEREC recordOf(int key)
 
 uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
 
-// The highest key held down that the speaker can sound; a key the speaker
-// cannot sound is silence, and every key below it is lower still.
-int highestAudible(const std::array<int, MidiKeys>& held)
+// The highest key held down, of those up to `highest`, that the speaker can
+// sound; a key the speaker cannot sound is silence, and every key below it is
+// lower still.
+int highestAudible(const std::array<int, MidiKeys>& held, int highest)
 {
-    for (int key = MidiKeys - 1; key >= 0; --key)
+    for (int key = highest; key >= 0; --key)
         if (held[key] > 0)
             return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
     return Silence;
@@ -195,28 +203,38 @@ int highestAudible(const std::array<int, MidiKeys>& held)
 // before the first is kept.
 std::vector<Segment> skyline(const std::vector<PartNote>& notes)
 {
+    // The starts and the ends, each in time order: what a moment does to the
+    // keys held does not hang on the order within it.
     struct Change {
         int64_t ms;
         int key;
-        bool on;
     };
-    std::vector<Change> changes;
+    std::vector<Change> starts, ends;
+    starts.reserve(notes.size());
+    ends.reserve(notes.size());
+    int highest = 0;
     for (const PartNote& n : notes) {
-        changes.push_back({n.startMs, n.key, true});
-        changes.push_back({n.endMs, n.key, false});
+        starts.push_back({n.startMs, n.key});
+        ends.push_back({n.endMs, n.key});
+        highest = std::max(highest, n.key);
     }
-    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.ms < b.ms; });
+    auto earlier = [](const Change& a, const Change& b) { return a.ms < b.ms; };
+    for (std::vector<Change>* changes : {&starts, &ends})
+        if (!std::is_sorted(changes->begin(), changes->end(), earlier))
+            std::sort(changes->begin(), changes->end(), earlier);
     std::array<int, MidiKeys> held{};
     std::vector<Segment> line{{0, 0, Silence}};
-    for (size_t i = 0; i < changes.size();) {
-        int64_t ms = changes[i].ms;
+    line.reserve(2 * notes.size() + 1);
+    for (size_t s = 0, e = 0; s < starts.size() || e < ends.size();) {
+        int64_t ms = std::min(s < starts.size() ? starts[s].ms : INT64_MAX, e < ends.size() ? ends[e].ms : INT64_MAX);
         std::bitset<MidiKeys> struck;
-        for (; i < changes.size() && changes[i].ms == ms; ++i) {
-            held[changes[i].key] += changes[i].on ? 1 : -1;
-            if (changes[i].on)
-                struck.set(changes[i].key);
+        for (; e < ends.size() && ends[e].ms == ms; ++e)
+            --held[ends[e].key];
+        for (; s < starts.size() && starts[s].ms == ms; ++s) {
+            ++held[starts[s].key];
+            struck.set(starts[s].key);
         }
-        int top = highestAudible(held);
+        int top = highestAudible(held, highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
@@ -252,6 +270,7 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
             s.key = Silence;
     }
     std::vector<Segment> heard;
+    heard.reserve(line.size());
     for (const Segment& s : line) {
         if (!heard.empty() && s.key == Silence && heard.back().key == Silence)
             heard.back().endMs = s.endMs;
@@ -322,6 +341,7 @@ void playSilence(Playback& play, int64_t untilMs)
 std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
+    playback.records.reserve(line.size());
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
@@ -329,20 +349,23 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
         else
             playSilence(playback, s.endMs);
     }
-    return playback.records;
+    return std::move(playback.records);
 }
 
 }  // namespace
 
 Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
 {
-    std::map<int, std::vector<PartNote>> parts = byPart(notes);
+    std::map<int, std::vector<PartNote>> parts = byPart(std::move(notes));
     notes.clear();
     for (auto& [part, own] : parts) {
         if (!settings.keepGrace)
             dropGraces(own);
         endHeldNotes(own);
-        notes.insert(notes.end(), own.begin(), own.end());
+        if (parts.size() == 1)
+            notes = std::move(own);
+        else
+            notes.insert(notes.end(), own.begin(), own.end());
     }
     std::vector<Segment> line = skyline(notes);
     asHeard(line, settings);
