@@ -157,7 +157,7 @@ struct FirstReading {
     uint64_t lastTick = 0;
     std::map<int, std::string> names;
     std::map<std::pair<int, int>, int> programs;
-    std::map<std::pair<int, int>, PartSummary> struck;  // notes and keys only
+    std::map<std::pair<int, int>, PartSummary> struck;  // notes and keys only (struckParts)
     PartSummary* last = nullptr;                        // of struck, where the last note-on went
 
     void take(int track, const smf::Event& e)
@@ -174,6 +174,7 @@ struct FirstReading {
             last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
             last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
             ++last->notes;
+            last->meanKey += key;  // a sum until struckParts
         } else if (kind == ProgramChange) {
             programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
@@ -192,14 +193,13 @@ struct FirstReading {
     }
 };
 
-// What a file says besides its notes, from a first reading. The notes of a
-// file's bytes are read again whenever they are wanted (forEachNote), so that
-// only the notes of the parts taken are ever held; those of tracks held in
-// memory are kept from the first reading, timed.
+// What a file says besides its notes, from a first reading. The notes are
+// read again whenever they are wanted (forEachNote), from the file's bytes
+// or from its tracks held in memory, so that only the notes of the parts
+// taken are ever held.
 struct Score {
     std::string_view bytes;
-    bool held = false;
-    std::vector<NoteEvent> notes;  // when held: every note-on and note-off, track after track
+    const smf::Tracks* held = nullptr;  // or these
     TempoMap tempo;
     int64_t endMs = 0;  // the last event of any kind
     int tracks = 0;
@@ -213,8 +213,7 @@ Score scoreOf(FirstReading&& first, uint16_t ticksPerQuarter, int tracks)
     TempoMap tempo(ticksPerQuarter, std::move(first.timing));
     int64_t endMs = tempo.milliseconds(first.lastTick);
     return {{},
-            false,
-            {},
+            nullptr,
             std::move(tempo),
             endMs,
             tracks,
@@ -244,19 +243,11 @@ Score readScore(std::string_view bytes)
 Score readScore(const smf::Tracks& held)
 {
     FirstReading first;
-    size_t notes = 0;
-    for (size_t t = 0; t < held.tracks.size(); ++t)
-        for (const smf::Event& e : held.tracks[t]) {
-            first.take(int(t + 1), e);
-            notes += isNote(e);
-        }
-    Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
-    score.held = true;
-    score.notes.reserve(notes);
     for (size_t t = 0; t < held.tracks.size(); ++t)
         for (const smf::Event& e : held.tracks[t])
-            if (isNote(e))
-                score.notes.push_back(noteOf(score, int(t + 1), e));
+            first.take(int(t + 1), e);
+    Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
+    score.held = &held;
     return score;
 }
 
@@ -266,8 +257,10 @@ template <class OnNote>
 void forEachNote(const Score& score, OnNote&& onNote)
 {
     if (score.held) {
-        for (const NoteEvent& n : score.notes)
-            onNote(n);
+        for (size_t t = 0; t < score.held->tracks.size(); ++t)
+            for (const smf::Event& e : score.held->tracks[t])
+                if (isNote(e))
+                    onNote(noteOf(score, int(t + 1), e));
         return;
     }
     smf::read(score.bytes, [&](int track, const smf::Event& e) {
@@ -287,9 +280,8 @@ std::string partText(MidiPart part)
     return text;
 }
 
-// Each track and channel with notes, summed up; their melody traits and
-// scores too when `traits`, which only a choice among them needs.
-std::vector<PartSummary> summaries(const Score& score, bool traits)
+// Each track and channel with notes, summed up.
+std::vector<PartSummary> summaries(const Score& score)
 {
     struct Sums {
         std::array<int, MidiKeys> held{};
@@ -317,8 +309,7 @@ std::vector<PartSummary> summaries(const Score& score, bool traits)
         firstMs = firstMs < 0 ? n.ms : std::min(firstMs, n.ms);
         lastMs = std::max(lastMs, n.ms);
         if (n.on) {
-            if (traits)
-                p.melody.strike(n.ms, n.key);
+            p.melody.strike(n.ms, n.key);
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -327,8 +318,7 @@ std::vector<PartSummary> summaries(const Score& score, bool traits)
             ++p.held[n.key];
             ++p.sounding;
         } else if (p.held[n.key] > 0) {
-            if (traits)
-                p.melody.release(n.ms, n.key);
+            p.melody.release(n.ms, n.key);
             --p.held[n.key];
             --p.sounding;
         }
@@ -337,17 +327,15 @@ std::vector<PartSummary> summaries(const Score& score, bool traits)
     std::map<std::pair<int, int>, size_t> index;
     for (auto& [where, p] : parts)
         index.emplace(where, index.size());
-    MelodyEchoes echoes(traits ? parts.size() : 0);
-    if (traits) {
-        forEachNote(score, [&](const NoteEvent& n) {
-            if (n.on)
-                echoes.sketch(index[{n.track, n.channel}], n.ms, n.key);
-        });
-        forEachNote(score, [&](const NoteEvent& n) {
-            if (n.on)
-                echoes.compare(index[{n.track, n.channel}], n.ms, n.key);
-        });
-    }
+    MelodyEchoes echoes(parts.size());
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (n.on)
+            echoes.sketch(index[{n.track, n.channel}], n.ms, n.key);
+    });
+    forEachNote(score, [&](const NoteEvent& n) {
+        if (n.on)
+            echoes.compare(index[{n.track, n.channel}], n.ms, n.key);
+    });
     std::vector<PartSummary> out;
     double pieceMs = double(lastMs - firstMs);
     for (auto& [where, p] : parts) {
@@ -361,18 +349,14 @@ std::vector<PartSummary> summaries(const Score& score, bool traits)
         s.program = program == score.programs.end() ? -1 : program->second;
         s.meanKey = double(p.keySum) / s.notes;
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
-        if (traits) {
-            s.traits = p.melody.traits();
-            s.traits.sounding = pieceMs > 0 ? double(p.soundingMs) / pieceMs : 1;
-            s.traits.perSecond = pieceMs > 0 ? s.traits.onsets * 1000.0 / pieceMs : 0;
-            s.traits.chords = s.polyphonic;
-            s.traits.echo = echoes.echo(index[where]);
-            s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
-        }
+        s.traits = p.melody.traits();
+        s.traits.sounding = pieceMs > 0 ? double(p.soundingMs) / pieceMs : 1;
+        s.traits.perSecond = pieceMs > 0 ? s.traits.onsets * 1000.0 / pieceMs : 0;
+        s.traits.chords = s.polyphonic;
+        s.traits.echo = echoes.echo(index[where]);
+        s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
         out.push_back(s);
     }
-    if (!traits)
-        return out;
     std::vector<MelodyTraits*> melodic;
     for (PartSummary& s : out)
         if (s.part.channel != DrumChannel)
@@ -432,15 +416,20 @@ std::vector<const PartSummary*> candidatesOf(const std::vector<PartSummary>& par
     return candidates;
 }
 
-// The parts with notes as the first reading found them: enough to tell drums
-// and to count the candidates, without their traits.
+// The parts with notes as the first reading found them: their names,
+// programs, notes and keys, enough to tell drums and to count the candidates,
+// but no share of chords, traits nor score.
 std::vector<PartSummary> struckParts(const Score& score)
 {
     std::vector<PartSummary> parts;
     for (const auto& [where, s] : score.struck) {
         parts.push_back(s);
+        PartSummary& p = parts.back();
+        auto name = score.names.find(where.first);
+        p.name = name == score.names.end() ? "" : name->second;
         auto program = score.programs.find(where);
-        parts.back().program = program == score.programs.end() ? -1 : program->second;
+        p.program = program == score.programs.end() ? -1 : program->second;
+        p.meanKey /= p.notes;  // the sum of the keys, until here
     }
     return parts;
 }
@@ -526,7 +515,7 @@ namespace {
 
 std::vector<PartSummary> listParts(const Score& score)
 {
-    std::vector<PartSummary> parts = summaries(score, true);
+    std::vector<PartSummary> parts = summaries(score);
     bool melodic = std::any_of(parts.begin(), parts.end(), [](const PartSummary& s) { return !isDrums(s); });
     if (melodic) {
         MidiPart taken = choosePart(score, parts, {}).part;
@@ -538,9 +527,12 @@ std::vector<PartSummary> listParts(const Score& score)
 
 ImportedPart importMidi(const Score& score, MidiPart part, const ImportOptions& options)
 {
+    // Only a choice among parts needs their traits, which take more readings.
+    std::vector<PartSummary> parts = struckParts(score);
     int drumsLeftOut = 0;
-    bool choice = candidatesOf(struckParts(score), part, drumsLeftOut).size() > 1;
-    PartSummary taken = choosePart(score, summaries(score, choice), part);
+    if (candidatesOf(parts, part, drumsLeftOut).size() > 1)
+        parts = summaries(score);
+    PartSummary taken = choosePart(score, parts, part);
     taken.taken = true;
     return importLine(score, {taken}, options, partText(taken.part));
 }
@@ -557,7 +549,7 @@ ImportedPart importSkyline(const Score& score, const std::vector<int>& tracks, c
     };
     std::vector<PartSummary> taken;
     int drumsLeftOut = 0;  // the channel of drums passed over
-    for (PartSummary& s : summaries(score, false)) {
+    for (PartSummary& s : struckParts(score)) {
         if (!tracks.empty() && !among(tracks, s.part.track))
             continue;
         if (channels.empty() && isDrums(s)) {

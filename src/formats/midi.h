@@ -48,8 +48,9 @@ std::vector<PartSummary> listParts(const smf::Tracks& held);
 
 struct ImportedPart {
     Piece piece;
-    // The part the line is of, or the parts of a skyline; their traits and
-    // scores are filled in only where the import chose among parts.
+    // The part the line is of, or the parts of a skyline; their share of
+    // chords, traits and scores are filled in only where the import chose
+    // among parts (listParts has them all).
     std::vector<PartSummary> taken;
     int64_t droppedMs = 0;  // the silence before the first note that was left out
 };
