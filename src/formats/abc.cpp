@@ -114,49 +114,57 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
     // A tempo in an overlay stands before the ones of its bar that came first.
     std::stable_sort(events.begin(), events.end(),
                      [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
+    // Each note's start and end, in ticks; what sounds for no time is left out.
+    struct Span {
+        uint64_t on, off;
+        int key;
+    };
+    std::vector<Span> spans;
+    spans.reserve(played.notes.size());
+    for (const abc::Sounded& n : played.notes)
+        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)
+            spans.push_back({on, off, n.key});
     // The starts come in time order but where an overlay goes back in its
     // bar; the ends less often (a chord's notes of other lengths, a tie).
-    struct Edge {
-        uint64_t tick;
-        size_t note;
+    // Either, when out of order, is walked through its order sorted.
+    auto order = [&](uint64_t Span::*edge) {
+        std::vector<uint32_t> sorted;
+        auto earlier = [&](const Span& a, const Span& b) { return a.*edge < b.*edge; };
+        if (std::is_sorted(spans.begin(), spans.end(), earlier))
+            return sorted;
+        sorted.resize(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+            sorted[i] = uint32_t(i);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](uint32_t a, uint32_t b) { return spans[a].*edge < spans[b].*edge; });
+        return sorted;
     };
-    std::vector<Edge> ons, offs;
-    ons.reserve(played.notes.size());
-    offs.reserve(played.notes.size());
-    for (size_t i = 0; i < played.notes.size(); ++i) {
-        uint64_t on = tickOf(played.notes[i].start), off = tickOf(played.notes[i].end);
-        if (off <= on)
-            continue;  // sounds for no time
-        ons.push_back({on, i});
-        offs.push_back({off, i});
-    }
-    auto earlier = [](const Edge& a, const Edge& b) { return a.tick < b.tick; };
-    if (!std::is_sorted(ons.begin(), ons.end(), earlier))
-        std::stable_sort(ons.begin(), ons.end(), earlier);
-    if (!std::is_sorted(offs.begin(), offs.end(), earlier))
-        std::stable_sort(offs.begin(), offs.end(), earlier);
+    std::vector<uint32_t> onOrder = order(&Span::on), offOrder = order(&Span::off);
+    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const Span& {
+        return spans[sorted.empty() ? k : sorted[k]];
+    };
     std::vector<smf::Event> merged;
-    merged.reserve(events.size() + ons.size() + offs.size());
-    auto note = [&](const Edge& edge, bool on) {
+    merged.reserve(events.size() + 2 * spans.size());
+    auto note = [&](const Span& span, bool on) {
         smf::Event e;
-        e.tick = edge.tick;
+        e.tick = on ? span.on : span.off;
         e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
-        e.data[0] = uint8_t(played.notes[edge.note].key);
+        e.data[0] = uint8_t(span.key);
         e.data[1] = on ? Velocity : 0;
-        return e;
+        merged.push_back(e);
     };
     // A note's end before a start at the same tick; the meta events first.
     size_t meta = 0, on = 0, off = 0;
-    while (meta < events.size() || on < ons.size() || off < offs.size()) {
-        uint64_t next = std::min({meta < events.size() ? events[meta].tick : UINT64_MAX,
-                                  on < ons.size() ? ons[on].tick : UINT64_MAX,
-                                  off < offs.size() ? offs[off].tick : UINT64_MAX});
-        if (meta < events.size() && events[meta].tick == next)
+    while (meta < events.size() || on < spans.size() || off < spans.size()) {
+        uint64_t metaTick = meta < events.size() ? events[meta].tick : UINT64_MAX;
+        uint64_t onTick = on < spans.size() ? nth(onOrder, on).on : UINT64_MAX;
+        uint64_t offTick = off < spans.size() ? nth(offOrder, off).off : UINT64_MAX;
+        if (metaTick <= onTick && metaTick <= offTick)
             merged.push_back(events[meta++]);
-        else if (off < offs.size() && offs[off].tick == next)
-            merged.push_back(note(offs[off++], false));
+        else if (offTick <= onTick)
+            note(nth(offOrder, off++), false);
         else
-            merged.push_back(note(ons[on++], true));
+            note(nth(onOrder, on++), true);
     }
     return merged;
 }

@@ -62,12 +62,19 @@ std::map<int, std::vector<PartNote>> byPart(std::vector<PartNote> notes)
     else
         for (const PartNote& n : notes)
             parts[n.part].push_back(n);
-    auto earlier = [](const PartNote& a, const PartNote& b) {
-        return a.startMs != b.startMs ? a.startMs < b.startMs : a.key < b.key;
-    };
-    for (auto& [part, own] : parts)
+    // Mostly they come in order of their starts, only a chord's keys not.
+    auto earlier = [](const PartNote& a, const PartNote& b) { return a.startMs < b.startMs; };
+    auto lower = [](const PartNote& a, const PartNote& b) { return a.key < b.key; };
+    for (auto& [part, own] : parts) {
         if (!std::is_sorted(own.begin(), own.end(), earlier))
             std::stable_sort(own.begin(), own.end(), earlier);
+        for (auto from = own.begin(); from != own.end();) {
+            auto to = std::find_if(from, own.end(), [&](const PartNote& n) { return n.startMs != from->startMs; });
+            if (!std::is_sorted(from, to, lower))
+                std::stable_sort(from, to, lower);
+            from = to;
+        }
+    }
     return parts;
 }
 
@@ -176,9 +183,9 @@ void endHeldNotes(std::vector<PartNote>& notes)
 // The record that sounds a MIDI key (key 69 is A4).
 NOTEREC recordOf(int key)
 {
-    Pitch pitch;
-    if (!pitchOf(key - MidiKeyOfC0, pitch))
+    if (key < 0 || key >= MidiKeys)
         throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
+    Pitch pitch = pitchOfKey(key);
     return {pitch.octave, pitch.note, 0, 0};
 }
 
@@ -191,7 +198,7 @@ int highestAudible(const std::array<int, MidiKeys>& held, int highest)
 {
     for (int key = highest; key >= 0; --key)
         if (held[key] > 0)
-            return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
+            return frequencyOfKey(key) >= LowestFrequencyHz ? key : Silence;
     return Silence;
 }
 
