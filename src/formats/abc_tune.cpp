@@ -438,6 +438,8 @@ private:
 
     static void scaleGroup(VoiceState& v, size_t begin, double factor)
     {
+        if (factor == 1)
+            return;  // as most groups are
         for (size_t i = begin; i < v.voice.written.size(); ++i) {
             Written& w = v.voice.written[i];
             if (w.kind == Kind::Note || w.kind == Kind::Rest) {
