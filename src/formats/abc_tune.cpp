@@ -58,7 +58,9 @@ class Reader {
 public:
     // `expected`: how many things the first voice may write, to make room for at once.
     Reader(bool keepGrace, size_t mostNotes, size_t expected)
-        : keepGrace(keepGrace), mostNotes(mostNotes), expected(expected)
+        : keepGrace(keepGrace),
+          mostNotes(mostNotes),
+          expected(expected)
     {
     }
 

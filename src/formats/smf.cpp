@@ -222,11 +222,13 @@ Header read(std::string_view text, const std::function<void(int track, const Eve
 
 namespace {
 
-// One track's chunk: its events with running status, then its end.
-std::string trackChunk(const std::vector<Event>& events)
+// One track's chunk, added to `file`: its events with running status, then its end.
+void putTrackChunk(std::string& file, const std::vector<Event>& events)
 {
-    std::string body;
-    body.reserve(events.size() * 4);  // a note's delta and data bytes, mostly
+    file += "MTrk";
+    size_t lengthAt = file.size();
+    putBig(file, 0, 4);                             // the file's length, once it is known
+    file.reserve(file.size() + events.size() * 4);  // a note's delta and data bytes, mostly
     uint64_t last = 0;
     uint8_t running = 0;
     auto put = [&](const Event& e) {
@@ -234,26 +236,26 @@ std::string trackChunk(const std::vector<Event>& events)
             throw std::invalid_argument("events out of time order");
         // A longer stretch than one delta holds is bridged by events that sound nothing.
         while (e.tick - last > LargestQuantity) {
-            putQuantity(body, LargestQuantity);
-            body.append({char(Meta), char(Bridge), 0});
+            putQuantity(file, LargestQuantity);
+            file.append({char(Meta), char(Bridge), 0});
             last += LargestQuantity;
             running = 0;
         }
-        putQuantity(body, uint32_t(e.tick - last));
+        putQuantity(file, uint32_t(e.tick - last));
         last = e.tick;
         if (e.status != running || e.status >= 0xF0)
-            body.push_back(static_cast<char>(e.status));
+            file.push_back(static_cast<char>(e.status));
         if (e.status == Meta)
-            body.push_back(static_cast<char>(e.metaType));
+            file.push_back(static_cast<char>(e.metaType));
         if (e.status == Meta || e.status == Sysex || e.status == Escape) {
-            putQuantity(body, uint32_t(e.payload.size()));
-            body.append(e.payload);
+            putQuantity(file, uint32_t(e.payload.size()));
+            file.append(e.payload);
         } else {
             int data = dataBytes(e.status);
             if (!(e.status & 0x80) || data < 0)
                 throw std::invalid_argument("not a status byte: " + hex(e.status));
             for (int i = 0; i < data; ++i)
-                body.push_back(static_cast<char>(e.data[i] & 0x7F));
+                file.push_back(static_cast<char>(e.data[i] & 0x7F));
         }
         if (e.status < 0xF0)
             running = e.status;
@@ -271,9 +273,9 @@ std::string trackChunk(const std::vector<Event>& events)
     end.metaType = EndOfTrack;
     put(end);
 
-    std::string chunk = "MTrk";
-    putBig(chunk, uint32_t(body.size()), 4);
-    return chunk + body;
+    auto length = uint32_t(file.size() - lengthAt - 4);
+    for (int i = 0; i < 4; ++i)
+        file[lengthAt + size_t(i)] = static_cast<char>(length >> (8 * (3 - i)));
 }
 
 std::string fileOf(int format, uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
@@ -288,7 +290,7 @@ std::string fileOf(int format, uint16_t ticksPerQuarter, const std::vector<std::
     putBig(file, uint32_t(tracks.size()), 2);
     putBig(file, ticksPerQuarter, 2);
     for (const std::vector<Event>& track : tracks)
-        file += trackChunk(track);
+        putTrackChunk(file, track);
     return file;
 }
 
