@@ -7,6 +7,7 @@
 
 #include "formats/abc_fields.h"
 #include "formats/abc_tune.h"
+#include "formats/midi.h"
 #include "formats/smf.h"
 #include "formats/source_error.h"
 
@@ -185,7 +186,7 @@ void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTun
         } else if (isBlank(line)) {
             inTune = false;
         } else if (inTune && !titled && line.size() >= 2 && line[0] == 'T' && line[1] == ':') {
-            tune.title = std::string(abc::fieldValue(line));
+            tune.title = textOf(abc::fieldValue(line));
             titled = true;
         }
         return true;

@@ -14,7 +14,7 @@ namespace formats {
 // line its X: stands on.
 struct AbcTune {
     int number = 0;
-    std::string title;
+    std::string title;  // in UTF-8 (a title that is not is read as Latin-1)
     int line = 0;
 };
 

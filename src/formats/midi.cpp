@@ -131,8 +131,8 @@ bool isUtf8(std::string_view bytes)
     return true;
 }
 
-// A text event as UTF-8: as it stands when it is UTF-8, else read as Latin-1,
-// which most older files were written in.
+}  // namespace
+
 std::string textOf(std::string_view bytes)
 {
     if (isUtf8(bytes))
@@ -149,6 +149,8 @@ std::string textOf(std::string_view bytes)
     }
     return text;
 }
+
+namespace {
 
 // What the first reading takes from each event: the timing of all tracks,
 // the names and programs, where the file ends, and the notes each part strikes.

@@ -22,6 +22,11 @@ struct MidiPart {
     int channel = 0;
 };
 
+// A text as UTF-8: as it stands when it is well-formed UTF-8, else read as
+// Latin-1, which most older files were written in (MIDI's track names, ABC's
+// titles).
+std::string textOf(std::string_view bytes);
+
 // What one track and channel with notes holds.
 struct PartSummary {
     MidiPart part;
