@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <numeric>
 #include <pugixml.hpp>
@@ -673,7 +672,7 @@ uint32_t usPerQuarter(double quartersPerMinute)
 
 }  // namespace
 
-std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
+smf::Tracks musicXmlTracks(std::string_view bytes, bool keepGrace)
 {
     checkInputSize(bytes.size());
     std::string unpacked;
@@ -796,17 +795,17 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
     auto tick = [&](Time t) {
         return uint64_t(t / units * ticksPerQuarter + (t % units * ticksPerQuarter + units / 2) / units);
     };
-    std::deque<std::string> payloads;  // what the events' views look at, until the file is written
+    smf::Tracks held;
+    held.ticksPerQuarter = ticksPerQuarter;
     auto meta = [&](uint64_t at, uint8_t type, std::string payload) {
-        payloads.push_back(std::move(payload));
+        held.payloads.push_back(std::move(payload));
         smf::Event e;
         e.tick = at;
         e.status = smf::Meta;
         e.metaType = type;
-        e.payload = payloads.back();
+        e.payload = held.payloads.back();
         return e;
     };
-    std::vector<std::vector<smf::Event>> files;
     for (size_t t = 0; t < tracks.size(); ++t) {
         const Track& track = tracks[t];
         std::vector<smf::Event> events;
@@ -851,9 +850,14 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
                               {}});
         std::stable_sort(events.begin(), events.end(),
                          [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-        files.push_back(std::move(events));
+        held.tracks.push_back(std::move(events));
     }
-    return smf::writeTracks(ticksPerQuarter, files);
+    return held;
+}
+
+std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
+{
+    return smf::writeTracks(musicXmlTracks(bytes, keepGrace));
 }
 
 bool isMusicXml(std::string_view head, std::string_view fileName)
@@ -878,12 +882,12 @@ bool isMusicXml(std::string_view head, std::string_view fileName)
 
 Imported importMusicXml(std::string_view bytes, const ImportOptions& options)
 {
-    return importSmf(musicXmlToMidi(bytes, options.keepGrace), options);
+    return importSmf(musicXmlTracks(bytes, options.keepGrace), options);
 }
 
 std::string listMusicXml(std::string_view bytes, const ImportOptions& options)
 {
-    return listSmf(musicXmlToMidi(bytes, options.keepGrace));
+    return listSmf(musicXmlTracks(bytes, options.keepGrace));
 }
 
 }  // namespace formats

@@ -81,9 +81,10 @@ void expectMadeTracks(const formats::smf::Tracks& held)
     std::vector<formats::PartSummary> fromHeld = formats::listParts(held), fromFile = formats::listParts(midi);
     expect(fromHeld.size() == fromFile.size(), "the tracks held list other parts than their file");
     for (size_t i = 0; i < fromHeld.size(); ++i)
-        expect(fromHeld[i].part.track == fromFile[i].part.track && fromHeld[i].part.channel == fromFile[i].part.channel &&
-                   fromHeld[i].name == fromFile[i].name && fromHeld[i].notes == fromFile[i].notes &&
-                   fromHeld[i].score == fromFile[i].score && fromHeld[i].taken == fromFile[i].taken,
+        expect(fromHeld[i].part.track == fromFile[i].part.track &&
+                   fromHeld[i].part.channel == fromFile[i].part.channel && fromHeld[i].name == fromFile[i].name &&
+                   fromHeld[i].notes == fromFile[i].notes && fromHeld[i].score == fromFile[i].score &&
+                   fromHeld[i].taken == fromFile[i].taken,
                "the tracks held list their parts otherwise than their file");
 }
 
