@@ -95,8 +95,8 @@ uint64_t tickOf(double wholeNotes)
 }
 
 // The voice's track: its name, its tempo changes, its notes (each end
-// before a start at the same tick).
-std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name, int channel,
+// before a start at the same tick). The notes' times are turned to ticks.
+std::vector<smf::Event> trackOf(abc::Played& played, std::string_view name, int channel,
                                 std::deque<std::string>& texts)
 {
     std::vector<smf::Event> events;
@@ -115,22 +115,20 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
     // A tempo in an overlay stands before the ones of its bar that came first.
     std::stable_sort(events.begin(), events.end(),
                      [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-    // Each note's start and end, in ticks; what sounds for no time is left out.
-    struct Span {
-        uint64_t on, off;
-        int key;
-    };
-    std::vector<Span> spans;
-    spans.reserve(played.notes.size());
-    for (const abc::Sounded& n : played.notes)
-        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)
-            spans.push_back({on, off, n.key});
+    // Each note's start and end in ticks, in place (a double holds every
+    // tick exactly); what sounds for no time is left out.
+    std::vector<abc::Sounded>& spans = played.notes;
+    size_t kept = 0;
+    for (size_t i = 0; i < spans.size(); ++i)
+        if (auto on = double(tickOf(spans[i].start)), off = double(tickOf(spans[i].end)); off > on)
+            spans[kept++] = {on, off, spans[i].key};
+    spans.resize(kept);
     // The starts come in time order but where an overlay goes back in its
     // bar; the ends less often (a chord's notes of other lengths, a tie).
     // Either, when out of order, is walked through its order sorted.
-    auto order = [&](uint64_t Span::*edge) {
+    auto order = [&](double abc::Sounded::*edge) {
         std::vector<uint32_t> sorted;
-        auto earlier = [&](const Span& a, const Span& b) { return a.*edge < b.*edge; };
+        auto earlier = [&](const abc::Sounded& a, const abc::Sounded& b) { return a.*edge < b.*edge; };
         if (std::is_sorted(spans.begin(), spans.end(), earlier))
             return sorted;
         sorted.resize(spans.size());
@@ -140,15 +138,15 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
                          [&](uint32_t a, uint32_t b) { return spans[a].*edge < spans[b].*edge; });
         return sorted;
     };
-    std::vector<uint32_t> onOrder = order(&Span::on), offOrder = order(&Span::off);
-    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const Span& {
+    std::vector<uint32_t> onOrder = order(&abc::Sounded::start), offOrder = order(&abc::Sounded::end);
+    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const abc::Sounded& {
         return spans[sorted.empty() ? k : sorted[k]];
     };
     std::vector<smf::Event> merged;
     merged.reserve(events.size() + 2 * spans.size());
-    auto note = [&](const Span& span, bool on) {
+    auto note = [&](const abc::Sounded& span, bool on) {
         smf::Event e;
-        e.tick = on ? span.on : span.off;
+        e.tick = uint64_t(on ? span.start : span.end);
         e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
         e.data[0] = uint8_t(span.key);
         e.data[1] = on ? Velocity : 0;
@@ -158,8 +156,8 @@ std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name
     size_t meta = 0, on = 0, off = 0;
     while (meta < events.size() || on < spans.size() || off < spans.size()) {
         uint64_t metaTick = meta < events.size() ? events[meta].tick : UINT64_MAX;
-        uint64_t onTick = on < spans.size() ? nth(onOrder, on).on : UINT64_MAX;
-        uint64_t offTick = off < spans.size() ? nth(offOrder, off).off : UINT64_MAX;
+        uint64_t onTick = on < spans.size() ? uint64_t(nth(onOrder, on).start) : UINT64_MAX;
+        uint64_t offTick = off < spans.size() ? uint64_t(nth(offOrder, off).end) : UINT64_MAX;
         if (metaTick <= onTick && metaTick <= offTick)
             merged.push_back(events[meta++]);
         else if (offTick <= onTick)
