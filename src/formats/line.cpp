@@ -210,36 +210,41 @@ int highestAudible(const std::array<int, MidiKeys>& held, int highest)
 // before the first is kept.
 std::vector<Segment> skyline(const std::vector<PartNote>& notes)
 {
-    // The starts and the ends, each in time order: what a moment does to the
-    // keys held does not hang on the order within it.
-    struct Change {
-        int64_t ms;
-        int key;
+    // The starts and the ends, each walked in time order: through the notes
+    // where they stand in it (as one part's starts do), else through their
+    // order sorted. What a moment does to the keys held does not hang on the
+    // order within it.
+    auto order = [&](int64_t PartNote::*edge) {
+        std::vector<uint32_t> sorted;
+        if (std::is_sorted(notes.begin(), notes.end(),
+                           [&](const PartNote& a, const PartNote& b) { return a.*edge < b.*edge; }))
+            return sorted;
+        sorted.resize(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            sorted[i] = uint32_t(i);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](uint32_t a, uint32_t b) { return notes[a].*edge < notes[b].*edge; });
+        return sorted;
     };
-    std::vector<Change> starts, ends;
-    starts.reserve(notes.size());
-    ends.reserve(notes.size());
+    std::vector<uint32_t> starts = order(&PartNote::startMs), ends = order(&PartNote::endMs);
+    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const PartNote& {
+        return notes[sorted.empty() ? k : sorted[k]];
+    };
     int highest = 0;
-    for (const PartNote& n : notes) {
-        starts.push_back({n.startMs, n.key});
-        ends.push_back({n.endMs, n.key});
+    for (const PartNote& n : notes)
         highest = std::max(highest, n.key);
-    }
-    auto earlier = [](const Change& a, const Change& b) { return a.ms < b.ms; };
-    for (std::vector<Change>* changes : {&starts, &ends})
-        if (!std::is_sorted(changes->begin(), changes->end(), earlier))
-            std::sort(changes->begin(), changes->end(), earlier);
     std::array<int, MidiKeys> held{};
     std::vector<Segment> line{{0, 0, Silence}};
     line.reserve(2 * notes.size() + 1);
-    for (size_t s = 0, e = 0; s < starts.size() || e < ends.size();) {
-        int64_t ms = std::min(s < starts.size() ? starts[s].ms : INT64_MAX, e < ends.size() ? ends[e].ms : INT64_MAX);
+    for (size_t s = 0, e = 0; s < notes.size() || e < notes.size();) {
+        int64_t ms = std::min(s < notes.size() ? nth(starts, s).startMs : INT64_MAX,
+                              e < notes.size() ? nth(ends, e).endMs : INT64_MAX);
         std::bitset<MidiKeys> struck;
-        for (; e < ends.size() && ends[e].ms == ms; ++e)
-            --held[ends[e].key];
-        for (; s < starts.size() && starts[s].ms == ms; ++s) {
-            ++held[starts[s].key];
-            struck.set(starts[s].key);
+        for (; e < notes.size() && nth(ends, e).endMs == ms; ++e)
+            --held[nth(ends, e).key];
+        for (; s < notes.size() && nth(starts, s).startMs == ms; ++s) {
+            ++held[nth(starts, s).key];
+            struck.set(nth(starts, s).key);
         }
         int top = highestAudible(held, highest);
         bool strikes = top != Silence && struck[top];
