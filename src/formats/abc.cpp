@@ -96,8 +96,7 @@ uint64_t tickOf(double wholeNotes)
 
 // The voice's track: its name, its tempo changes, its notes (each end
 // before a start at the same tick). The notes' times are turned to ticks.
-std::vector<smf::Event> trackOf(abc::Played& played, std::string_view name, int channel,
-                                std::deque<std::string>& texts)
+std::vector<smf::Event> trackOf(abc::Played& played, std::string_view name, int channel, std::deque<std::string>& texts)
 {
     std::vector<smf::Event> events;
     smf::Event e;

@@ -35,9 +35,10 @@ uint16_t get_note_freq(int16_t note, int16_t octave)
         return 0;
     auto diff = static_cast<int16_t>(note + 12 * octave - ConcertAStep);
     static const auto table = [] {
-        std::array<uint16_t, 2 * TabledSteps> t{};
-        for (int i = 0; i < 2 * TabledSteps; ++i)
-            t[size_t(i)] = frequencyOfStep(static_cast<int16_t>(i - TabledSteps));
+        std::array<uint16_t, size_t(2 * TabledSteps)> t{};
+        int16_t step = -TabledSteps;
+        for (uint16_t& frequency : t)
+            frequency = frequencyOfStep(step++);
         return t;
     }();
     return diff >= -TabledSteps && diff < TabledSteps ? table[size_t(diff + TabledSteps)] : frequencyOfStep(diff);
