@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint16_t TicksPerQuarter = 480;  // abc2midi's
 constexpr uint8_t TrackName = 0x03;
-constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80;
 constexpr uint8_t Velocity = 80;
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute, abc2midi's without Q:
 // Far more than a note file holds; bounds what a tune of repeats unfolds to.
@@ -94,77 +93,31 @@ uint64_t tickOf(double wholeNotes)
     return uint64_t(tick);
 }
 
-// The voice's track: its name, its tempo changes, its notes (each end
-// before a start at the same tick). The notes' times are turned to ticks.
-std::vector<smf::Event> trackOf(abc::Played& played, std::string_view name, int channel, std::deque<std::string>& texts)
+// The voice's track: its name, its tempo changes, its notes.
+smf::HeldTrack trackOf(const abc::Played& played, std::string_view name, int channel, std::deque<std::string>& texts)
 {
-    std::vector<smf::Event> events;
+    std::vector<smf::Event> others;
     smf::Event e;
     e.status = smf::Meta;
     e.metaType = TrackName;
     e.payload = name;
-    events.push_back(e);
+    others.push_back(e);
     for (const abc::TempoChange& t : played.tempos) {
         e.tick = tickOf(t.at);
         e.metaType = smf::TempoChange;
         texts.push_back({char(t.usPerQuarter >> 16), char(t.usPerQuarter >> 8), char(t.usPerQuarter)});
         e.payload = texts.back();
-        events.push_back(e);
+        others.push_back(e);
     }
     // A tempo in an overlay stands before the ones of its bar that came first.
-    std::stable_sort(events.begin(), events.end(),
+    std::stable_sort(others.begin(), others.end(),
                      [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-    // Each note's start and end in ticks, in place (a double holds every
-    // tick exactly); what sounds for no time is left out.
-    std::vector<abc::Sounded>& spans = played.notes;
-    size_t kept = 0;
-    for (size_t i = 0; i < spans.size(); ++i)
-        if (auto on = double(tickOf(spans[i].start)), off = double(tickOf(spans[i].end)); off > on)
-            spans[kept++] = {on, off, spans[i].key};
-    spans.resize(kept);
-    // The starts come in time order but where an overlay goes back in its
-    // bar; the ends less often (a chord's notes of other lengths, a tie).
-    // Either, when out of order, is walked through its order sorted.
-    auto order = [&](double abc::Sounded::*edge) {
-        std::vector<uint32_t> sorted;
-        auto earlier = [&](const abc::Sounded& a, const abc::Sounded& b) { return a.*edge < b.*edge; };
-        if (std::is_sorted(spans.begin(), spans.end(), earlier))
-            return sorted;
-        sorted.resize(spans.size());
-        for (size_t i = 0; i < spans.size(); ++i)
-            sorted[i] = uint32_t(i);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](uint32_t a, uint32_t b) { return spans[a].*edge < spans[b].*edge; });
-        return sorted;
-    };
-    std::vector<uint32_t> onOrder = order(&abc::Sounded::start), offOrder = order(&abc::Sounded::end);
-    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const abc::Sounded& {
-        return spans[sorted.empty() ? k : sorted[k]];
-    };
-    std::vector<smf::Event> merged;
-    merged.reserve(events.size() + 2 * spans.size());
-    auto note = [&](const abc::Sounded& span, bool on) {
-        smf::Event e;
-        e.tick = uint64_t(on ? span.start : span.end);
-        e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
-        e.data[0] = uint8_t(span.key);
-        e.data[1] = on ? Velocity : 0;
-        merged.push_back(e);
-    };
-    // A note's end before a start at the same tick; the meta events first.
-    size_t meta = 0, on = 0, off = 0;
-    while (meta < events.size() || on < spans.size() || off < spans.size()) {
-        uint64_t metaTick = meta < events.size() ? events[meta].tick : UINT64_MAX;
-        uint64_t onTick = on < spans.size() ? uint64_t(nth(onOrder, on).start) : UINT64_MAX;
-        uint64_t offTick = off < spans.size() ? uint64_t(nth(offOrder, off).end) : UINT64_MAX;
-        if (metaTick <= onTick && metaTick <= offTick)
-            merged.push_back(events[meta++]);
-        else if (offTick <= onTick)
-            note(nth(offOrder, off++), false);
-        else
-            note(nth(onOrder, on++), true);
-    }
-    return merged;
+    std::vector<smf::HeldNote> notes;
+    notes.reserve(played.notes.size());
+    for (const abc::Sounded& n : played.notes)
+        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)  // else it sounds for no time
+            notes.push_back({on, off, uint8_t(channel - 1), uint8_t(n.key), Velocity});
+    return {std::move(others), std::move(notes)};
 }
 
 }  // namespace

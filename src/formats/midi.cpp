@@ -246,8 +246,7 @@ Score readScore(const smf::Tracks& held)
 {
     FirstReading first;
     for (size_t t = 0; t < held.tracks.size(); ++t)
-        for (const smf::Event& e : held.tracks[t])
-            first.take(int(t + 1), e);
+        held.tracks[t].forEachEvent([&](const smf::Event& e) { first.take(int(t + 1), e); });
     Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
     score.held = &held;
     return score;
@@ -260,9 +259,10 @@ void forEachNote(const Score& score, OnNote&& onNote)
 {
     if (score.held) {
         for (size_t t = 0; t < score.held->tracks.size(); ++t)
-            for (const smf::Event& e : score.held->tracks[t])
+            score.held->tracks[t].forEachEvent([&](const smf::Event& e) {
                 if (isNote(e))
                     onNote(noteOf(score, int(t + 1), e));
+            });
         return;
     }
     smf::read(score.bytes, [&](int track, const smf::Event& e) {

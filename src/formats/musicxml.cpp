@@ -44,7 +44,7 @@ constexpr uint16_t FineTicksPerQuarter = 30240;  // for units finer than a file 
 constexpr double StartTempo = 120;               // quarter notes a minute
 constexpr int Velocity = 80;
 constexpr uint8_t TrackName = 0x03;
-constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, ProgramChange = 0xC0;
+constexpr uint8_t ProgramChange = 0xC0;
 
 [[noreturn]] void refuse(const std::string& why) { throw Failure("not a readable MusicXML score: " + why); }
 
@@ -829,28 +829,12 @@ smf::Tracks musicXmlTracks(std::string_view bytes, bool keepGrace)
                 }
             }
         }
-        // Note-offs before the note-ons of the same tick, so a key struck again sounds again.
-        struct Edge {
-            uint64_t tick;
-            bool on;
-            int key;
-        };
-        std::vector<Edge> edges;
-        for (const Note& n : track.notes) {
-            edges.push_back({tick(n.on), true, n.key});
-            edges.push_back({tick(n.off), false, n.key});
-        }
-        std::stable_sort(edges.begin(), edges.end(),
-                         [](const Edge& a, const Edge& b) { return a.tick != b.tick ? a.tick < b.tick : a.on < b.on; });
-        for (const Edge& e : edges)
-            events.push_back({e.tick,
-                              uint8_t((e.on ? NoteOn : NoteOff) | channel),
-                              {uint8_t(e.key), uint8_t(e.on ? Velocity : 0)},
-                              0,
-                              {}});
-        std::stable_sort(events.begin(), events.end(),
-                         [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-        held.tracks.push_back(std::move(events));
+        // The track holds the note-offs before the note-ons of a tick, so a key struck again sounds again.
+        std::vector<smf::HeldNote> notes;
+        notes.reserve(track.notes.size());
+        for (const Note& n : track.notes)
+            notes.push_back({tick(n.on), tick(n.off), channel, uint8_t(n.key), Velocity});
+        held.tracks.emplace_back(std::move(events), std::move(notes));
     }
     return held;
 }
