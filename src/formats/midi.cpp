@@ -287,10 +287,12 @@ std::vector<PartSummary> summaries(const Score& score)
 {
     struct Sums {
         std::array<int, MidiKeys> held{};
-        int sounding = 0;  // keys held
+        std::array<int, 12> classes{};   // keys held of each pitch class
+        int sounding = 0, distinct = 0;  // keys held, and pitch classes among them
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;
         MelodyCounter melody;
+        BeatRepetition beats;
         PartSummary summary;
     };
     std::map<std::pair<int, int>, Sums> parts;
@@ -305,13 +307,14 @@ std::vector<PartSummary> summaries(const Score& score)
         Sums& p = *at;
         if (p.sounding > 0)
             p.soundingMs += n.ms - p.lastMs;
-        if (p.sounding > 1)
+        if (p.distinct > 1)  // a line doubled at the octave is one line
             p.chordMs += n.ms - p.lastMs;
         p.lastMs = n.ms;
         firstMs = firstMs < 0 ? n.ms : std::min(firstMs, n.ms);
         lastMs = std::max(lastMs, n.ms);
         if (n.on) {
             p.melody.strike(n.ms, n.key);
+            p.beats.strike(n.ms, n.key, score.tempo.quarterMs(n.ms));
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -319,10 +322,12 @@ std::vector<PartSummary> summaries(const Score& score)
             p.keySum += n.key;
             ++p.held[n.key];
             ++p.sounding;
+            p.distinct += p.classes[size_t(n.key % 12)]++ == 0;
         } else if (p.held[n.key] > 0) {
             p.melody.release(n.ms, n.key);
             --p.held[n.key];
             --p.sounding;
+            p.distinct -= --p.classes[size_t(n.key % 12)] == 0;
         }
     });
     // A second reading finds the parts that copy another a little later.
@@ -356,6 +361,8 @@ std::vector<PartSummary> summaries(const Score& score)
         s.traits.perSecond = pieceMs > 0 ? s.traits.onsets * 1000.0 / pieceMs : 0;
         s.traits.chords = s.polyphonic;
         s.traits.echo = echoes.echo(index[where]);
+        s.traits.riff = p.beats.share();
+        s.traits.beatsApart = p.beats.beatsApart();
         s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
         out.push_back(s);
     }
