@@ -100,9 +100,13 @@ private:
 
     double seconds(uint64_t tick) const
     {
-        auto after = std::upper_bound(stretches.begin(), stretches.end(), tick,
-                                      [](uint64_t t, const Stretch& s) { return t <= s.tick; });
-        const Stretch& s = tick == 0 ? stretches.front() : *std::prev(after);
+        auto stretchOf = [&]() -> const Stretch& {
+            if (tick == 0 || stretches.size() == 1)  // a piece of one tempo, most often
+                return stretches.front();
+            return *std::prev(std::upper_bound(stretches.begin(), stretches.end(), tick,
+                                               [](uint64_t t, const Stretch& s) { return t <= s.tick; }));
+        };
+        const Stretch& s = stretchOf();
         return s.seconds + double(tick - s.tick) * (s.usPerQuarter / (double(ticksPerQuarter) * 1000000.0));
     }
 };
@@ -245,8 +249,9 @@ Score readScore(std::string_view bytes)
 Score readScore(const smf::Tracks& held)
 {
     FirstReading first;
+    // What the first reading takes of the notes does not hang on their order.
     for (size_t t = 0; t < held.tracks.size(); ++t)
-        held.tracks[t].forEachEvent([&](const smf::Event& e) { first.take(int(t + 1), e); });
+        held.tracks[t].forEachEventUnordered([&](const smf::Event& e) { first.take(int(t + 1), e); });
     Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
     score.held = &held;
     return score;

@@ -47,6 +47,19 @@ public:
 
     size_t events() const { return others.size() + 2 * notes.size(); }
 
+    // Each event of the track once, the others in their order and then each
+    // note's two: for what does not hang on the order of the notes.
+    template <class Each>
+    void forEachEventUnordered(Each&& each) const
+    {
+        for (const Event& e : others)
+            each(e);
+        for (const HeldNote& n : notes) {
+            each(event(n, true));
+            each(event(n, false));
+        }
+    }
+
     // Each event of the track in the order its file holds them, its end left out.
     template <class Each>
     void forEachEvent(Each&& each) const
