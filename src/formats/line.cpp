@@ -191,16 +191,10 @@ NOTEREC recordOf(int key)
 
 uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
 
-// The highest key held down, of those up to `highest`, that the speaker can
-// sound; a key the speaker cannot sound is silence, and every key below it is
-// lower still.
-int highestAudible(const std::array<int, MidiKeys>& held, int highest)
-{
-    for (int key = highest; key >= 0; --key)
-        if (held[key] > 0)
-            return frequencyOfKey(key) >= LowestFrequencyHz ? key : Silence;
-    return Silence;
-}
+// The highest key held down, `top` (-1: none), if the speaker can sound it;
+// a key the speaker cannot sound is silence, and every key below it is lower
+// still.
+int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequencyHz ? top : Silence; }
 
 // The highest voice from moment to moment ("skyline"): stretches of one key
 // or of silence. Notes starting or ending at the same millisecond count as
@@ -230,10 +224,8 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
     auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const PartNote& {
         return notes[sorted.empty() ? k : sorted[k]];
     };
-    int highest = 0;
-    for (const PartNote& n : notes)
-        highest = std::max(highest, n.key);
     std::array<int, MidiKeys> held{};
+    int highest = -1;  // the highest key held down; none above it is
     std::vector<Segment> line{{0, 0, Silence}};
     line.reserve(2 * notes.size() + 1);
     for (size_t s = 0, e = 0; s < notes.size() || e < notes.size();) {
@@ -243,10 +235,14 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
         for (; e < notes.size() && nth(ends, e).endMs == ms; ++e)
             --held[nth(ends, e).key];
         for (; s < notes.size() && nth(starts, s).startMs == ms; ++s) {
-            ++held[nth(starts, s).key];
-            struck.set(nth(starts, s).key);
+            int key = nth(starts, s).key;
+            ++held[key];
+            struck.set(key);
+            highest = std::max(highest, key);
         }
-        int top = highestAudible(held, highest);
+        while (highest >= 0 && held[highest] <= 0)
+            --highest;
+        int top = audible(highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
