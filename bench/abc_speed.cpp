@@ -1,7 +1,8 @@
-// How long the import of a 10000-note ABC tune takes (our reader, then the
-// MIDI import's melody choice and line), and our reader alone (ABC to MIDI
-// bytes, what abc2midi does), against abc2midi converting the same file to a
-// MIDI file: the median of several runs of each, and the ratios.
+// How long the import of a 10000-note ABC tune takes, from the file to the
+// records the viewer loads (as the viewer opens it: our reader, then the MIDI
+// import's melody choice and line), and our reader alone (the file read, then
+// ABC to MIDI bytes, what abc2midi does), against abc2midi converting the
+// same file to a MIDI file: the median of several runs of each, and the ratios.
 //   build/abc_speed [RUNS]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "formats/abc.h"
-#include "formats/midi.h"
+#include "formats/import.h"
 
 extern char** environ;
 
@@ -83,13 +84,19 @@ int main(int argc, char** argv)
     size_t records = 0;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
+        formats::Taken taken = formats::importFile(abc.c_str(), {});
+        ours.push_back(seconds(start));
+        if (!taken.refusal.empty()) {
+            std::fprintf(stderr, "abc_speed: %s\n", taken.refusal.c_str());
+            return 1;
+        }
+        records = taken.imported.piece.records.size();
+
+        start = std::chrono::steady_clock::now();
         std::ifstream in(abc, std::ios::binary);
         std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string midi = formats::abcToMidi(read, 0, false);
         reader.push_back(seconds(start));
-        formats::ImportedPart part = formats::importMidi(midi, {});
-        ours.push_back(seconds(start));
-        records = part.piece.records.size();
 
         const char* args[] = {"abc2midi", abc.c_str(), "1", "-NGRA", "-NGUI", "-silent", "-o", mid.c_str(), nullptr};
         posix_spawn_file_actions_t quiet;
@@ -113,7 +120,7 @@ int main(int argc, char** argv)
         std::printf("kept %s\n", dir.c_str());
     double a = median(ours), r = median(reader), b = median(theirs);
     std::printf("a tune of %d notes (%zu bytes), median of %d runs\n", Notes, text.size(), runs);
-    std::printf("our import (ABC to MIDI to a line of %zu records): %8.3f ms, %.3f of abc2midi's time\n", records,
+    std::printf("our import (the file to a line of %zu records):    %8.3f ms, %.3f of abc2midi's time\n", records,
                 a * 1000, a / b);
     std::printf("our ABC reader alone (ABC to MIDI bytes):          %8.3f ms, %.3f of abc2midi's time\n", r * 1000,
                 r / b);

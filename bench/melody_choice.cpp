@@ -1,11 +1,12 @@
 // How often `mus import` takes the part a musician would call the melody,
 // over the labelled evaluation set (bench/melody_labels.tsv). For every file:
 // the part taken, the parts labelled and each part's score, with the weights
-// the import ships (fitted on part of this set, so their hit rate here is no
-// result). Then the measure that is one: the score's weights fitted afresh on
-// every source but one and tried on the one left out, each source in turn,
-// by default and with every track name removed, per source and overall, and
-// the files missed so.
+// the import ships (fitted on this set, so their hit rate here is no result).
+// Then the measure that is one: the score's weights fitted afresh on every
+// source but one and tried on the one left out, each source in turn, by
+// default and with every track name removed, per source and overall, the
+// files missed so, and the mean chance the fit gives the labelled parts held
+// out (a smoother measure than the hits, for comparing terms).
 // With --traits, each part's traits too, one line each; with --terms, each
 // part's terms written to a table for bench/melody_tree.py.
 //   build/melody_choice [--traits] [--terms TERMS.tsv] [bench/melody_labels.tsv]
@@ -29,9 +30,9 @@ using Vector = formats::MelodyTerms;
 constexpr int Terms = int(std::tuple_size_v<Vector>);
 constexpr const char* TermNames[Terms] = {
     "evenness", "height",     "sounding", "unstepped chords", "chords", "leaps", "pitches", "patterns", "named",
-    "turns",    "repetition", "busy",     "length",           "echo",   "above"};
+    "turns",    "repetition", "busy",     "length",           "echo",   "riff",  "h^2",     "pace",     "pace^2"};
 
-// A file's parts the choice is among (all but the drums on channel 10).
+// A file's parts the choice is among (all but drums, as the import chooses).
 struct Candidate {
     Vector x;
     int notes;
@@ -47,7 +48,7 @@ std::vector<Candidate> candidates(const evaluation::Label& label, const std::vec
 {
     std::vector<Candidate> out;
     for (const formats::PartSummary& s : parts)
-        if (s.part.channel != formats::DrumChannel)
+        if (!formats::isDrums(s))
             out.push_back({formats::melodyTerms(s.traits), s.notes, evaluation::labelled(label, s.part)});
     return out;
 }
@@ -65,70 +66,68 @@ bool hit(const std::vector<Candidate>& parts, const Vector& w)
     return best && best->labelled;
 }
 
+// The chance weights w give a file's labelled parts: each part's in
+// proportion to exp(score), as the fit reckons it.
+double chance(const std::vector<Candidate>& parts, const Vector& w)
+{
+    double most = -INFINITY;
+    for (const Candidate& c : parts)
+        most = std::max(most, formats::weighed(c.x, w));
+    double all = 0, chosen = 0;
+    for (const Candidate& c : parts) {
+        double e = std::exp(formats::weighed(c.x, w) - most);
+        all += e;
+        chosen += c.labelled ? e : 0;
+    }
+    return chosen / all;
+}
+
+// Each file counts twice, by default and with its names removed, so that the
+// weights lean on the names only as far as the music leaves them to.
 int hitCount(const std::vector<const File*>& files, const Vector& w)
 {
     int n = 0;
     for (const File* f : files)
-        n += hit(f->parts, w);
+        n += hit(f->parts, w) + hit(f->partsUnnamed, w);
     return n;
 }
 
-// Weights moved one at a time, in shrinking steps, while the files given
-// get more hits: the likelihood is only a smooth stand-in for those.
-Vector refine(const std::vector<const File*>& files, Vector w)
-{
-    int best = hitCount(files, w);
-    for (double delta : {0.5, 0.25, 0.1, 0.05})
-        for (bool better = true; better;) {
-            better = false;
-            for (int i = 0; i < Terms; ++i)
-                for (double d : {delta, -delta}) {
-                    Vector t = w;
-                    t[size_t(i)] += d;
-                    int h = hitCount(files, t);
-                    if (h > best) {
-                        best = h;
-                        w = t;
-                        better = true;
-                    }
-                }
-        }
-    return w;
-}
-
-// Weights fitted on the files given: first the likelihood that each file's
-// labelled part is the one chosen, the parts' chances in proportion to
-// exp(score) (a conditional logit), made as high as it goes less a small
-// pull towards zero, by gradient ascent from zero; then refined on the hits.
+// Weights fitted on the files given, each by default and with its names
+// removed: the likelihood that each file's labelled part is the one chosen,
+// the parts' chances in proportion to exp(score) (a conditional logit), made
+// as high as it goes less a slight pull towards zero, by gradient ascent
+// from zero. (Moving the weights further for more hits on the files fitted
+// to, or a stronger pull, gave fewer hits on the sources held out.)
 Vector fit(const std::vector<const File*>& files)
 {
     constexpr int Steps = 3000;
-    constexpr double Rate = 0.5, Pull = 0.01;
+    constexpr double Rate = 0.5, Pull = 0.001;
     Vector w{};
     for (int step = 0; step < Steps; ++step) {
         Vector gradient{};
-        for (const File* f : files) {
-            double most = -INFINITY;
-            for (const Candidate& c : f->parts)
-                most = std::max(most, formats::weighed(c.x, w));
-            double all = 0, chosen = 0;
-            Vector meanAll{}, meanChosen{};
-            for (const Candidate& c : f->parts) {
-                double e = std::exp(formats::weighed(c.x, w) - most);
-                all += e;
-                chosen += c.labelled ? e : 0;
-                for (int i = 0; i < Terms; ++i) {
-                    meanAll[size_t(i)] += e * c.x[size_t(i)];
-                    meanChosen[size_t(i)] += c.labelled ? e * c.x[size_t(i)] : 0;
+        for (const File* f : files)
+            for (const std::vector<Candidate>* parts : {&f->parts, &f->partsUnnamed}) {
+                double most = -INFINITY;
+                for (const Candidate& c : *parts)
+                    most = std::max(most, formats::weighed(c.x, w));
+                double all = 0, chosen = 0;
+                Vector meanAll{}, meanChosen{};
+                for (const Candidate& c : *parts) {
+                    double e = std::exp(formats::weighed(c.x, w) - most);
+                    all += e;
+                    chosen += c.labelled ? e : 0;
+                    for (int i = 0; i < Terms; ++i) {
+                        meanAll[size_t(i)] += e * c.x[size_t(i)];
+                        meanChosen[size_t(i)] += c.labelled ? e * c.x[size_t(i)] : 0;
+                    }
                 }
+                for (int i = 0; chosen > 0 && i < Terms; ++i)
+                    gradient[size_t(i)] += meanChosen[size_t(i)] / chosen - meanAll[size_t(i)] / all;
             }
-            for (int i = 0; chosen > 0 && i < Terms; ++i)
-                gradient[size_t(i)] += meanChosen[size_t(i)] / chosen - meanAll[size_t(i)] / all;
-        }
         for (int i = 0; i < Terms; ++i)
-            w[size_t(i)] += Rate * (gradient[size_t(i)] / double(files.size()) - 2 * Pull * w[size_t(i)]);
+            w[size_t(i)] += Rate * (gradient[size_t(i)] / double(2 * files.size()) - 2 * Pull * w[size_t(i)]);
     }
-    return refine(files, w);
+    return w;
 }
 
 void printWeights(const std::string& what, const Vector& w)
@@ -205,11 +204,10 @@ int main(int argc, char** argv)
                     std::printf(
                         "    %-6s%s onsets %5d mean %5.1f steps %.2f leaps %.2f pitches %.2f patterns %.2f "
                         "even %.2f sounding %.2f chords %.2f turns %.2f repeats %.2f busy %.2f length %.2f echo %.2f "
-                        "above "
-                        "%.2f%s: %.2f\n",
+                        "riff %.2f apart %.2f%s: %.2f\n",
                         evaluation::where(s.part).c_str(), mine ? "*" : " ", t.onsets, t.meanKey, t.steps, t.leaps,
                         t.pitchVariety, t.patternVariety, t.evenness, t.sounding, t.chords, t.turns, t.repetition,
-                        t.busyShare, t.lengthShare, t.echo, t.above, t.named ? " named" : "", s.score);
+                        t.busyShare, t.lengthShare, t.echo, t.riff, t.beatsApart, t.named ? " named" : "", s.score);
             }
             std::printf("%-28s took %-5s %s, without names %-5s %s; labelled", evaluation::shortName(label).c_str(),
                         evaluation::where(taken.part).c_str(), hit ? "hit " : "MISS",
@@ -235,7 +233,7 @@ int main(int argc, char** argv)
     int count = int(files.size());
     std::printf("\n%d files labelled (%d more with no clear tune, left out)\n", count, unclear);
     std::printf(
-        "the weights shipped, on this set (fitted to part of it, so no result): %d (%.1f %%), "
+        "the weights shipped, on this set (fitted to it, so no result): %d (%.1f %%), "
         "with names removed %d (%.1f %%)\n",
         hits, percent(hits, count), hitsUnnamed, percent(hitsUnnamed, count));
 
@@ -250,13 +248,14 @@ int main(int argc, char** argv)
         every.push_back(&f);
     Vector fitted = fit(every);
     printWeights("  fitted on every source (what is shipped)", fitted);
-    std::printf("  %d of its %zu files\n", hitCount(every, fitted), every.size());
+    std::printf("  %d of its %zu files twice\n", hitCount(every, fitted), every.size());
 
     std::set<std::string> sources;
     for (const File& f : files)
         sources.insert(f.source);
     std::map<std::string, std::array<int, 3>> bySource;  // files, hits, hits with names removed
     std::string misses;
+    double logChance = 0;  // of the labelled parts held out, by default and with names removed
     for (const std::string& out : sources) {
         std::vector<const File*> training;
         for (const File& f : files)
@@ -264,11 +263,12 @@ int main(int argc, char** argv)
                 training.push_back(&f);
         Vector w = fit(training);
         printWeights("  fitted without " + out, w);
-        std::printf("  %d of its %zu files\n", hitCount(training, w), training.size());
+        std::printf("  %d of its %zu files twice\n", hitCount(training, w), training.size());
         std::array<int, 3>& tally = bySource[out];
         for (const File& f : files)
             if (f.source == out) {
                 bool named = hit(f.parts, w), unnamed = hit(f.partsUnnamed, w);
+                logChance += std::log(chance(f.parts, w)) + std::log(chance(f.partsUnnamed, w));
                 ++tally[0];
                 tally[1] += named;
                 tally[2] += unnamed;
@@ -288,5 +288,7 @@ int main(int argc, char** argv)
     std::printf("  %-26s %5d  %3d %6.1f %%   %3d %6.1f %%\n", "all", all[0], all[1], percent(all[1], all[0]), all[2],
                 percent(all[2], all[0]));
     std::printf("missed when held out:%s\n", misses.c_str());
+    std::printf("the labelled parts' chance held out, the geometric mean by default and with names removed: %.3f\n",
+                std::exp(logChance / (2.0 * all[0])));
     return 0;
 }

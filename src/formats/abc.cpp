@@ -7,6 +7,7 @@
 
 #include "formats/abc_fields.h"
 #include "formats/abc_tune.h"
+#include "formats/midi.h"
 #include "formats/smf.h"
 #include "formats/source_error.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint16_t TicksPerQuarter = 480;  // abc2midi's
 constexpr uint8_t TrackName = 0x03;
-constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80;
 constexpr uint8_t Velocity = 80;
 constexpr uint32_t StartUsPerQuarter = 500000;  // 120 quarter notes a minute, abc2midi's without Q:
 // Far more than a note file holds; bounds what a tune of repeats unfolds to.
@@ -93,72 +93,31 @@ uint64_t tickOf(double wholeNotes)
     return uint64_t(tick);
 }
 
-// The voice's track: its name, its tempo changes, its notes (each end
-// before a start at the same tick).
-std::vector<smf::Event> trackOf(const abc::Played& played, std::string_view name, int channel,
-                                std::deque<std::string>& texts)
+// The voice's track: its name, its tempo changes, its notes.
+smf::HeldTrack trackOf(const abc::Played& played, std::string_view name, int channel, std::deque<std::string>& texts)
 {
-    std::vector<smf::Event> events;
+    std::vector<smf::Event> others;
     smf::Event e;
     e.status = smf::Meta;
     e.metaType = TrackName;
     e.payload = name;
-    events.push_back(e);
+    others.push_back(e);
     for (const abc::TempoChange& t : played.tempos) {
         e.tick = tickOf(t.at);
         e.metaType = smf::TempoChange;
         texts.push_back({char(t.usPerQuarter >> 16), char(t.usPerQuarter >> 8), char(t.usPerQuarter)});
         e.payload = texts.back();
-        events.push_back(e);
+        others.push_back(e);
     }
     // A tempo in an overlay stands before the ones of its bar that came first.
-    std::stable_sort(events.begin(), events.end(),
+    std::stable_sort(others.begin(), others.end(),
                      [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-    // The starts come in time order but where an overlay goes back in its
-    // bar; the ends less often (a chord's notes of other lengths, a tie).
-    struct Edge {
-        uint64_t tick;
-        size_t note;
-    };
-    std::vector<Edge> ons, offs;
-    ons.reserve(played.notes.size());
-    offs.reserve(played.notes.size());
-    for (size_t i = 0; i < played.notes.size(); ++i) {
-        uint64_t on = tickOf(played.notes[i].start), off = tickOf(played.notes[i].end);
-        if (off <= on)
-            continue;  // sounds for no time
-        ons.push_back({on, i});
-        offs.push_back({off, i});
-    }
-    auto earlier = [](const Edge& a, const Edge& b) { return a.tick < b.tick; };
-    if (!std::is_sorted(ons.begin(), ons.end(), earlier))
-        std::stable_sort(ons.begin(), ons.end(), earlier);
-    if (!std::is_sorted(offs.begin(), offs.end(), earlier))
-        std::stable_sort(offs.begin(), offs.end(), earlier);
-    std::vector<smf::Event> merged;
-    merged.reserve(events.size() + ons.size() + offs.size());
-    auto note = [&](const Edge& edge, bool on) {
-        smf::Event e;
-        e.tick = edge.tick;
-        e.status = uint8_t((on ? NoteOn : NoteOff) | (channel - 1));
-        e.data[0] = uint8_t(played.notes[edge.note].key);
-        e.data[1] = on ? Velocity : 0;
-        return e;
-    };
-    // A note's end before a start at the same tick; the meta events first.
-    size_t meta = 0, on = 0, off = 0;
-    while (meta < events.size() || on < ons.size() || off < offs.size()) {
-        uint64_t next = std::min({meta < events.size() ? events[meta].tick : UINT64_MAX,
-                                  on < ons.size() ? ons[on].tick : UINT64_MAX,
-                                  off < offs.size() ? offs[off].tick : UINT64_MAX});
-        if (meta < events.size() && events[meta].tick == next)
-            merged.push_back(events[meta++]);
-        else if (off < offs.size() && offs[off].tick == next)
-            merged.push_back(note(offs[off++], false));
-        else
-            merged.push_back(note(ons[on++], true));
-    }
-    return merged;
+    std::vector<smf::HeldNote> notes;
+    notes.reserve(played.notes.size());
+    for (const abc::Sounded& n : played.notes)
+        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)  // else it sounds for no time
+            notes.push_back({on, off, uint8_t(channel - 1), uint8_t(n.key), Velocity});
+    return {std::move(others), std::move(notes)};
 }
 
 }  // namespace
@@ -177,7 +136,7 @@ void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTun
         } else if (isBlank(line)) {
             inTune = false;
         } else if (inTune && !titled && line.size() >= 2 && line[0] == 'T' && line[1] == ':') {
-            tune.title = std::string(abc::fieldValue(line));
+            tune.title = textOf(abc::fieldValue(line));
             titled = true;
         }
         return true;
@@ -196,7 +155,7 @@ std::vector<AbcTune> abcTunes(std::string_view text)
     return tunes;
 }
 
-std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace)
 {
     std::string_view chosen = tuneText(text, tune);
     abc::Tune read;
@@ -208,17 +167,24 @@ std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
     }
     if (read.voices.empty())
         read.voices.push_back({});
-    std::deque<std::string> texts;
-    std::vector<std::vector<smf::Event>> tracks;
+    smf::Tracks held;
+    held.ticksPerQuarter = TicksPerQuarter;
     size_t notes = 0;
     for (const abc::Voice& voice : read.voices) {
         abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
-        if (tracks.empty())
+        if (held.tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
-        texts.push_back(read.voices.size() == 1 ? read.title : voice.name.empty() ? "V:" + voice.id : voice.name);
-        tracks.push_back(trackOf(played, texts.back(), voice.channel, texts));
+        held.payloads.push_back(read.voices.size() == 1 ? read.title
+                                : voice.name.empty()    ? "V:" + voice.id
+                                                        : voice.name);
+        held.tracks.push_back(trackOf(played, held.payloads.back(), voice.channel, held.payloads));
     }
-    return smf::writeTracks(TicksPerQuarter, tracks);
+    return held;
+}
+
+std::string abcToMidi(std::string_view text, int tune, bool keepGrace)
+{
+    return smf::writeTracks(abcTracks(text, tune, keepGrace));
 }
 
 }  // namespace formats

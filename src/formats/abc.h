@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/smf.h"
+
 namespace formats {
 
 // A tune of a file: its reference number (X:), its first title (T:) and the
 // line its X: stands on.
 struct AbcTune {
     int number = 0;
-    std::string title;
+    std::string title;  // in UTF-8 (a title that is not is read as Latin-1)
     int line = 0;
 };
 
@@ -34,5 +36,8 @@ void forEachAbcTune(std::string_view text, const std::function<bool(const AbcTun
 // note that follows. Throws SourceError ("LINE:COLUMN: reason") for a fault
 // in the text, Failure otherwise.
 std::string abcToMidi(std::string_view text, int tune, bool keepGrace);
+
+// The same file's tracks as events, unwritten: what the import takes.
+smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace);
 
 }  // namespace formats

@@ -381,27 +381,6 @@ std::string parsePartOrder(std::string_view value)
     return open.size() == 1 ? open.front() : "";
 }
 
-int letterIndex(char letter)
-{
-    switch (letter) {
-    case 'C':
-    case 'c': return 0;
-    case 'D':
-    case 'd': return 1;
-    case 'E':
-    case 'e': return 2;
-    case 'F':
-    case 'f': return 3;
-    case 'G':
-    case 'g': return 4;
-    case 'A':
-    case 'a': return 5;
-    case 'B':
-    case 'b': return 6;
-    default: return -1;
-    }
-}
-
 OctaveShift octaveShiftOf(std::string_view value)
 {
     OctaveShift shift;

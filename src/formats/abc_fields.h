@@ -86,7 +86,12 @@ std::string parsePartOrder(std::string_view value);
 using KeySignature = std::array<int8_t, 7>;
 
 // The letter's place, C 0 to B 6, of A to G in either case; -1 for another.
-int letterIndex(char letter);
+// Inline, as the reader asks it of every character of the music.
+inline int letterIndex(char letter)
+{
+    auto lower = char(letter | 0x20);  // only A to G and a to g land on a to g
+    return lower >= 'a' && lower <= 'g' ? (lower - 'a' + 5) % 7 : -1;
+}
 
 // The octaves a clef or setting moves the notes by, as abc2midi plays them:
 // a clef ending in -8 or +8 (treble-8), or octave=N; another clef keeps them.

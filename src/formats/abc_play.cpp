@@ -49,7 +49,7 @@ public:
         case Kind::Grace: graces.push_back(&w); break;
         case Kind::Rest:
             graces.clear();
-            closeTies({});
+            closeTies(false);
             now += w.advance;
             break;
         case Kind::Tempo: out.tempos.push_back({now, w.value}); break;
@@ -72,7 +72,7 @@ public:
 
     Played result()
     {
-        closeTies({});
+        closeTies(false);
         return std::move(out);
     }
 
@@ -97,10 +97,14 @@ private:
             throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
     }
 
-    // Ties not taken up by the chord that followed end with what they held.
-    void closeTies(std::vector<Tie> next)
+    // Ties not taken up by the chord that followed end with what they held;
+    // those of this chord go on into the next when `onward`.
+    void closeTies(bool onward)
     {
-        held = std::move(next);
+        if (onward)
+            held.swap(tied);
+        else
+            held.clear();
         tied.clear();
     }
 
@@ -139,7 +143,7 @@ private:
             tied.push_back({w.key, index});
         inChord = w.chordNext;
         if (!inChord) {
-            closeTies(tied);
+            closeTies(true);
             now += w.advance;
         }
     }

@@ -14,7 +14,7 @@ struct Written {
     Kind kind = Kind::Note;
     bool tie = false;        // a note held into the next note of its key
     bool chordNext = false;  // a note with another note of its chord after it, struck at once
-    int key = 0;             // a note's MIDI key
+    int8_t key = 0;          // a note's MIDI key
     uint32_t value = 0;      // a tempo's microseconds a quarter note; an ending's passes, a bit each (bit 1 the first);
                              // a part's letter
     double length = 0;       // how long a note, grace note or rest sounds, in whole notes

@@ -56,7 +56,13 @@ struct VoiceState {
 
 class Reader {
 public:
-    Reader(bool keepGrace, size_t mostNotes) : keepGrace(keepGrace), mostNotes(mostNotes) {}
+    // `expected`: how many things the first voice may write, to make room for at once.
+    Reader(bool keepGrace, size_t mostNotes, size_t expected)
+        : keepGrace(keepGrace),
+          mostNotes(mostNotes),
+          expected(expected)
+    {
+    }
 
     void line(std::string_view text)
     {
@@ -155,6 +161,7 @@ public:
 private:
     bool keepGrace;
     size_t mostNotes;
+    size_t expected;
     size_t written = 0;
     Tune tune;
     bool inHeader = true, haveTitle = false, unitGiven = false;
@@ -202,6 +209,8 @@ private:
         v.transpose = transpose;
         v.octaves = octaves;
         v.voice.channel = channel;
+        if (voices.empty())
+            v.voice.written.reserve(expected);
         if (part)
             markPart(v);
         voices.push_back(std::move(v));
@@ -431,6 +440,8 @@ private:
 
     static void scaleGroup(VoiceState& v, size_t begin, double factor)
     {
+        if (factor == 1)
+            return;  // as most groups are
         for (size_t i = begin; i < v.voice.written.size(); ++i) {
             Written& w = v.voice.written[i];
             if (w.kind == Kind::Note || w.kind == Kind::Rest) {
@@ -464,7 +475,7 @@ private:
         v.ties.clear();
         Written w;
         w.kind = Kind::Note;
-        w.key = n.pitch.key;
+        w.key = int8_t(n.pitch.key);
         w.length = w.advance = n.units * v.unit;
         size_t begin = v.voice.written.size();
         push(v, w);
@@ -490,7 +501,7 @@ private:
                 Note n = note(v, at, end, false);
                 Written w;
                 w.kind = Kind::Note;
-                w.key = n.pitch.key;
+                w.key = int8_t(n.pitch.key);
                 w.length = n.units * v.unit;
                 w.chordNext = true;
                 if (first < 0)
@@ -540,7 +551,7 @@ private:
                 if (keepGrace) {
                     Written w;
                     w.kind = Kind::Grace;
-                    w.key = n.pitch.key;
+                    w.key = int8_t(n.pitch.key);
                     w.length = n.units * v.unit / graceDivider;
                     push(v, w);
                 }
@@ -781,7 +792,13 @@ std::string_view fieldValue(std::string_view line) { return trimmed(uncommented(
 
 Tune readTune(std::string_view fileHeader, std::string_view text, bool keepGrace, size_t mostNotes)
 {
-    Reader reader(keepGrace, mostNotes);
+    // Room for a thing written at each letter, rest or bar line, which most
+    // tunes write in one voice.
+    size_t expected = size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        char lower = char(c | 0x20);
+        return (lower >= 'a' && lower <= 'g') || lower == 'z' || lower == 'x' || c == '|' || c == ':';
+    }));
+    Reader reader(keepGrace, mostNotes, std::min(expected, 4 * mostNotes));
     reader.fileHeader(fileHeader);
     forEachLine(text, [&](std::string_view line, int) {
         reader.line(line);

@@ -53,15 +53,28 @@ struct Playback {
 };
 
 // The notes of each part, in the order they start (the lower key first).
-std::map<int, std::vector<PartNote>> byPart(const std::vector<PartNote>& notes)
+std::map<int, std::vector<PartNote>> byPart(std::vector<PartNote> notes)
 {
     std::map<int, std::vector<PartNote>> parts;
-    for (const PartNote& n : notes)
-        parts[n.part].push_back(n);
-    for (auto& [part, own] : parts)
-        std::stable_sort(own.begin(), own.end(), [](const PartNote& a, const PartNote& b) {
-            return a.startMs != b.startMs ? a.startMs < b.startMs : a.key < b.key;
-        });
+    if (!notes.empty() &&
+        std::all_of(notes.begin(), notes.end(), [&](const PartNote& n) { return n.part == notes.front().part; }))
+        parts[notes.front().part] = std::move(notes);
+    else
+        for (const PartNote& n : notes)
+            parts[n.part].push_back(n);
+    // Mostly they come in order of their starts, only a chord's keys not.
+    auto earlier = [](const PartNote& a, const PartNote& b) { return a.startMs < b.startMs; };
+    auto lower = [](const PartNote& a, const PartNote& b) { return a.key < b.key; };
+    for (auto& [part, own] : parts) {
+        if (!std::is_sorted(own.begin(), own.end(), earlier))
+            std::stable_sort(own.begin(), own.end(), earlier);
+        for (auto from = own.begin(); from != own.end();) {
+            auto to = std::find_if(from, own.end(), [&](const PartNote& n) { return n.startMs != from->startMs; });
+            if (!std::is_sorted(from, to, lower))
+                std::stable_sort(from, to, lower);
+            from = to;
+        }
+    }
     return parts;
 }
 
@@ -70,6 +83,7 @@ std::map<int, std::vector<PartNote>> byPart(const std::vector<PartNote>& notes)
 std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
 {
     std::vector<size_t> onsets;
+    onsets.reserve(notes.size() + 1);
     for (size_t i = 0; i < notes.size(); ++i)
         if (i == 0 || notes[i].startMs != notes[i - 1].startMs)
             onsets.push_back(i);
@@ -93,11 +107,11 @@ void dropGraces(std::vector<PartNote>& notes)
         grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
                            step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
     }
-    std::vector<PartNote> kept;
+    size_t kept = 0;
     for (size_t i = 0; i < notes.size(); ++i)
         if (!grace[i])
-            kept.push_back(notes[i]);
-    notes = std::move(kept);
+            notes[kept++] = notes[i];
+    notes.resize(kept);
 }
 
 // A note held into the next ends where the next starts, so that the next is
@@ -126,7 +140,7 @@ void endHeldNotes(std::vector<PartNote>& notes)
                 for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
                                            notes[onsets[later]].startMs < notes[i].endMs;
                      ++later)
-                    if (lastEnd[later] >= notes[i].endMs) {
+                    if (lastEnd[later] > notes[i].endMs) {
                         notes[i].endMs = notes[onsets[later]].startMs;
                         break;
                     }
@@ -169,23 +183,18 @@ void endHeldNotes(std::vector<PartNote>& notes)
 // The record that sounds a MIDI key (key 69 is A4).
 NOTEREC recordOf(int key)
 {
-    Pitch pitch;
-    if (!pitchOf(key - MidiKeyOfC0, pitch))
+    if (key < 0 || key >= MidiKeys)
         throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
+    Pitch pitch = pitchOfKey(key);
     return {pitch.octave, pitch.note, 0, 0};
 }
 
 uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
 
-// The highest key held down that the speaker can sound; a key the speaker
-// cannot sound is silence, and every key below it is lower still.
-int highestAudible(const std::array<int, MidiKeys>& held)
-{
-    for (int key = MidiKeys - 1; key >= 0; --key)
-        if (held[key] > 0)
-            return frequencyOf(recordOf(key)) >= LowestFrequencyHz ? key : Silence;
-    return Silence;
-}
+// The highest key held down, `top` (-1: none), if the speaker can sound it;
+// a key the speaker cannot sound is silence, and every key below it is lower
+// still.
+int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequencyHz ? top : Silence; }
 
 // The highest voice from moment to moment ("skyline"): stretches of one key
 // or of silence. Notes starting or ending at the same millisecond count as
@@ -195,28 +204,45 @@ int highestAudible(const std::array<int, MidiKeys>& held)
 // before the first is kept.
 std::vector<Segment> skyline(const std::vector<PartNote>& notes)
 {
-    struct Change {
-        int64_t ms;
-        int key;
-        bool on;
+    // The starts and the ends, each walked in time order: through the notes
+    // where they stand in it (as one part's starts do), else through their
+    // order sorted. What a moment does to the keys held does not hang on the
+    // order within it.
+    auto order = [&](int64_t PartNote::*edge) {
+        std::vector<uint32_t> sorted;
+        if (std::is_sorted(notes.begin(), notes.end(),
+                           [&](const PartNote& a, const PartNote& b) { return a.*edge < b.*edge; }))
+            return sorted;
+        sorted.resize(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            sorted[i] = uint32_t(i);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](uint32_t a, uint32_t b) { return notes[a].*edge < notes[b].*edge; });
+        return sorted;
     };
-    std::vector<Change> changes;
-    for (const PartNote& n : notes) {
-        changes.push_back({n.startMs, n.key, true});
-        changes.push_back({n.endMs, n.key, false});
-    }
-    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.ms < b.ms; });
+    std::vector<uint32_t> starts = order(&PartNote::startMs), ends = order(&PartNote::endMs);
+    auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const PartNote& {
+        return notes[sorted.empty() ? k : sorted[k]];
+    };
     std::array<int, MidiKeys> held{};
+    int highest = -1;  // the highest key held down; none above it is
     std::vector<Segment> line{{0, 0, Silence}};
-    for (size_t i = 0; i < changes.size();) {
-        int64_t ms = changes[i].ms;
+    line.reserve(2 * notes.size() + 1);
+    for (size_t s = 0, e = 0; s < notes.size() || e < notes.size();) {
+        int64_t ms = std::min(s < notes.size() ? nth(starts, s).startMs : INT64_MAX,
+                              e < notes.size() ? nth(ends, e).endMs : INT64_MAX);
         std::bitset<MidiKeys> struck;
-        for (; i < changes.size() && changes[i].ms == ms; ++i) {
-            held[changes[i].key] += changes[i].on ? 1 : -1;
-            if (changes[i].on)
-                struck.set(changes[i].key);
+        for (; e < notes.size() && nth(ends, e).endMs == ms; ++e)
+            --held[nth(ends, e).key];
+        for (; s < notes.size() && nth(starts, s).startMs == ms; ++s) {
+            int key = nth(starts, s).key;
+            ++held[key];
+            struck.set(key);
+            highest = std::max(highest, key);
         }
-        int top = highestAudible(held);
+        while (highest >= 0 && held[highest] <= 0)
+            --highest;
+        int top = audible(highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
@@ -231,19 +257,28 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
 
 // What the ear takes for the tune: a held note that comes back between two
 // notes for less than a quarter note is silence (the tune's breath, not a
-// note to strike again), as is one that comes back for less than a gap one
-// hears; and a silence too short to hear is the tone before ringing on.
+// note to strike again), as are held notes that come back after the last one
+// for less than a quarter note in all, and one that comes back for less than
+// a gap one hears; and a silence too short to hear is the tone before ringing on.
 void asHeard(std::vector<Segment>& line, const LineSettings& settings)
 {
+    auto comesBack = [&](size_t i) { return line[i].key != Silence && !line[i].struck && line[i - 1].key != Silence; };
+    auto underAQuarter = [&](int64_t startMs, int64_t endMs) {
+        return double(endMs - startMs) < settings.quarterMs(startMs);
+    };
+    size_t tail = line.size();  // where the notes coming back after the last one start
+    while (tail > 1 && comesBack(tail - 1))
+        --tail;
+    bool tailHeard = tail == line.size() || !underAQuarter(line[tail].startMs, line.back().endMs);
     for (size_t i = 1; i < line.size(); ++i) {
         Segment& s = line[i];
-        int64_t length = s.endMs - s.startMs;
         bool beforeNote = i + 1 < line.size() && line[i + 1].struck;
-        if (s.key != Silence && !s.struck && line[i - 1].key != Silence &&
-            ((beforeNote && double(length) < settings.quarterMs(s.startMs)) || length < RepeatGapMs))
+        if (comesBack(i) && ((beforeNote && underAQuarter(s.startMs, s.endMs)) || s.endMs - s.startMs < RepeatGapMs ||
+                             (i >= tail && !tailHeard)))
             s.key = Silence;
     }
     std::vector<Segment> heard;
+    heard.reserve(line.size());
     for (const Segment& s : line) {
         if (!heard.empty() && s.key == Silence && heard.back().key == Silence)
             heard.back().endMs = s.endMs;
@@ -314,6 +349,7 @@ void playSilence(Playback& play, int64_t untilMs)
 std::vector<NOTEREC> play(const std::vector<Segment>& line)
 {
     Playback playback;
+    playback.records.reserve(line.size());
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
@@ -321,20 +357,23 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
         else
             playSilence(playback, s.endMs);
     }
-    return playback.records;
+    return std::move(playback.records);
 }
 
 }  // namespace
 
 Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
 {
-    std::map<int, std::vector<PartNote>> parts = byPart(notes);
+    std::map<int, std::vector<PartNote>> parts = byPart(std::move(notes));
     notes.clear();
     for (auto& [part, own] : parts) {
         if (!settings.keepGrace)
             dropGraces(own);
         endHeldNotes(own);
-        notes.insert(notes.end(), own.begin(), own.end());
+        if (parts.size() == 1)
+            notes = std::move(own);
+        else
+            notes.insert(notes.end(), own.begin(), own.end());
     }
     std::vector<Segment> line = skyline(notes);
     asHeard(line, settings);

@@ -27,18 +27,26 @@ constexpr double TypicalPatternVariety = 0.3, PatternPrior = 20;
 // So with evenness: a part of two or three notes is even by chance.
 constexpr double TypicalEvenness = 0.5, EvennessPrior = 4;
 // And with the turns and the repetition, which a few notes show by chance.
+constexpr double TypicalRiff = 0.4, RiffPrior = 8;
 constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, RepetitionPrior = 8;
 
 // The score's weights, fitted on every source of the evaluation set of
 // bench/melody_labels.tsv by bench/melody_choice, which measures them on each
 // source held out. What counts most: a tune sounds through the piece, and is
-// named so where the name is believed; an even stream of onsets, a figure
-// repeated or a line turning back at every move is an ostinato, a riff or an
-// arpeggio, while a tune has a rhythm and a shape of its own; it lies high,
-// leaps little and uses many pitches.
-constexpr MelodyTerms Weights = {-0.75, 0.49,  1.50,  -0.11, -0.09, -0.64, 0.57, 0.89,
-                                 1.36,  -0.85, -1.72, 0.20,  -0.12, 0.09,  0.03};
-constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, KeysToFullyAbove = 7;
+// named so where the name is believed; a figure repeated, beat for beat or
+// move for move, or a line turning back at every move is an ostinato, a riff
+// or an arpeggio, while a tune has a shape of its own; it lies high but not
+// far above the rest, moves at a singer's pace, leaps little and uses many
+// pitches.
+constexpr MelodyTerms Weights = {0.03,  2.38,  2.48,  -0.44, 0.01,  -2.26, 0.59,  1.38,  1.61,
+                                 -0.83, -2.75, -0.08, -0.27, -0.62, -2.58, -2.95, -0.95, -0.90};
+// The height counts in two octaves from middle C, up to three octaves; its
+// square lets a part lie too high or too low to be heard as the tune.
+constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
+// The pace counts in octaves of speed (log2 of the quarter notes from onset to
+// onset, from a 32nd note on); its square lets a part move too fast (a
+// tremolo, an arpeggio) or too slowly (held chords) to be heard as the tune.
+constexpr double FastestPace = 0.125;
 constexpr double MostlyChords = 0.5;  // of the sounding time: above this, a part is chords, not a line
 constexpr double EchoPrior = 8;       // onsets: a short part's copies count as if it had this many more
 
@@ -302,6 +310,69 @@ MelodyTraits MelodyCounter::traits() const
     return t;
 }
 
+void BeatRepetition::strike(int64_t ms, int key, double quarterMs)
+{
+    if (pending.ms == ms) {
+        pending.key = std::max(pending.key, key);
+        return;
+    }
+    if (pending.ms >= 0)
+        count(pending);
+    pending = {ms, key, quarterMs};
+}
+
+void BeatRepetition::count(const Onset& onset)
+{
+    ++onsets;
+    if (!kept.empty() && double(onset.ms - kept.back().ms) <= PhraseQuarters * onset.quarterMs) {
+        quarters += double(onset.ms - kept.back().ms) / onset.quarterMs;
+        ++gaps;
+    }
+
+    // An onset a little off the beat still repeats, as a played riff does.
+    double slack = std::max(double(EvenMs), onset.quarterMs / 8);
+    long end = first + long(kept.size());
+    auto msAt = [&](long i) { return double(kept[size_t(i - first)].ms); };
+    for (size_t p = 0; p < Periods.size(); ++p) {
+        double at = double(onset.ms) - Periods[p] * onset.quarterMs;
+        // Each period's place moves on with the onsets, back only where the tempo slows.
+        long& i = places[p];
+        i = std::max(i, first);
+        while (i > first && msAt(i - 1) >= at - slack)
+            --i;
+        while (i < end && msAt(i) < at - slack)
+            ++i;
+        bool again = false;
+        for (long j = i; j < end && msAt(j) <= at + slack && !again; ++j)
+            again = kept[size_t(j - first)].key == onset.key;
+        repeats[p] += again;
+    }
+    // Forgets what lies beyond the longest period, so that the search stays short.
+    double reach = Periods.back() * onset.quarterMs + slack;
+    while (!kept.empty() && (kept.size() >= MaxKept || double(onset.ms - kept.front().ms) > reach)) {
+        kept.pop_front();
+        ++first;
+    }
+    kept.push_back(onset);
+}
+
+double BeatRepetition::share() const
+{
+    BeatRepetition all = *this;
+    if (all.pending.ms >= 0)
+        all.count(all.pending);
+    return (double(*std::max_element(all.repeats.begin(), all.repeats.end())) + TypicalRiff * RiffPrior) /
+           (double(all.onsets) + RiffPrior);
+}
+
+double BeatRepetition::beatsApart() const
+{
+    BeatRepetition all = *this;
+    if (all.pending.ms >= 0)
+        all.count(all.pending);
+    return all.gaps ? all.quarters / double(all.gaps) : PhraseQuarters;
+}
+
 bool melodyName(const std::string& name)
 {
     std::vector<std::string> words = wordsOf(name);
@@ -333,11 +404,6 @@ void compareParts(const std::vector<MelodyTraits*>& parts)
         t->soundingShare = sounding > 0 ? t->sounding / sounding : 0;
         t->busyShare = busy > 0 ? t->perSecond / busy : 0;
         t->lengthShare = length > 0 ? t->meanLength / length : 0;
-        double highest = -INFINITY;
-        for (const MelodyTraits* other : parts)
-            if (other != t && other->onsets)
-                highest = std::max(highest, other->meanKey);
-        t->above = std::isfinite(highest) ? std::clamp((t->meanKey - highest) / KeysToFullyAbove, -1.0, 1.0) : 1;
     }
 }
 
@@ -416,11 +482,26 @@ double MelodyEchoes::echo(size_t part)
 
 MelodyTerms melodyTerms(const MelodyTraits& t)
 {
-    double height = std::clamp((t.meanKey - MiddleCKey) / KeysToFullHeight, -1.0, 1.0);
-    return {t.evenness,      height,  t.soundingShare, t.chords * (1 - t.steps),
-            t.chords,        t.leaps, t.pitchVariety,  t.patternVariety,
-            double(t.named), t.turns, t.repetition,    t.busyShare,
-            t.lengthShare,   t.echo,  t.above};
+    double height = std::clamp((t.meanKey - MiddleCKey) / KeysToFullHeight, -MostHeight, MostHeight);
+    double pace = std::log2(std::clamp(t.beatsApart, FastestPace, BeatRepetition::PhraseQuarters));
+    return {t.evenness,
+            height,
+            t.soundingShare,
+            t.chords * (1 - t.steps),
+            t.chords,
+            t.leaps,
+            t.pitchVariety,
+            t.patternVariety,
+            double(t.named),
+            t.turns,
+            t.repetition,
+            t.busyShare,
+            t.lengthShare,
+            t.echo,
+            t.riff,
+            height * height,
+            pace,
+            pace * pace};
 }
 
 double weighed(const MelodyTerms& terms, const MelodyTerms& weights)

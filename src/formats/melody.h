@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -27,13 +28,14 @@ struct MelodyTraits {
     double repetition = 0;      // share of onsets repeating the key and time since the one a period before
     double meanLength = 0;      // ms a key is held, on average
     double perSecond = 0;       // onsets a second of the piece
-    double chords = 0;          // share of the part's sounding time with two or more keys held (polyphony)
+    double chords = 0;          // share of the part's sounding time with two or more pitch classes held (polyphony)
     double echo = 0;            // share of its keys struck just after another part struck them (melodyEchoes)
+    double riff = 0;            // share of onsets repeating the key struck a few beats before (BeatRepetition)
+    double beatsApart = 0;      // quarter notes from onset to onset within its phrases, on average (BeatRepetition)
     bool named = false;         // its track's name says it is the tune (melodyNamed)
     // Against the other parts of the file (compareParts): sounding, perSecond
-    // and meanLength as a share of the most of any part; the mean key less
-    // the highest mean key of the others.
-    double soundingShare = 0, busyShare = 0, lengthShare = 0, above = 0;
+    // and meanLength as a share of the most of any part.
+    double soundingShare = 0, busyShare = 0, lengthShare = 0;
 };
 
 // Takes a part's keys as they are struck, in time order, and sums up its
@@ -51,8 +53,8 @@ public:
     // A key let go (one struck before; others are no note).
     void release(int64_t ms, int key);
 
-    // The traits so far; perSecond, sounding, chords, echo, named and the
-    // shares against the other parts are the caller's to fill in.
+    // The traits so far; perSecond, sounding, chords, echo, riff, named and the shares
+    // against the other parts are the caller's to fill in.
     MelodyTraits traits() const;
 
 private:
@@ -78,6 +80,45 @@ private:
     std::array<int64_t, MidiKeys> struckAt{};  // 1 + the ms each key held was struck at; 0: not held
     double lengthSum = 0;
     long lengths = 0;
+
+    void count(const Onset& onset);
+};
+
+// How much of a part repeats itself beat for beat: the share of its onsets
+// whose highest key was struck at the same place one, two, three, four, six
+// or eight quarter notes before, at the period that finds the most. A riff
+// or an ostinato repeats so bar after bar; a tune seldom does for long. And
+// its pace: how many quarter notes lie between its onsets. Keeps at most
+// MaxKept onsets, those of the last eight quarters.
+class BeatRepetition {
+public:
+    static constexpr size_t MaxKept = 512;
+
+    // A key struck at `ms`, where a quarter note lasts `quarterMs`; keys
+    // struck at one millisecond are one onset, of the highest.
+    void strike(int64_t ms, int key, double quarterMs);
+    double share() const;
+    // Quarter notes from one onset to the next, on average, leaving out the
+    // rests between phrases (longer than PhraseQuarters).
+    double beatsApart() const;
+
+    static constexpr double PhraseQuarters = 4;
+
+private:
+    static constexpr std::array<int, 6> Periods = {1, 2, 3, 4, 6, 8};  // quarter notes
+    struct Onset {
+        int64_t ms = -1;
+        int key = -1;
+        double quarterMs = 0;
+    };
+    Onset pending;
+    std::deque<Onset> kept;  // the latest, oldest first
+    long first = 0;          // the number of the oldest kept, counting every onset
+    long onsets = 0;
+    std::array<long, Periods.size()> repeats{};
+    double quarters = 0;  // from onset to onset within phrases
+    long gaps = 0;
+    std::array<long, Periods.size()> places{};  // per period, where among the kept the last search began
 
     void count(const Onset& onset);
 };
@@ -134,12 +175,12 @@ private:
 };
 
 // The terms the score weighs, in this order: evenness, height (the mean key
-// from middle C, two octaves counting fully), sounding (against the part
+// from middle C in two octaves, at most three), sounding (against the part
 // sounding longest), chords whose top voice does not move by steps, chords,
 // leaps, pitch variety, pattern variety, named, turns, repetition, busy
-// (against the busiest part), length (against the longest held), echo, above
-// (a fifth above the others' highest counting fully).
-using MelodyTerms = std::array<double, 15>;
+// (against the busiest part), length (against the longest held), echo, riff,
+// the height's square.
+using MelodyTerms = std::array<double, 18>;
 MelodyTerms melodyTerms(const MelodyTraits& traits);
 
 // The weights the score gives the terms, fitted by bench/melody_choice.

@@ -48,6 +48,14 @@ struct TimingEvent {
     uint32_t usPerQuarter;  // 0 for a time signature, which keeps the tempo
 };
 
+// std::llround of a time, which is never negative, without the library call:
+// the fraction a double leaves past its whole part is exact.
+int64_t rounded(double ms)
+{
+    auto whole = int64_t(ms);
+    return whole + (ms - double(whole) >= 0.5);
+}
+
 // Seconds from ticks through the tempo changes of all tracks. Each stretch
 // starts where a tempo change or a time signature stands, its time worked out
 // from the stretch before; a tick at the start of a stretch is timed by the
@@ -71,7 +79,7 @@ public:
 
     // An event's time in whole milliseconds, rounded from the absolute
     // seconds so that no error adds up along the piece.
-    int64_t milliseconds(uint64_t tick) const { return std::llround(std::min(seconds(tick) * 1000, LatestMs)); }
+    int64_t milliseconds(uint64_t tick) const { return rounded(std::min(seconds(tick) * 1000, LatestMs)); }
 
     // A quarter note's length at a moment of the piece.
     double quarterMs(int64_t ms) const
@@ -92,9 +100,13 @@ private:
 
     double seconds(uint64_t tick) const
     {
-        auto after = std::upper_bound(stretches.begin(), stretches.end(), tick,
-                                      [](uint64_t t, const Stretch& s) { return t <= s.tick; });
-        const Stretch& s = tick == 0 ? stretches.front() : *std::prev(after);
+        auto stretchOf = [&]() -> const Stretch& {
+            if (tick == 0 || stretches.size() == 1)  // a piece of one tempo, most often
+                return stretches.front();
+            return *std::prev(std::upper_bound(stretches.begin(), stretches.end(), tick,
+                                               [](uint64_t t, const Stretch& s) { return t <= s.tick; }));
+        };
+        const Stretch& s = stretchOf();
         return s.seconds + double(tick - s.tick) * (s.usPerQuarter / (double(ticksPerQuarter) * 1000000.0));
     }
 };
@@ -123,8 +135,8 @@ bool isUtf8(std::string_view bytes)
     return true;
 }
 
-// A text event as UTF-8: as it stands when it is UTF-8, else read as Latin-1,
-// which most older files were written in.
+}  // namespace
+
 std::string textOf(std::string_view bytes)
 {
     if (isUtf8(bytes))
@@ -142,28 +154,34 @@ std::string textOf(std::string_view bytes)
     return text;
 }
 
-// What a file says besides its notes, from a first reading: the tempo map
-// of all its tracks, the names and programs, and where it ends. Its notes are
-// read again whenever they are wanted (forEachNote), so that only the notes
-// of the parts taken are ever held.
-struct Score {
-    std::string_view bytes;
-    TempoMap tempo;
-    int64_t endMs = 0;  // the last event of any kind
-    int tracks = 0;
-    std::map<int, std::string> names;             // a track's first name
-    std::map<std::pair<int, int>, int> programs;  // a track and channel's first program
-};
+namespace {
 
-Score readScore(std::string_view bytes)
-{
+// What the first reading takes from each event: the timing of all tracks,
+// the names and programs, where the file ends, and the notes each part strikes.
+struct FirstReading {
     std::vector<TimingEvent> timing;
     uint64_t lastTick = 0;
     std::map<int, std::string> names;
     std::map<std::pair<int, int>, int> programs;
-    smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) {
+    std::map<std::pair<int, int>, PartSummary> struck;  // notes and keys only (struckParts)
+    PartSummary* last = nullptr;                        // of struck, where the last note-on went
+
+    void take(int track, const smf::Event& e)
+    {
         lastTick = std::max(lastTick, e.tick);
-        if ((e.status & 0xF0) == ProgramChange) {
+        int kind = e.status & 0xF0;
+        if (kind == 0x90 && e.data[1] > 0) {
+            int channel = (e.status & 0x0F) + 1;
+            if (!last || last->part.track != track || last->part.channel != channel) {
+                last = &struck[{track, channel}];
+                last->part = {track, channel};
+            }
+            int key = e.data[0];
+            last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
+            last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
+            ++last->notes;
+            last->meanKey += key;  // a sum until struckParts
+        } else if (kind == ProgramChange) {
             programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
             names.emplace(track, textOf(e.payload));
@@ -178,21 +196,83 @@ Score readScore(std::string_view bytes)
                    e.payload.size() >= TimeSignatureBytes) {
             timing.push_back({e.tick, track, 0});
         }
-    });
-    TempoMap tempo(header.ticksPerQuarter, std::move(timing));
-    int64_t endMs = tempo.milliseconds(lastTick);
-    return {bytes, std::move(tempo), endMs, header.tracks, std::move(names), std::move(programs)};
+    }
+};
+
+// What a file says besides its notes, from a first reading. The notes are
+// read again whenever they are wanted (forEachNote), from the file's bytes
+// or from its tracks held in memory, so that only the notes of the parts
+// taken are ever held.
+struct Score {
+    std::string_view bytes;
+    const smf::Tracks* held = nullptr;  // or these
+    TempoMap tempo;
+    int64_t endMs = 0;  // the last event of any kind
+    int tracks = 0;
+    std::map<int, std::string> names;                   // a track's first name
+    std::map<std::pair<int, int>, int> programs;        // a track and channel's first program
+    std::map<std::pair<int, int>, PartSummary> struck;  // each part with notes: its notes and range of keys
+};
+
+Score scoreOf(FirstReading&& first, uint16_t ticksPerQuarter, int tracks)
+{
+    TempoMap tempo(ticksPerQuarter, std::move(first.timing));
+    int64_t endMs = tempo.milliseconds(first.lastTick);
+    return {{},
+            nullptr,
+            std::move(tempo),
+            endMs,
+            tracks,
+            std::move(first.names),
+            std::move(first.programs),
+            std::move(first.struck)};
+}
+
+// A note-on or note-off as the import takes it; a note-on of velocity 0 is a note-off.
+bool isNote(const smf::Event& e) { return (e.status & 0xE0) == 0x80; }
+
+NoteEvent noteOf(const Score& score, int track, const smf::Event& e)
+{
+    return {score.tempo.milliseconds(e.tick), track, (e.status & 0x0F) + 1, e.data[0],
+            (e.status & 0xF0) == 0x90 && e.data[1] > 0};
+}
+
+Score readScore(std::string_view bytes)
+{
+    FirstReading first;
+    smf::Header header = smf::read(bytes, [&](int track, const smf::Event& e) { first.take(track, e); });
+    Score score = scoreOf(std::move(first), header.ticksPerQuarter, header.tracks);
+    score.bytes = bytes;
+    return score;
+}
+
+Score readScore(const smf::Tracks& held)
+{
+    FirstReading first;
+    // What the first reading takes of the notes does not hang on their order.
+    for (size_t t = 0; t < held.tracks.size(); ++t)
+        held.tracks[t].forEachEventUnordered([&](const smf::Event& e) { first.take(int(t + 1), e); });
+    Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
+    score.held = &held;
+    return score;
 }
 
 // Every note-on and note-off of the file at its time, track after track,
-// each track's in time order. A note-on of velocity 0 is a note-off.
-void forEachNote(const Score& score, const std::function<void(const NoteEvent&)>& onNote)
+// each track's in time order.
+template <class OnNote>
+void forEachNote(const Score& score, OnNote&& onNote)
 {
+    if (score.held) {
+        for (size_t t = 0; t < score.held->tracks.size(); ++t)
+            score.held->tracks[t].forEachEvent([&](const smf::Event& e) {
+                if (isNote(e))
+                    onNote(noteOf(score, int(t + 1), e));
+            });
+        return;
+    }
     smf::read(score.bytes, [&](int track, const smf::Event& e) {
-        int kind = e.status & 0xF0;
-        if (kind == 0x80 || kind == 0x90)
-            onNote({score.tempo.milliseconds(e.tick), track, (e.status & 0x0F) + 1, e.data[0],
-                    kind == 0x90 && e.data[1] > 0});
+        if (isNote(e))
+            onNote(noteOf(score, track, e));
     });
 }
 
@@ -212,25 +292,34 @@ std::vector<PartSummary> summaries(const Score& score)
 {
     struct Sums {
         std::array<int, MidiKeys> held{};
-        int sounding = 0;  // keys held
+        std::array<int, 12> classes{};   // keys held of each pitch class
+        int sounding = 0, distinct = 0;  // keys held, and pitch classes among them
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
         long keySum = 0;
         MelodyCounter melody;
+        BeatRepetition beats;
         PartSummary summary;
     };
     std::map<std::pair<int, int>, Sums> parts;
     int64_t firstMs = -1, lastMs = 0;
+    std::pair<int, int> last{-1, -1};
+    Sums* at = nullptr;  // the part of `last`
     forEachNote(score, [&](const NoteEvent& n) {
-        Sums& p = parts[{n.track, n.channel}];
+        if (n.track != last.first || n.channel != last.second) {
+            last = {n.track, n.channel};
+            at = &parts[last];
+        }
+        Sums& p = *at;
         if (p.sounding > 0)
             p.soundingMs += n.ms - p.lastMs;
-        if (p.sounding > 1)
+        if (p.distinct > 1)  // a line doubled at the octave is one line
             p.chordMs += n.ms - p.lastMs;
         p.lastMs = n.ms;
         firstMs = firstMs < 0 ? n.ms : std::min(firstMs, n.ms);
         lastMs = std::max(lastMs, n.ms);
         if (n.on) {
             p.melody.strike(n.ms, n.key);
+            p.beats.strike(n.ms, n.key, score.tempo.quarterMs(n.ms));
             PartSummary& s = p.summary;
             s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
             s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
@@ -238,10 +327,12 @@ std::vector<PartSummary> summaries(const Score& score)
             p.keySum += n.key;
             ++p.held[n.key];
             ++p.sounding;
+            p.distinct += p.classes[size_t(n.key % 12)]++ == 0;
         } else if (p.held[n.key] > 0) {
             p.melody.release(n.ms, n.key);
             --p.held[n.key];
             --p.sounding;
+            p.distinct -= --p.classes[size_t(n.key % 12)] == 0;
         }
     });
     // A second reading finds the parts that copy another a little later.
@@ -275,6 +366,8 @@ std::vector<PartSummary> summaries(const Score& score)
         s.traits.perSecond = pieceMs > 0 ? s.traits.onsets * 1000.0 / pieceMs : 0;
         s.traits.chords = s.polyphonic;
         s.traits.echo = echoes.echo(index[where]);
+        s.traits.riff = p.beats.share();
+        s.traits.beatsApart = p.beats.beatsApart();
         s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
         out.push_back(s);
     }
@@ -319,23 +412,50 @@ void checkChannel(int channel)
         throw Failure("no channel " + std::to_string(channel) + ": channels are 1 to 16");
 }
 
-// The part of `parts` (the file's summaries) that becomes the line: the one
-// asked for, or the one most like a melody among those allowed. Drums have
-// no pitch to follow, so they are taken only when their channel is asked for.
-PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
+// The parts of `parts` the import may take for `part`: those it names, and
+// of them drums only when their channel is asked for, as they have no pitch
+// to follow; `drumsLeftOut` is the channel of drums passed over, or 0.
+std::vector<const PartSummary*> candidatesOf(const std::vector<PartSummary>& parts, MidiPart part, int& drumsLeftOut)
 {
-    checkTrack(score, part.track);
-    checkChannel(part.channel);
-    std::vector<PartSummary> candidates;
-    int drumsLeftOut = 0;  // the channel of drums passed over
+    std::vector<const PartSummary*> candidates;
+    drumsLeftOut = 0;
     for (const PartSummary& s : parts) {
         if ((part.track && s.part.track != part.track) || (part.channel && s.part.channel != part.channel))
             continue;
         if (!part.channel && isDrums(s))
             drumsLeftOut = s.part.channel;
         else
-            candidates.push_back(s);
+            candidates.push_back(&s);
     }
+    return candidates;
+}
+
+// The parts with notes as the first reading found them: their names,
+// programs, notes and keys, enough to tell drums and to count the candidates,
+// but no share of chords, traits nor score.
+std::vector<PartSummary> struckParts(const Score& score)
+{
+    std::vector<PartSummary> parts;
+    for (const auto& [where, s] : score.struck) {
+        parts.push_back(s);
+        PartSummary& p = parts.back();
+        auto name = score.names.find(where.first);
+        p.name = name == score.names.end() ? "" : name->second;
+        auto program = score.programs.find(where);
+        p.program = program == score.programs.end() ? -1 : program->second;
+        p.meanKey /= p.notes;  // the sum of the keys, until here
+    }
+    return parts;
+}
+
+// The part of `parts` (the file's summaries) that becomes the line: the one
+// asked for, or the candidate most like a melody.
+PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts, MidiPart part)
+{
+    checkTrack(score, part.track);
+    checkChannel(part.channel);
+    int drumsLeftOut = 0;
+    std::vector<const PartSummary*> candidates = candidatesOf(parts, part, drumsLeftOut);
     if (candidates.empty()) {
         std::string where = partText(part);
         throw Failure("no notes" + (where.empty() ? "" : " on " + where) +
@@ -343,8 +463,8 @@ PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts
                                           std::to_string(drumsLeftOut) + " takes)"
                                     : ""));
     }
-    return *std::max_element(candidates.begin(), candidates.end(), [](const PartSummary& a, const PartSummary& b) {
-        return a.score != b.score ? a.score < b.score : a.notes < b.notes;
+    return **std::max_element(candidates.begin(), candidates.end(), [](const PartSummary* a, const PartSummary* b) {
+        return a->score != b->score ? a->score < b->score : a->notes < b->notes;
     });
 }
 
@@ -355,25 +475,43 @@ PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts
 ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
                         const std::string& what)
 {
-    auto partOf = [&](const NoteEvent& n) {
-        auto s = std::find_if(taken.begin(), taken.end(), [&](const PartSummary& s) {
-            return s.part.track == n.track && s.part.channel == n.channel;
-        });
-        return s == taken.end() ? -1 : int(s - taken.begin());
-    };
+    constexpr size_t None = SIZE_MAX;
     std::vector<PartNote> notes;
-    std::map<std::pair<int, int>, std::deque<size_t>> sounding;  // a part and key's notes not let go, oldest first
+    size_t expected = 0;
+    for (const PartSummary& s : taken)
+        expected += size_t(s.notes);
+    notes.reserve(expected);
+    // A part and key's notes not let go, oldest first: the first and last,
+    // and from each the next (`later`, beside `notes`).
+    struct Open {
+        size_t first = None, last = None;
+    };
+    std::vector<std::array<Open, MidiKeys>> sounding(taken.size());
+    std::vector<size_t> later;
+    later.reserve(expected);
+    std::pair<int, int> lastPart{-1, -1};
+    int part = -1;  // of lastPart, in taken
     forEachNote(score, [&](const NoteEvent& n) {
-        int part = partOf(n);
+        if (n.track != lastPart.first || n.channel != lastPart.second) {
+            lastPart = {n.track, n.channel};
+            auto s = std::find_if(taken.begin(), taken.end(), [&](const PartSummary& s) {
+                return s.part.track == n.track && s.part.channel == n.channel;
+            });
+            part = s == taken.end() ? -1 : int(s - taken.begin());
+        }
         if (part < 0)
             return;
-        std::deque<size_t>& open = sounding[{part, n.key}];
+        Open& open = sounding[size_t(part)][size_t(n.key)];
         if (n.on) {
-            open.push_back(notes.size());
+            (open.last == None ? open.first : later[open.last]) = notes.size();
+            open.last = notes.size();
             notes.push_back({n.ms, score.endMs, n.key, part});
-        } else if (!open.empty()) {
-            notes[open.front()].endMs = n.ms;
-            open.pop_front();
+            later.push_back(None);
+        } else if (open.first != None) {
+            notes[open.first].endMs = n.ms;
+            open.first = later[open.first];
+            if (open.first == None)
+                open.last = None;
         }
     });
     Line line = lineOf(std::move(notes), {.keepGrace = options.keepGrace,
@@ -387,9 +525,10 @@ ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, cons
 
 }  // namespace
 
-std::vector<PartSummary> listParts(std::string_view bytes)
+namespace {
+
+std::vector<PartSummary> listParts(const Score& score)
 {
-    Score score = readScore(bytes);
     std::vector<PartSummary> parts = summaries(score);
     bool melodic = std::any_of(parts.begin(), parts.end(), [](const PartSummary& s) { return !isDrums(s); });
     if (melodic) {
@@ -400,18 +539,21 @@ std::vector<PartSummary> listParts(std::string_view bytes)
     return parts;
 }
 
-ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
+ImportedPart importMidi(const Score& score, MidiPart part, const ImportOptions& options)
 {
-    Score score = readScore(bytes);
-    PartSummary taken = choosePart(score, summaries(score), part);
+    // Only a choice among parts needs their traits, which take more readings.
+    std::vector<PartSummary> parts = struckParts(score);
+    int drumsLeftOut = 0;
+    if (candidatesOf(parts, part, drumsLeftOut).size() > 1)
+        parts = summaries(score);
+    PartSummary taken = choosePart(score, parts, part);
     taken.taken = true;
     return importLine(score, {taken}, options, partText(taken.part));
 }
 
-ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+ImportedPart importSkyline(const Score& score, const std::vector<int>& tracks, const std::vector<int>& channels,
                            const ImportOptions& options)
 {
-    Score score = readScore(bytes);
     for (int track : tracks)
         checkTrack(score, track);
     for (int channel : channels)
@@ -421,7 +563,7 @@ ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& track
     };
     std::vector<PartSummary> taken;
     int drumsLeftOut = 0;  // the channel of drums passed over
-    for (PartSummary& s : summaries(score)) {
+    for (PartSummary& s : struckParts(score)) {
         if (!tracks.empty() && !among(tracks, s.part.track))
             continue;
         if (channels.empty() && isDrums(s)) {
@@ -436,6 +578,34 @@ ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& track
             "no notes on the parts asked for" +
             (drumsLeftOut ? " but drums (which --channel " + std::to_string(drumsLeftOut) + " takes)" : std::string()));
     return importLine(score, taken, options, "the parts taken");
+}
+
+}  // namespace
+
+std::vector<PartSummary> listParts(std::string_view bytes) { return listParts(readScore(bytes)); }
+
+std::vector<PartSummary> listParts(const smf::Tracks& held) { return listParts(readScore(held)); }
+
+ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options)
+{
+    return importMidi(readScore(bytes), part, options);
+}
+
+ImportedPart importMidi(const smf::Tracks& held, MidiPart part, const ImportOptions& options)
+{
+    return importMidi(readScore(held), part, options);
+}
+
+ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options)
+{
+    return importSkyline(readScore(bytes), tracks, channels, options);
+}
+
+ImportedPart importSkyline(const smf::Tracks& held, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options)
+{
+    return importSkyline(readScore(held), tracks, channels, options);
 }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 #include "formats/melody.h"
 #include "formats/options.h"
 #include "formats/piece.h"
+#include "formats/smf.h"
 
 namespace formats {
 
@@ -20,6 +21,11 @@ struct MidiPart {
     int track = 0;
     int channel = 0;
 };
+
+// A text as UTF-8: as it stands when it is well-formed UTF-8, else read as
+// Latin-1, which most older files were written in (MIDI's track names, ABC's
+// titles).
+std::string textOf(std::string_view bytes);
 
 // What one track and channel with notes holds.
 struct PartSummary {
@@ -43,11 +49,15 @@ bool isDrums(const PartSummary& part);
 // Every track and channel with notes, in track and channel order, the one
 // the import takes unasked marked. Throws Failure.
 std::vector<PartSummary> listParts(std::string_view bytes);
+std::vector<PartSummary> listParts(const smf::Tracks& held);
 
 struct ImportedPart {
     Piece piece;
-    std::vector<PartSummary> taken;  // the part the line is of, or the parts of a skyline
-    int64_t droppedMs = 0;           // the silence before the first note that was left out
+    // The part the line is of, or the parts of a skyline; their share of
+    // chords, traits and scores are filled in only where the import chose
+    // among parts (listParts has them all).
+    std::vector<PartSummary> taken;
+    int64_t droppedMs = 0;  // the silence before the first note that was left out
 };
 
 // The highest voice of one track and channel of a standard MIDI file, as a
@@ -55,13 +65,17 @@ struct ImportedPart {
 // the file's bytes. Without a track or channel asked for, the part with the
 // highest melody score among those allowed; drums (isDrums) only when
 // asked for. The line starts at its first note unless options.keepSilence.
-// Linear in the size of the file, which it reads three times (timing, the
-// parts' traits, the notes of the part taken); it holds the notes of the part
-// taken only, and stops as soon as the line passes the records the viewer
-// loads. Of the options, only keepGrace and keepSilence are read: the part is
-// `part`. The line is made as formats/line.h says.
+// Linear in the size of the file, which it reads again for each need
+// (timing, the parts' notes and, where there is a choice, their traits, the
+// notes of the part taken); it holds the notes of the part taken only, and
+// stops as soon as the line passes the records the viewer loads. Of the
+// options, only keepGrace and keepSilence are read: the part is `part`. The
+// line is made as formats/line.h says.
 // Throws Failure.
 ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptions& options = {});
+// The same for a file's tracks held in memory (a reader's that makes MIDI),
+// as it would be of the file writeTracks makes of them.
+ImportedPart importMidi(const smf::Tracks& held, MidiPart part, const ImportOptions& options = {});
 
 // The same for a tune that moves between parts: the highest key sounding in
 // any of the parts taken, at every moment, as one line. A part is taken when
@@ -70,6 +84,8 @@ ImportedPart importMidi(std::string_view bytes, MidiPart part, const ImportOptio
 // new higher one of another is cut at its start, and comes back when the
 // higher one ends. Of the options, only keepGrace and keepSilence are read.
 ImportedPart importSkyline(std::string_view bytes, const std::vector<int>& tracks, const std::vector<int>& channels,
+                           const ImportOptions& options = {});
+ImportedPart importSkyline(const smf::Tracks& held, const std::vector<int>& tracks, const std::vector<int>& channels,
                            const ImportOptions& options = {});
 
 }  // namespace formats

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <numeric>
 #include <pugixml.hpp>
@@ -45,7 +44,7 @@ constexpr uint16_t FineTicksPerQuarter = 30240;  // for units finer than a file 
 constexpr double StartTempo = 120;               // quarter notes a minute
 constexpr int Velocity = 80;
 constexpr uint8_t TrackName = 0x03;
-constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, ProgramChange = 0xC0;
+constexpr uint8_t ProgramChange = 0xC0;
 
 [[noreturn]] void refuse(const std::string& why) { throw Failure("not a readable MusicXML score: " + why); }
 
@@ -673,7 +672,7 @@ uint32_t usPerQuarter(double quartersPerMinute)
 
 }  // namespace
 
-std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
+smf::Tracks musicXmlTracks(std::string_view bytes, bool keepGrace)
 {
     checkInputSize(bytes.size());
     std::string unpacked;
@@ -796,17 +795,17 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
     auto tick = [&](Time t) {
         return uint64_t(t / units * ticksPerQuarter + (t % units * ticksPerQuarter + units / 2) / units);
     };
-    std::deque<std::string> payloads;  // what the events' views look at, until the file is written
+    smf::Tracks held;
+    held.ticksPerQuarter = ticksPerQuarter;
     auto meta = [&](uint64_t at, uint8_t type, std::string payload) {
-        payloads.push_back(std::move(payload));
+        held.payloads.push_back(std::move(payload));
         smf::Event e;
         e.tick = at;
         e.status = smf::Meta;
         e.metaType = type;
-        e.payload = payloads.back();
+        e.payload = held.payloads.back();
         return e;
     };
-    std::vector<std::vector<smf::Event>> files;
     for (size_t t = 0; t < tracks.size(); ++t) {
         const Track& track = tracks[t];
         std::vector<smf::Event> events;
@@ -830,30 +829,19 @@ std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
                 }
             }
         }
-        // Note-offs before the note-ons of the same tick, so a key struck again sounds again.
-        struct Edge {
-            uint64_t tick;
-            bool on;
-            int key;
-        };
-        std::vector<Edge> edges;
-        for (const Note& n : track.notes) {
-            edges.push_back({tick(n.on), true, n.key});
-            edges.push_back({tick(n.off), false, n.key});
-        }
-        std::stable_sort(edges.begin(), edges.end(),
-                         [](const Edge& a, const Edge& b) { return a.tick != b.tick ? a.tick < b.tick : a.on < b.on; });
-        for (const Edge& e : edges)
-            events.push_back({e.tick,
-                              uint8_t((e.on ? NoteOn : NoteOff) | channel),
-                              {uint8_t(e.key), uint8_t(e.on ? Velocity : 0)},
-                              0,
-                              {}});
-        std::stable_sort(events.begin(), events.end(),
-                         [](const smf::Event& a, const smf::Event& b) { return a.tick < b.tick; });
-        files.push_back(std::move(events));
+        // The track holds the note-offs before the note-ons of a tick, so a key struck again sounds again.
+        std::vector<smf::HeldNote> notes;
+        notes.reserve(track.notes.size());
+        for (const Note& n : track.notes)
+            notes.push_back({tick(n.on), tick(n.off), channel, uint8_t(n.key), Velocity});
+        held.tracks.emplace_back(std::move(events), std::move(notes));
     }
-    return smf::writeTracks(ticksPerQuarter, files);
+    return held;
+}
+
+std::string musicXmlToMidi(std::string_view bytes, bool keepGrace)
+{
+    return smf::writeTracks(musicXmlTracks(bytes, keepGrace));
 }
 
 bool isMusicXml(std::string_view head, std::string_view fileName)
@@ -878,12 +866,12 @@ bool isMusicXml(std::string_view head, std::string_view fileName)
 
 Imported importMusicXml(std::string_view bytes, const ImportOptions& options)
 {
-    return importSmf(musicXmlToMidi(bytes, options.keepGrace), options);
+    return importSmf(musicXmlTracks(bytes, options.keepGrace), options);
 }
 
 std::string listMusicXml(std::string_view bytes, const ImportOptions& options)
 {
-    return listSmf(musicXmlToMidi(bytes, options.keepGrace));
+    return listSmf(musicXmlTracks(bytes, options.keepGrace));
 }
 
 }  // namespace formats

@@ -6,6 +6,7 @@
 
 #include "formats/open.h"
 #include "formats/options.h"
+#include "formats/smf.h"
 
 namespace formats {
 
@@ -20,13 +21,16 @@ namespace formats {
 // Failure with a one-line reason.
 std::string musicXmlToMidi(std::string_view bytes, bool keepGrace);
 
+// The same file's tracks as events, unwritten: what the import takes.
+smf::Tracks musicXmlTracks(std::string_view bytes, bool keepGrace);
+
 // Whether an input is a MusicXML score: by its name (.musicxml, .xml or
 // .mxl), or by its first bytes, XML whose root is a score or a zip archive
 // that holds META-INF/container.xml.
 bool isMusicXml(std::string_view head, std::string_view fileName);
 
 // The readers table's row: the line of the score as the MIDI import takes
-// it from musicXmlToMidi's file, and the listing of that file's parts.
+// it from musicXmlTracks, and the listing of their parts.
 Imported importMusicXml(std::string_view bytes, const ImportOptions& options);
 std::string listMusicXml(std::string_view bytes, const ImportOptions& options);
 

@@ -61,10 +61,10 @@ std::string tuneName(const AbcTune& t)
 // named by its tune alone.
 Imported importAbcFile(std::string_view bytes, const ImportOptions& options)
 {
-    std::string smf = abcToMidi(bytes, options.tune, options.keepGrace);
-    Imported imported = importSmf(smf, options);
+    smf::Tracks tracks = abcTracks(bytes, options.tune, options.keepGrace);
+    Imported imported = importSmf(tracks, options);
     std::string tune = tuneName(tuneOf(bytes, options));
-    if (smf::read(smf, [](int, const smf::Event&) {}).tracks == 1) {
+    if (tracks.tracks.size() == 1) {
         imported.title = tune;
         imported.took = tune + imported.took.substr(imported.took.rfind(" ("));
     } else {
@@ -79,7 +79,7 @@ std::string listAbcFile(std::string_view bytes, const ImportOptions& options)
 {
     std::string listing;
     int asked = tuneOf(bytes, options).line;
-    std::string parts = listSmf(abcToMidi(bytes, options.tune, options.keepGrace));
+    std::string parts = listSmf(abcTracks(bytes, options.tune, options.keepGrace));
     forEachAbcTune(bytes, [&](const AbcTune& t) {
         listing += base::visible(tuneName(t)) + (t.line == asked ? " (taken):\n" : "\n");
         if (t.line == asked)
@@ -167,7 +167,11 @@ bool hasExtension(std::string_view fileName, std::initializer_list<std::string_v
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-Imported importSmf(std::string_view smf, const ImportOptions& options)
+namespace {
+
+// The part the options ask for, or the skyline of the parts, with what was taken.
+template <class Midi>
+Imported importAsAsked(const Midi& smf, const ImportOptions& options)
 {
     auto first = [](const std::vector<int>& values) { return values.empty() ? 0 : values.front(); };
     ImportedPart part = options.skyline ? importSkyline(smf, options.tracks, options.channels, options)
@@ -190,10 +194,10 @@ Imported importSmf(std::string_view smf, const ImportOptions& options)
     return imported;
 }
 
-std::string listSmf(std::string_view smf)
+std::string partsListing(const std::vector<PartSummary>& parts)
 {
     std::string listing;
-    for (const PartSummary& s : listParts(smf)) {
+    for (const PartSummary& s : parts) {
         std::string program = isDrums(s)      ? "drums"
                               : s.program < 0 ? "no program"
                                               : "program " + std::to_string(s.program + 1);
@@ -210,5 +214,15 @@ std::string listSmf(std::string_view smf)
     }
     return listing;
 }
+
+}  // namespace
+
+Imported importSmf(std::string_view smf, const ImportOptions& options) { return importAsAsked(smf, options); }
+
+Imported importSmf(const smf::Tracks& smf, const ImportOptions& options) { return importAsAsked(smf, options); }
+
+std::string listSmf(std::string_view smf) { return partsListing(listParts(smf)); }
+
+std::string listSmf(const smf::Tracks& smf) { return partsListing(listParts(smf)); }
 
 }  // namespace formats

@@ -9,6 +9,7 @@
 
 #include "formats/options.h"
 #include "formats/piece.h"
+#include "formats/smf.h"
 
 namespace formats {
 
@@ -59,12 +60,15 @@ Input readMusic(int fd, std::string_view fileName);
 // name's in any case).
 bool hasExtension(std::string_view fileName, std::initializer_list<std::string_view> extensions);
 
-// For readers that make a standard MIDI file of their input: the part the
-// options ask for, or the skyline of the parts, with what was taken.
+// For readers that make a standard MIDI file of their input, its bytes or its
+// tracks held: the part the options ask for, or the skyline of the parts,
+// with what was taken.
 Imported importSmf(std::string_view smf, const ImportOptions& options);
+Imported importSmf(const smf::Tracks& smf, const ImportOptions& options);
 
 // Every track and channel with notes: its name, program, notes, range, share
 // of chords and melody score, the one taken unasked marked, a line each.
 std::string listSmf(std::string_view smf);
+std::string listSmf(const smf::Tracks& smf);
 
 }  // namespace formats

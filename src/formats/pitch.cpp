@@ -18,6 +18,33 @@ bool pitchOf(int semitone, Pitch& pitch)
     return true;
 }
 
+namespace {
+
+struct KeyTables {
+    Pitch pitches[MidiKeys];
+    uint16_t frequencies[MidiKeys];
+
+    KeyTables()
+    {
+        for (int key = 0; key < MidiKeys; ++key) {
+            pitchOf(key - MidiKeyOfC0, pitches[key]);
+            frequencies[key] = get_note_freq(pitches[key].note, pitches[key].octave);
+        }
+    }
+};
+
+const KeyTables& keyTables()
+{
+    static const KeyTables tables;
+    return tables;
+}
+
+}  // namespace
+
+Pitch pitchOfKey(int key) { return keyTables().pitches[key]; }
+
+uint16_t frequencyOfKey(int key) { return keyTables().frequencies[key]; }
+
 int semitoneOf(int8_t note, int8_t octave) { return note + 12 * octave - ConcertAStep + ConcertA; }
 
 std::string pitchName(int8_t note, int8_t octave)

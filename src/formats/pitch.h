@@ -24,6 +24,12 @@ inline constexpr int MidiKeys = 128;
 // octave does not fit the file's byte.
 bool pitchOf(int semitone, Pitch& pitch);
 
+// The octave and note of a MIDI key, 0 to 127 (every one fits), and the
+// frequency the note file's rule gives it: from tables made once, for the
+// import's moments and records.
+Pitch pitchOfKey(int key);
+uint16_t frequencyOfKey(int key);
+
 // The semitone above C0 a note and octave sound at, by the frequency rule's
 // exponent (so note 0 or 14 count from the neighbouring octaves).
 int semitoneOf(int8_t note, int8_t octave);

@@ -222,73 +222,100 @@ Header read(std::string_view text, const std::function<void(int track, const Eve
 
 namespace {
 
-// One track's chunk: its events with running status, then its end.
-std::string trackChunk(const std::vector<Event>& events)
-{
-    std::string body;
-    body.reserve(events.size() * 4);  // a note's delta and data bytes, mostly
+// One track's chunk, added to a file: its events with running status, then its end.
+class ChunkWriter {
+public:
+    ChunkWriter(std::string& file, size_t events) : file(file)
+    {
+        file += "MTrk";
+        lengthAt = file.size();
+        putBig(file, 0, 4);                      // the chunk's length, once it is known
+        file.reserve(file.size() + events * 4);  // a note's delta and data bytes, mostly
+    }
+
+    void put(const Event& e)
+    {
+        if (e.status == Meta && e.metaType == EndOfTrack)
+            throw std::invalid_argument("the end of the track is added by the writer");
+        write(e);
+    }
+
+    void finish()
+    {
+        Event end;
+        end.tick = last;
+        end.status = Meta;
+        end.metaType = EndOfTrack;
+        write(end);
+        auto length = uint32_t(file.size() - lengthAt - 4);
+        for (int i = 0; i < 4; ++i)
+            file[lengthAt + size_t(i)] = static_cast<char>(length >> (8 * (3 - i)));
+    }
+
+private:
+    std::string& file;
+    size_t lengthAt = 0;
     uint64_t last = 0;
     uint8_t running = 0;
-    auto put = [&](const Event& e) {
+
+    void write(const Event& e)
+    {
         if (e.tick < last)
             throw std::invalid_argument("events out of time order");
         // A longer stretch than one delta holds is bridged by events that sound nothing.
         while (e.tick - last > LargestQuantity) {
-            putQuantity(body, LargestQuantity);
-            body.append({char(Meta), char(Bridge), 0});
+            putQuantity(file, LargestQuantity);
+            file.append({char(Meta), char(Bridge), 0});
             last += LargestQuantity;
             running = 0;
         }
-        putQuantity(body, uint32_t(e.tick - last));
+        putQuantity(file, uint32_t(e.tick - last));
         last = e.tick;
         if (e.status != running || e.status >= 0xF0)
-            body.push_back(static_cast<char>(e.status));
+            file.push_back(static_cast<char>(e.status));
         if (e.status == Meta)
-            body.push_back(static_cast<char>(e.metaType));
+            file.push_back(static_cast<char>(e.metaType));
         if (e.status == Meta || e.status == Sysex || e.status == Escape) {
-            putQuantity(body, uint32_t(e.payload.size()));
-            body.append(e.payload);
+            putQuantity(file, uint32_t(e.payload.size()));
+            file.append(e.payload);
         } else {
             int data = dataBytes(e.status);
             if (!(e.status & 0x80) || data < 0)
                 throw std::invalid_argument("not a status byte: " + hex(e.status));
             for (int i = 0; i < data; ++i)
-                body.push_back(static_cast<char>(e.data[i] & 0x7F));
+                file.push_back(static_cast<char>(e.data[i] & 0x7F));
         }
         if (e.status < 0xF0)
             running = e.status;
         else if (e.status < 0xF8 || e.status == Meta)
             running = 0;
-    };
-    for (const Event& e : events) {
-        if (e.status == Meta && e.metaType == EndOfTrack)
-            throw std::invalid_argument("the end of the track is added by the writer");
-        put(e);
     }
-    Event end;
-    end.tick = last;
-    end.status = Meta;
-    end.metaType = EndOfTrack;
-    put(end);
+};
 
-    std::string chunk = "MTrk";
-    putBig(chunk, uint32_t(body.size()), 4);
-    return chunk + body;
-}
-
-std::string fileOf(int format, uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
+// A file's header, before its tracks.
+std::string headerOf(int format, uint16_t ticksPerQuarter, size_t tracks)
 {
     if (ticksPerQuarter == 0 || ticksPerQuarter & SmpteDivision)
         throw std::invalid_argument("ticks a quarter note must be 1 to 32767");
-    if (tracks.empty() || tracks.size() > 0xFFFF)
+    if (tracks == 0 || tracks > 0xFFFF)
         throw std::invalid_argument("a file holds 1 to 65535 tracks");
     std::string file = "MThd";
     putBig(file, HeaderFields, 4);
     putBig(file, uint32_t(format), 2);
-    putBig(file, uint32_t(tracks.size()), 2);
+    putBig(file, uint32_t(tracks), 2);
     putBig(file, ticksPerQuarter, 2);
-    for (const std::vector<Event>& track : tracks)
-        file += trackChunk(track);
+    return file;
+}
+
+std::string fileOf(int format, uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
+{
+    std::string file = headerOf(format, ticksPerQuarter, tracks.size());
+    for (const std::vector<Event>& track : tracks) {
+        ChunkWriter chunk(file, track.size());
+        for (const Event& e : track)
+            chunk.put(e);
+        chunk.finish();
+    }
     return file;
 }
 
@@ -302,6 +329,37 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
 std::string writeTracks(uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks)
 {
     return fileOf(1, ticksPerQuarter, tracks);
+}
+
+std::string writeTracks(const Tracks& held)
+{
+    std::string file = headerOf(1, held.ticksPerQuarter, held.tracks.size());
+    for (const HeldTrack& track : held.tracks) {
+        ChunkWriter chunk(file, track.events());
+        track.forEachEvent([&](const Event& e) { chunk.put(e); });
+        chunk.finish();
+    }
+    return file;
+}
+
+HeldTrack::HeldTrack(std::vector<Event> others, std::vector<HeldNote> notes)
+    : others(std::move(others)),
+      notes(std::move(notes))
+{
+    auto order = [&](uint64_t HeldNote::*edge) {
+        std::vector<uint32_t> sorted;
+        auto earlier = [&](const HeldNote& a, const HeldNote& b) { return a.*edge < b.*edge; };
+        if (std::is_sorted(this->notes.begin(), this->notes.end(), earlier))
+            return sorted;
+        sorted.resize(this->notes.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            sorted[i] = uint32_t(i);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](uint32_t a, uint32_t b) { return this->notes[a].*edge < this->notes[b].*edge; });
+        return sorted;
+    };
+    byStart = order(&HeldNote::on);
+    byEnd = order(&HeldNote::off);
 }
 
 }  // namespace formats::smf

@@ -2,6 +2,7 @@
 // quantities, running status, sysex and escapes, meta events of any length.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,89 @@ struct Event {
     uint8_t data[2]{};         // the data bytes of a channel or system message
     uint8_t metaType = 0;      // of a meta event
     std::string_view payload;  // the bytes of a meta, sysex or escape event
+};
+
+inline constexpr uint8_t NoteOff = 0x80;
+inline constexpr uint8_t NoteOn = 0x90;
+
+// A note of a track held in memory: the note-on and note-off it makes.
+struct HeldNote {
+    uint64_t on = 0, off = 0;  // ticks
+    uint8_t channel = 0;       // 0 to 15
+    uint8_t key = 0, velocity = 0;
+};
+
+// A track held in memory as a reader that makes MIDI of its input makes it:
+// its notes apart from its other events, in a third of the room their events
+// would take. Its file holds at each tick the other events first, then the
+// notes' ends, then their starts, each in the order the notes stand.
+class HeldTrack {
+public:
+    // `others`, in time order, holds no note-on nor note-off.
+    HeldTrack(std::vector<Event> others, std::vector<HeldNote> notes);
+
+    size_t events() const { return others.size() + 2 * notes.size(); }
+
+    // Each event of the track once, the others in their order and then each
+    // note's two: for what does not hang on the order of the notes.
+    template <class Each>
+    void forEachEventUnordered(Each&& each) const
+    {
+        for (const Event& e : others)
+            each(e);
+        for (const HeldNote& n : notes) {
+            each(event(n, true));
+            each(event(n, false));
+        }
+    }
+
+    // Each event of the track in the order its file holds them, its end left out.
+    template <class Each>
+    void forEachEvent(Each&& each) const
+    {
+        size_t other = 0, on = 0, off = 0;
+        while (other < others.size() || on < notes.size() || off < notes.size()) {
+            uint64_t otherTick = other < others.size() ? others[other].tick : UINT64_MAX;
+            uint64_t onTick = on < notes.size() ? nth(byStart, on).on : UINT64_MAX;
+            uint64_t offTick = off < notes.size() ? nth(byEnd, off).off : UINT64_MAX;
+            if (otherTick <= onTick && otherTick <= offTick)
+                each(others[other++]);
+            else if (offTick <= onTick)
+                each(event(nth(byEnd, off++), false));
+            else
+                each(event(nth(byStart, on++), true));
+        }
+    }
+
+private:
+    std::vector<Event> others;
+    std::vector<HeldNote> notes;
+    // The notes in the order of their starts and of their ends (the order
+    // they stand in where two fall at one tick); empty where it is theirs.
+    std::vector<uint32_t> byStart, byEnd;
+
+    const HeldNote& nth(const std::vector<uint32_t>& order, size_t k) const
+    {
+        return notes[order.empty() ? k : order[k]];
+    }
+
+    static Event event(const HeldNote& n, bool on)
+    {
+        Event e;
+        e.tick = on ? n.on : n.off;
+        e.status = uint8_t((on ? NoteOn : NoteOff) | n.channel);
+        e.data[0] = n.key;
+        e.data[1] = on ? n.velocity : 0;
+        return e;
+    }
+};
+
+// A file's tracks held in memory: what writeTracks writes, and what the MIDI
+// import reads without writing and parsing the bytes between.
+struct Tracks {
+    uint16_t ticksPerQuarter = 0;
+    std::vector<HeldTrack> tracks;
+    std::deque<std::string> payloads;  // the bytes the events' payloads view
 };
 
 // What the header of a file says.
@@ -53,5 +137,6 @@ std::string writeSingleTrack(uint16_t ticksPerQuarter, const std::vector<Event>&
 // A format 1 file of the tracks in order, each as writeSingleTrack writes
 // its one: the first track is where a reader looks for the tempo map.
 std::string writeTracks(uint16_t ticksPerQuarter, const std::vector<std::vector<Event>>& tracks);
+std::string writeTracks(const Tracks& held);
 
 }  // namespace formats::smf

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,14 +14,34 @@
 #include "music/musiclib.h"
 #include "platform/console/runtime.h"
 
+namespace {
+
 // Each semitone is 1.0595 times the one below; note 11 of octave 3 is 440 Hz.
+uint16_t frequencyOfStep(int16_t diff)
+{
+    double x = std::pow(1.0595, diff) * static_cast<double>(440.0f);
+    return static_cast<uint16_t>(std::fmod(x, 65536.0));  // truncated, low 16 bits
+}
+
+// The steps of the pitches music uses, and more, worked out once: a load
+// and an import ask for a frequency a record.
+constexpr int TabledSteps = 128;  // either way of 440 Hz
+
+}  // namespace
+
 uint16_t get_note_freq(int16_t note, int16_t octave)
 {
     if (note == RestNote)
         return 0;
     auto diff = static_cast<int16_t>(note + 12 * octave - ConcertAStep);
-    double x = std::pow(1.0595, diff) * static_cast<double>(440.0f);
-    return static_cast<uint16_t>(std::fmod(x, 65536.0));  // truncated, low 16 bits
+    static const auto table = [] {
+        std::array<uint16_t, size_t(2 * TabledSteps)> t{};
+        int16_t step = -TabledSteps;
+        for (uint16_t& frequency : t)
+            frequency = frequencyOfStep(step++);
+        return t;
+    }();
+    return diff >= -TabledSteps && diff < TabledSteps ? table[size_t(diff + TabledSteps)] : frequencyOfStep(diff);
 }
 
 // Both products wrap at 16 bits.

@@ -1,7 +1,8 @@
 // The ABC reader on any text. Listing the tunes never fails. A tune read
-// gives a MIDI file the MIDI reader takes, of the voices' tracks, whose
-// import gives a line the viewer loads or is refused; a tune refused for a
-// fault in the text is placed inside the text.
+// gives the voices' tracks, whose MIDI file the MIDI reader takes, whose
+// import gives a line the viewer loads or is refused, and which import and
+// list as that file does; a tune refused for a fault in the text is placed
+// inside the text.
 #include <string_view>
 #include <vector>
 
@@ -14,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<formats::AbcTune> tunes = formats::abcTunes(text);
     for (bool keepGrace : {false, true}) {
-        std::string midi;
+        formats::smf::Tracks held;
         try {
-            midi = formats::abcToMidi(text, 0, keepGrace);
+            held = formats::abcTracks(text, 0, keepGrace);
         } catch (const formats::SourceError& e) {
             std::vector<int> lastColumn{1};
             int line = 1, column = 1;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         fuzz::expect(!tunes.empty(), "a tune read from a text with none listed");
-        fuzz::expectMadeMidi(midi);
+        fuzz::expectMadeTracks(held);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/midi.h"
+#include "formats/piece.h"
 #include "formats/smf.h"
 #include "music/musiclib.h"
 
@@ -51,6 +52,40 @@ void expectMadeMidi(const std::string& midi)
                "the import gave a line the viewer does not load");
     } catch (const formats::Failure&) {
     }
+}
+
+namespace {
+
+// The import's line and what it took, or its refusal.
+template <class Midi>
+std::string imported(const Midi& midi)
+{
+    try {
+        formats::ImportedPart part = formats::importMidi(midi, {});
+        const formats::PartSummary& taken = part.taken.at(0);
+        return formats::pieceBytes(part.piece) + " " + std::to_string(part.droppedMs) + " " +
+               std::to_string(taken.part.track) + ":" + std::to_string(taken.part.channel) + " " + taken.name + " " +
+               std::to_string(taken.notes);
+    } catch (const formats::Failure& failure) {
+        return std::string("refused: ") + failure.what();
+    }
+}
+
+}  // namespace
+
+void expectMadeTracks(const formats::smf::Tracks& held)
+{
+    std::string midi = formats::smf::writeTracks(held);
+    expectMadeMidi(midi);
+    expect(imported(held) == imported(midi), "the tracks held import otherwise than their file");
+    std::vector<formats::PartSummary> fromHeld = formats::listParts(held), fromFile = formats::listParts(midi);
+    expect(fromHeld.size() == fromFile.size(), "the tracks held list other parts than their file");
+    for (size_t i = 0; i < fromHeld.size(); ++i)
+        expect(fromHeld[i].part.track == fromFile[i].part.track &&
+                   fromHeld[i].part.channel == fromFile[i].part.channel && fromHeld[i].name == fromFile[i].name &&
+                   fromHeld[i].notes == fromFile[i].notes && fromHeld[i].score == fromFile[i].score &&
+                   fromHeld[i].taken == fromFile[i].taken,
+               "the tracks held list their parts otherwise than their file");
 }
 
 }  // namespace fuzz

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/smf.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzz {
@@ -21,5 +23,9 @@ void expect(bool holds, const char* what);
 // at least one track that the SMF reader reads whole and whose parts list,
 // and whose import gives a line the viewer loads, or is refused.
 void expectMadeMidi(const std::string& midi);
+
+// The same of the file such tracks held in memory make, and that the import
+// and the listing of the tracks held equal those of the file.
+void expectMadeTracks(const formats::smf::Tracks& held);
 
 }  // namespace fuzz

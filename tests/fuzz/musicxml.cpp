@@ -1,10 +1,9 @@
 // The MusicXML reader on any bytes, as XML or as a .mxl archive, with grace
-// notes left out and kept. What it makes is a MIDI file the SMF reader reads
-// whole, of at least one track, whose parts list; and an import of it, where
-// there is one, gives a line the viewer loads. What it refuses, it refuses
-// as a Failure.
+// notes left out and kept. What it makes is tracks whose MIDI file the SMF
+// reader reads whole, of at least one track, whose parts list; an import of
+// them, where there is one, gives a line the viewer loads, and they import
+// and list as their file does. What it refuses, it refuses as a Failure.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "formats/musicxml.h"
@@ -14,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (bool keepGrace : {false, true}) {
-        std::string midi;
+        formats::smf::Tracks held;
         try {
-            midi = formats::musicXmlToMidi(bytes, keepGrace);
+            held = formats::musicXmlTracks(bytes, keepGrace);
         } catch (const formats::Failure&) {
             continue;
         }
-        fuzz::expectMadeMidi(midi);
+        fuzz::expectMadeTracks(held);
     }
     return 0;
 }

@@ -184,6 +184,12 @@ TEST(Abc, AFileOfTunesListsThemAndGivesTheOneAskedFor)
     EXPECT_EQ(tunes[1].number, 7);
     EXPECT_EQ(tunes[1].title, "Second");
     EXPECT_EQ(tunes[2].line, 15);
+    // A title in Latin-1, as older files have them, comes out in UTF-8, as
+    // the track it names does; one in UTF-8 stays as it is.
+    const std::string latin1 = "X:1\nT:Caf\xE9 au lait\nK:C\nC\n\nX:2\nT:Caf\xC3\xA9\nK:C\nD\n";
+    EXPECT_EQ(formats::abcTunes(latin1).at(0).title, "Caf\xC3\xA9 au lait");
+    EXPECT_EQ(formats::abcTunes(latin1).at(1).title, "Caf\xC3\xA9");
+    EXPECT_EQ(formats::listParts(formats::abcToMidi(latin1, 1, false)).at(0).name, "Caf\xC3\xA9 au lait");
     // The file's header holds for every tune; X:7 is the first of that number.
     EXPECT_EQ(struck(formats::abcToMidi(text, 0, false)), "0:72");
     EXPECT_EQ(struck(formats::abcToMidi(text, 7, false)), "0:74");

@@ -214,10 +214,15 @@ TEST(MidiImport, TheLineIsTheTuneAsItIsHeard)
         {"held 300 ms", legato(300), false, legatoWords},
         {"a note held over a shorter one is held on purpose", {{0, 1000, C5}, {500, 750, G4}, {1000, 1500, A4}},
          false, "C5=1000 A4=500"},
+        {"or over one ending with it", {{0, 1000, C5}, {500, 1000, G4}, {1000, 1500, A4}}, false, "C5=1000 A4=500"},
         {"a detached tune over a chord held in the same part: its gaps stay silent",
          {{0, 2000, 48}, {0, 2000, 52}, {0, 2000, G4 - 12}, {0, 380, G4}, {500, 880, A4}, {1000, 1380, B4},
           {1500, 2000, C5}},
          false, "G4=380 r=0 r=110 A4=380 r=0 r=110 B4=380 r=0 r=110 C5=500"},
+        {"and after its last note",
+         {{0, 2000, 48}, {0, 2000, 52}, {0, 2000, G4 - 12}, {0, 380, G4}, {500, 880, A4}, {1000, 1380, B4},
+          {1500, 1880, C5}},
+         false, "G4=380 r=0 r=110 A4=380 r=0 r=110 B4=380 r=0 r=110 C5=380"},
         {"a held chord comes back in a gap of a quarter note or more",
          {{0, 2000, 48}, {0, 2000, 52}, {0, 500, G4}, {1000, 1500, B4}, {1500, 2000, C5}},
          false, "G4=500 E3=500 B4=500 C5=500"},
@@ -397,6 +402,9 @@ TEST(MidiImport, EveryLayoutTheFormatAllowsIsRead)
                           off(500, E4)})}),
          "C4=100 E4=500"},
         {"running status", midiFile({track({on(0, C4), {100, {C4, 0}}, {0, {E4, 100}}, {500, {E4, 0}}})}),
+         "C4=100 E4=500"},
+        {"running status on after a text event",
+         midiFile({track({on(0, C4), {100, {0xFF, 0x01, 1, 'x'}}, {0, {C4, 0}}, {0, {E4, 100}}, {500, {E4, 0}}})}),
          "C4=100 E4=500"},
         {"events after the end of the track",
          midiFile({track({on(0, C4), off(100, C4), on(0, E4), off(500, E4), {0, {0xFF, 0x2F, 0}}, {0, {0xF4}}}, false)}),
@@ -815,9 +823,10 @@ TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
     std::vector<Event> events{{0, {0xFF, 0x03, 4, 'L', 'e', 'f', 't'}}, {0, {0xC1, 24}}};
     std::vector<Event> notes = eventsOf({{0, 400, C4, 2}, {0, 200, E4, 2}, {400, 800, G4, 2}});
     events.insert(events.end(), notes.begin(), notes.end());
-    Bytes file = midiFile({track(events), track(eventsOf({{0, 100, A4}}))});
+    std::vector<Note> octaves = {{0, 400, C4}, {0, 400, C5}, {400, 800, D4}, {400, 800, D5}};
+    Bytes file = midiFile({track(events), track(eventsOf({{0, 100, A4}})), track(eventsOf(octaves))});
     std::vector<formats::PartSummary> parts = formats::listParts(std::string(file.begin(), file.end()));
-    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].part.track, 1);
     EXPECT_EQ(parts[0].part.channel, 2);
     EXPECT_EQ(parts[0].name, "Left");
@@ -829,6 +838,7 @@ TEST(MidiImport, PartsAreListedWithNameProgramNotesRangeAndChords)
     EXPECT_EQ(parts[1].name, "");
     EXPECT_EQ(parts[1].program, -1);
     EXPECT_EQ(parts[1].notes, 1);
+    EXPECT_DOUBLE_EQ(parts[2].polyphonic, 0);  // a line doubled at the octave is one line
 }
 
 // Names are shown in UTF-8: one that is UTF-8 already as it stands, any
@@ -1009,6 +1019,44 @@ TEST(MelodyCounter, RepetitionContourAndLengthsFollowTheLine)
     EXPECT_GT(r.turns, 0.5);
     EXPECT_LT(l.turns, 0.3);
     EXPECT_DOUBLE_EQ(r.meanLength, (125 + 125 + 250) / 3.0);
+}
+
+// A figure struck again a bar later, or two, is a riff, however loosely it is
+// played; a tune that goes on does not repeat so.
+TEST(BeatRepetition, ARiffRepeatsBeatForBeat)
+{
+    auto share = [](const std::vector<std::pair<int, int>>& keysAndEighths, int times, int jitterMs) {
+        formats::BeatRepetition beats;
+        int64_t at = 0;
+        for (int i = 0; i < times; ++i)
+            for (auto [key, eighths] : keysAndEighths) {
+                beats.strike(at + (i * 7 % 5 - 2) * jitterMs / 2, key, 500);
+                at += eighths * 250;
+            }
+        return beats.share();
+    };
+    const std::vector<std::pair<int, int>> oneBar = {{E4, 1}, {G4, 1}, {A4, 2}, {E4, 1}, {G4, 1}, {B4, 2}};
+    const std::vector<std::pair<int, int>> twoBars = {{C4, 2}, {E4, 1}, {G4, 1}, {A4, 4},
+                                                      {G4, 1}, {E4, 1}, {D4, 2}, {C4, 4}};
+    const std::vector<std::pair<int, int>> tune = {{G4, 2}, {C5, 3}, {D5, 1}, {E5, 2}, {D5, 2}, {C5, 4}, {A4, 2},
+                                                   {G4, 2}, {E4, 3}, {G4, 1}, {A4, 2}, {C5, 2}, {D5, 6}, {E5, 2},
+                                                   {G5, 3}, {E5, 1}, {D5, 2}, {C5, 2}, {A4, 4}, {G4, 2}};
+    EXPECT_GT(share(oneBar, 16, 0), 0.8);
+    EXPECT_GT(share(twoBars, 8, 0), 0.8);
+    EXPECT_GT(share(oneBar, 16, 40), 0.8);  // each onset up to 40 ms off
+    EXPECT_LT(share(tune, 1, 0), 0.4);
+}
+
+// The pace counts the quarter notes from onset to onset within phrases: a
+// rest of two bars between them is no slower a line.
+TEST(BeatRepetition, ThePaceLeavesOutTheRestsBetweenPhrases)
+{
+    formats::BeatRepetition beats;
+    for (int64_t at : {0, 250, 500, 750, 1000, 5000, 5250, 5500, 5750, 6000})
+        beats.strike(at, C4, 500);
+    EXPECT_DOUBLE_EQ(beats.beatsApart(), 0.5);
+    formats::BeatRepetition none;
+    EXPECT_DOUBLE_EQ(none.beatsApart(), formats::BeatRepetition::PhraseQuarters);
 }
 
 // A part striking another's keys a fixed time later is an echo; one sharing
