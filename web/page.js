@@ -483,6 +483,25 @@
     $('restart').focus();
   }
 
+  // The program compiled from klangoscope.wasm (which the page preloads), once
+  // for every start; begun as soon as this script runs, not when the page is
+  // ready, which took a millisecond or so from the first frame.
+  let program = null;
+  function compiledProgram() {
+    if (!program) {
+      const wasm = 'klangoscope.wasm';
+      program = WebAssembly.compileStreaming(fetch(wasm, {credentials: 'same-origin'}))
+          // A server that does not call it application/wasm: compiled from its bytes.
+          .catch(() => fetch(wasm, {credentials: 'same-origin'}).then(response => {
+            if (!response.ok)
+              throw new Error(`${wasm}: ${response.status} ${response.statusText}`);
+            return response.arrayBuffer();
+          }).then(bytes => WebAssembly.compile(bytes)));
+      program.catch(() => { program = null; });  // tried afresh at the next start
+    }
+    return program;
+  }
+
   function start() {
     ended.hidden = true;
     screen.hidden = view.hidden = false;
@@ -502,6 +521,11 @@
       printErr: text => console.warn(text),
       onExit: status => finish(status, null),
       onAbort: what => finish('aborted', String(what)),
+      instantiateWasm(imports, receive) {
+        compiledProgram().then(code => WebAssembly.instantiate(code, imports).then(instance => receive(instance, code)))
+            .catch(error => finish('aborted', String(error)));
+        return {};
+      },
     };
     page.module = module;
     Klangoscope(module);
@@ -563,6 +587,8 @@
     }
   });
 
+  if (location.protocol !== 'file:')
+    compiledProgram();
   window.addEventListener('DOMContentLoaded', () => {
     // From a file the browser refuses the program itself, so nothing runs.
     if (location.protocol === 'file:') {

@@ -22,10 +22,33 @@ self.addEventListener('activate', event => {
 
 // The site's own files from the cache (a link's ?open= is no part of the
 // page); anything else, such as a piece a link names elsewhere, from the network.
+function fromCache(request) {
+  return caches.open(Kept).then(cache => cache.match(request, {ignoreSearch: true}));
+}
+
+// The page itself is held in memory as well while the worker lives, so that a
+// visit is answered without reading the cache (which held the first frame up
+// by a millisecond or two). The script and the program still come from the
+// cache, which keeps their compiled code beside them; an answer made here has
+// none. A miss is not held, so that a page cached later is found.
+let page = null;  // what the cache gave for the page: {body, init}
+
+function pageFromMemory(request) {
+  if (!page) {
+    page = fromCache(request).then(hit => hit && hit.arrayBuffer().then(body => ({
+      body, init: {status: hit.status, statusText: hit.statusText, headers: [...hit.headers]},
+    })));
+    page.then(hit => hit || (page = null), () => { page = null; });
+  }
+  return page.then(hit => hit ? new Response(hit.body, hit.init) : fetch(request));
+}
+
 self.addEventListener('fetch', event => {
-  if (event.request.method !== 'GET')
+  const request = event.request;
+  if (request.method !== 'GET')
     return;
-  event.respondWith(caches.open(Kept)
-      .then(cache => cache.match(event.request, {ignoreSearch: true}))
-      .then(hit => hit || fetch(event.request)));
+  if (request.mode === 'navigate' && new URL(request.url).pathname === new URL(self.registration.scope).pathname)
+    event.respondWith(pageFromMemory(request));
+  else
+    event.respondWith(fromCache(request).then(hit => hit || fetch(request)));
 });

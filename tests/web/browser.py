@@ -36,9 +36,13 @@ def menu_bars():
 
 
 @contextlib.contextmanager
-def served(site):
-    """The site's address while it is served from a thread of this process."""
-    handler = functools.partial(_QuietHandler, directory=str(site))
+def served(site, types=None):
+    """The site's address while it is served from a thread of this process;
+    `types` gives file endings other content types than Python's own."""
+    kind = _QuietHandler
+    if types:
+        kind = type("_TypedHandler", (_QuietHandler,), {"extensions_map": {**_QuietHandler.extensions_map, **types}})
+    handler = functools.partial(kind, directory=str(site))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()

@@ -2,8 +2,8 @@
 measure of real time: the hint line, a page opened as a file, the site kept
 offline by its service worker and updated at the next visit, links to a
 piece (?open=, #notes, #colour, the Link button), the page on a phone, what
-axe-core finds, what the page makes the browser wait for, and a presentation
-saved as a video.
+axe-core finds, what the page makes the browser wait for, a host that does
+not know the program's type or lacks it, and a presentation saved as a video.
 
     page_test.py SITE AXE_JS"""
 import json
@@ -278,6 +278,23 @@ def check_loading(check, site):
     check('<meta name="description" content="' in page, "the page has a description")
 
 
+def check_plain_host(check, driver, site):
+    """A host that does not know the program's type (.wasm as plain bytes)
+    still runs it; one that lacks the program has the page say so."""
+    with browser.served(site, types={".wasm": "application/octet-stream"}) as address:
+        driver.get(address)
+        browser.wait_for(driver, FirstFrame, what="the first frame from a host that does not know .wasm")
+    with tempfile.TemporaryDirectory() as scratch:
+        for name in ("index.html", "klangoscope.js"):
+            shutil.copy(site / name, scratch)
+        with browser.served(scratch) as address:
+            driver.get(address)
+            told = browser.wait_for(driver, "const p = document.querySelector('#ended p');"
+                                            "return !document.getElementById('ended').hidden && p.textContent",
+                                    what="the page's word on the missing program")
+    check("fault" in told and "klangoscope.wasm" in told, f"without its program the page says: {told}")
+
+
 def check_video(check, driver, address):
     """Save video records the next presentation from the picture and the sound
     until it is stopped, and offers it as a WebM file that decodes, as long as
@@ -343,6 +360,7 @@ def main():
             check_phone(check, copy, address)
             check_video(check, driver, address)
         with browser.chromium() as driver:
+            check_plain_host(check, driver, copy)
             check_file_page(check, driver, copy)
             check_offline(check, driver, copy)
     print(f"page: {failures.passed} passed, {failures.count} failed", flush=True)
