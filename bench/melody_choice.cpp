@@ -37,6 +37,7 @@ struct Candidate {
     Vector x;
     int notes;
     bool labelled;
+    std::string where;  // TRACK:CHANNEL
 };
 
 struct File {
@@ -49,13 +50,14 @@ std::vector<Candidate> candidates(const evaluation::Label& label, const std::vec
     std::vector<Candidate> out;
     for (const formats::PartSummary& s : parts)
         if (!formats::isDrums(s))
-            out.push_back({formats::melodyTerms(s.traits), s.notes, evaluation::labelled(label, s.part)});
+            out.push_back({formats::melodyTerms(s.traits), s.notes, evaluation::labelled(label, s.part),
+                           evaluation::where(s.part)});
     return out;
 }
 
-// Whether weights w take a labelled part: the highest score wins, the part
-// with more notes on a tie, as the import chooses.
-bool hit(const std::vector<Candidate>& parts, const Vector& w)
+// The part weights w take: the highest score wins, the part with more notes
+// on a tie, as the import chooses.
+const Candidate* taken(const std::vector<Candidate>& parts, const Vector& w)
 {
     const Candidate* best = nullptr;
     for (const Candidate& c : parts) {
@@ -63,6 +65,12 @@ bool hit(const std::vector<Candidate>& parts, const Vector& w)
         if (!best || s > formats::weighed(best->x, w) || (s == formats::weighed(best->x, w) && c.notes > best->notes))
             best = &c;
     }
+    return best;
+}
+
+bool hit(const std::vector<Candidate>& parts, const Vector& w)
+{
+    const Candidate* best = taken(parts, w);
     return best && best->labelled;
 }
 
@@ -273,7 +281,10 @@ int main(int argc, char** argv)
                 tally[1] += named;
                 tally[2] += unnamed;
                 if (!named || !unnamed)
-                    misses += " " + f.name + (named ? " (without names)" : unnamed ? " (with names)" : "");
+                    misses += " " + f.name + " (took " + taken(named ? f.partsUnnamed : f.parts, w)->where +
+                              (named     ? " without names)"
+                               : unnamed ? " with names)"
+                                         : ")");
             }
     }
     std::printf("\nheld out a source at a time (fitted on the others, tried on it):\n");

@@ -38,8 +38,8 @@ constexpr double TypicalTurns = 0.6, TurnsPrior = 4, TypicalRepetition = 0.35, R
 // or an arpeggio, while a tune has a shape of its own; it lies high but not
 // far above the rest, moves at a singer's pace, leaps little and uses many
 // pitches.
-constexpr MelodyTerms Weights = {0.03,  2.38,  2.48,  -0.44, 0.01,  -2.26, 0.59,  1.38,  1.61,
-                                 -0.83, -2.75, -0.08, -0.27, -0.62, -2.58, -2.95, -0.95, -0.90};
+constexpr MelodyTerms Weights = {0.14,  2.09,  2.38, -0.33, -0.29, -2.27, 0.70,  1.50,  1.56,
+                                 -0.43, -2.91, 0.00, -0.29, -0.80, -2.83, -2.60, -0.90, -0.91};
 // The height counts in two octaves from middle C, up to three octaves; its
 // square lets a part lie too high or too low to be heard as the tune.
 constexpr double MiddleCKey = MiddleC + MidiKeyOfC0, KeysToFullHeight = 24, MostHeight = 1.5;
@@ -324,36 +324,40 @@ void BeatRepetition::strike(int64_t ms, int key, double quarterMs)
 void BeatRepetition::count(const Onset& onset)
 {
     ++onsets;
-    if (!kept.empty() && double(onset.ms - kept.back().ms) <= PhraseQuarters * onset.quarterMs) {
-        quarters += double(onset.ms - kept.back().ms) / onset.quarterMs;
+    if (kept.empty())
+        kept.resize(MaxKept);
+    long end = first + keptCount;
+    auto at = [&](long i) -> const Onset& { return kept[size_t(i) % MaxKept]; };
+    if (keptCount && double(onset.ms - at(end - 1).ms) <= PhraseQuarters * onset.quarterMs) {
+        quarters += double(onset.ms - at(end - 1).ms) / onset.quarterMs;
         ++gaps;
     }
 
     // An onset a little off the beat still repeats, as a played riff does.
     double slack = std::max(double(EvenMs), onset.quarterMs / 8);
-    long end = first + long(kept.size());
-    auto msAt = [&](long i) { return double(kept[size_t(i - first)].ms); };
+    auto msAt = [&](long i) { return double(at(i).ms); };
     for (size_t p = 0; p < Periods.size(); ++p) {
-        double at = double(onset.ms) - Periods[p] * onset.quarterMs;
+        double then = double(onset.ms) - Periods[p] * onset.quarterMs;
         // Each period's place moves on with the onsets, back only where the tempo slows.
         long& i = places[p];
         i = std::max(i, first);
-        while (i > first && msAt(i - 1) >= at - slack)
+        while (i > first && msAt(i - 1) >= then - slack)
             --i;
-        while (i < end && msAt(i) < at - slack)
+        while (i < end && msAt(i) < then - slack)
             ++i;
         bool again = false;
-        for (long j = i; j < end && msAt(j) <= at + slack && !again; ++j)
-            again = kept[size_t(j - first)].key == onset.key;
+        for (long j = i; j < end && msAt(j) <= then + slack && !again; ++j)
+            again = at(j).key == onset.key;
         repeats[p] += again;
     }
     // Forgets what lies beyond the longest period, so that the search stays short.
     double reach = Periods.back() * onset.quarterMs + slack;
-    while (!kept.empty() && (kept.size() >= MaxKept || double(onset.ms - kept.front().ms) > reach)) {
-        kept.pop_front();
+    while (keptCount && (keptCount >= long(MaxKept) || double(onset.ms - at(first).ms) > reach)) {
         ++first;
+        --keptCount;
     }
-    kept.push_back(onset);
+    kept[size_t(first + keptCount) % MaxKept] = onset;
+    ++keptCount;
 }
 
 double BeatRepetition::share() const

@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -112,8 +111,9 @@ private:
         double quarterMs = 0;
     };
     Onset pending;
-    std::deque<Onset> kept;  // the latest, oldest first
-    long first = 0;          // the number of the oldest kept, counting every onset
+    std::vector<Onset> kept;  // a ring of the latest: onset number n at n % MaxKept
+    long first = 0;           // the number of the oldest kept, counting every onset
+    long keptCount = 0;       // how many are kept
     long onsets = 0;
     std::array<long, Periods.size()> repeats{};
     double quarters = 0;  // from onset to onset within phrases

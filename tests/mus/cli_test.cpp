@@ -173,11 +173,11 @@ TEST(MusCommand, ImportSaysWhichPartItTookAndListsThemAll)
     Outcome list = runMus({"import", "--list", midi});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out,
-              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score -0.98\n"
-              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score -0.60 (taken)\n"
+              "track 2 \"Solo-Left\", channel 3: program 1, 8 notes, C4 to C4, 0% chords, melody score -0.97\n"
+              "track 3 \"Solo-Right\", channel 4: program 1, 9 notes, C4 to C4, 0% chords, melody score -0.59 (taken)\n"
               "track 4 \"Drum\", channel 10: drums, 37 notes, F#2 to F5, 0% chords\n"
               "track 5 \"Plectrum-Guitar\", channel 16: program 25, 142 notes, E2 to C5, 97% chords, melody score "
-              "-3.76\n");
+              "-4.00\n");
     Outcome skyline = runMus({"import", midi, "-o", "sky.MUS", "--skyline", "--track", "2", "--track", "5"});
     EXPECT_EQ(skyline.status, 0) << skyline.err;
     EXPECT_NE(skyline.err.find("mus: took the highest voice of track 2 \"Solo-Left\", channel 3; track 5 "

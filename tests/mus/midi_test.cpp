@@ -1044,6 +1044,7 @@ TEST(BeatRepetition, ARiffRepeatsBeatForBeat)
     EXPECT_GT(share(oneBar, 16, 0), 0.8);
     EXPECT_GT(share(twoBars, 8, 0), 0.8);
     EXPECT_GT(share(oneBar, 16, 40), 0.8);  // each onset up to 40 ms off
+    EXPECT_GT(share(oneBar, 400, 0), 0.8);  // past the onsets kept, which are forgotten in turn
     EXPECT_LT(share(tune, 1, 0), 0.4);
 }
 
