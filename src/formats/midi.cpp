@@ -475,45 +475,59 @@ PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts
 ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
                         const std::string& what)
 {
-    constexpr size_t None = SIZE_MAX;
     std::vector<PartNote> notes;
     size_t expected = 0;
     for (const PartSummary& s : taken)
         expected += size_t(s.notes);
     notes.reserve(expected);
-    // A part and key's notes not let go, oldest first: the first and last,
-    // and from each the next (`later`, beside `notes`).
-    struct Open {
-        size_t first = None, last = None;
-    };
-    std::vector<std::array<Open, MidiKeys>> sounding(taken.size());
-    std::vector<size_t> later;
-    later.reserve(expected);
     std::pair<int, int> lastPart{-1, -1};
     int part = -1;  // of lastPart, in taken
-    forEachNote(score, [&](const NoteEvent& n) {
-        if (n.track != lastPart.first || n.channel != lastPart.second) {
-            lastPart = {n.track, n.channel};
+    auto partOf = [&](int track, int channel) {
+        if (track != lastPart.first || channel != lastPart.second) {
+            lastPart = {track, channel};
             auto s = std::find_if(taken.begin(), taken.end(), [&](const PartSummary& s) {
-                return s.part.track == n.track && s.part.channel == n.channel;
+                return s.part.track == track && s.part.channel == channel;
             });
             part = s == taken.end() ? -1 : int(s - taken.begin());
         }
-        if (part < 0)
-            return;
-        Open& open = sounding[size_t(part)][size_t(n.key)];
-        if (n.on) {
-            (open.last == None ? open.first : later[open.last]) = notes.size();
-            open.last = notes.size();
-            notes.push_back({n.ms, score.endMs, n.key, part});
-            later.push_back(None);
-        } else if (open.first != None) {
-            notes[open.first].endMs = n.ms;
-            open.first = later[open.first];
-            if (open.first == None)
-                open.last = None;
-        }
-    });
+        return part;
+    };
+    if (score.held && std::all_of(score.held->tracks.begin(), score.held->tracks.end(),
+                                  [](const smf::HeldTrack& t) { return t.notesApart(); })) {
+        // Each note-off ends its own note-on: the notes as they are held, in
+        // the order of their note-ons.
+        for (size_t t = 0; t < score.held->tracks.size(); ++t)
+            score.held->tracks[t].forEachNoteByStart([&](const smf::HeldNote& h) {
+                if (partOf(int(t + 1), h.channel + 1) >= 0)
+                    notes.push_back({score.tempo.milliseconds(h.on), score.tempo.milliseconds(h.off), h.key, part});
+            });
+    } else {
+        // A part and key's notes not let go, oldest first: the first and last,
+        // and from each the next (`later`, beside `notes`).
+        constexpr size_t None = SIZE_MAX;
+        struct Open {
+            size_t first = None, last = None;
+        };
+        std::vector<std::array<Open, MidiKeys>> sounding(taken.size());
+        std::vector<size_t> later;
+        later.reserve(expected);
+        forEachNote(score, [&](const NoteEvent& n) {
+            if (partOf(n.track, n.channel) < 0)
+                return;
+            Open& open = sounding[size_t(part)][size_t(n.key)];
+            if (n.on) {
+                (open.last == None ? open.first : later[open.last]) = notes.size();
+                open.last = notes.size();
+                notes.push_back({n.ms, score.endMs, n.key, part});
+                later.push_back(None);
+            } else if (open.first != None) {
+                notes[open.first].endMs = n.ms;
+                open.first = later[open.first];
+                if (open.first == None)
+                    open.last = None;
+            }
+        });
+    }
     Line line = lineOf(std::move(notes), {.keepGrace = options.keepGrace,
                                           .keepSilence = options.keepSilence,
                                           .quarterMs = [&](int64_t ms) { return score.tempo.quarterMs(ms); }});
