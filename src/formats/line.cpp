@@ -277,21 +277,20 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
                              (i >= tail && !tailHeard)))
             s.key = Silence;
     }
-    std::vector<Segment> heard;
-    heard.reserve(line.size());
-    for (const Segment& s : line) {
-        if (!heard.empty() && s.key == Silence && heard.back().key == Silence)
-            heard.back().endMs = s.endMs;
+    size_t kept = 0;  // silences side by side become one
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (kept && line[i].key == Silence && line[kept - 1].key == Silence)
+            line[kept - 1].endMs = line[i].endMs;
         else
-            heard.push_back(s);
+            line[kept++] = line[i];
     }
-    for (size_t i = 1; i + 1 < heard.size(); ++i)
-        if (heard[i].key == Silence && heard[i - 1].key != Silence && heard[i].endMs - heard[i].startMs < RepeatGapMs)
-            heard[i - 1].endMs = heard[i].endMs, heard[i].endMs = heard[i].startMs;
-    std::erase_if(heard, [](const Segment& s) { return s.endMs == s.startMs; });
-    if (!heard.empty() && heard.back().key == Silence)
-        heard.pop_back();
-    line = std::move(heard);
+    line.resize(kept);
+    for (size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i].key == Silence && line[i - 1].key != Silence && line[i].endMs - line[i].startMs < RepeatGapMs)
+            line[i - 1].endMs = line[i].endMs, line[i].endMs = line[i].startMs;
+    std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });
+    if (!line.empty() && line.back().key == Silence)
+        line.pop_back();
 }
 
 // Appends a record and plays it on the timeline as the viewer will.
