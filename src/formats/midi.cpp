@@ -171,16 +171,7 @@ struct FirstReading {
         lastTick = std::max(lastTick, e.tick);
         int kind = e.status & 0xF0;
         if (kind == 0x90 && e.data[1] > 0) {
-            int channel = (e.status & 0x0F) + 1;
-            if (!last || last->part.track != track || last->part.channel != channel) {
-                last = &struck[{track, channel}];
-                last->part = {track, channel};
-            }
-            int key = e.data[0];
-            last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
-            last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
-            ++last->notes;
-            last->meanKey += key;  // a sum until struckParts
+            strike(track, (e.status & 0x0F) + 1, e.data[0]);
         } else if (kind == ProgramChange) {
             programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
@@ -196,6 +187,27 @@ struct FirstReading {
                    e.payload.size() >= TimeSignatureBytes) {
             timing.push_back({e.tick, track, 0});
         }
+    }
+
+    // A note held in memory: what take makes of its note-on and note-off.
+    void take(int track, const smf::HeldNote& n)
+    {
+        lastTick = std::max({lastTick, n.on, n.off});
+        if (n.velocity > 0)
+            strike(track, n.channel + 1, n.key);
+    }
+
+private:
+    void strike(int track, int channel, int key)
+    {
+        if (!last || last->part.track != track || last->part.channel != channel) {
+            last = &struck[{track, channel}];
+            last->part = {track, channel};
+        }
+        last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
+        last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
+        ++last->notes;
+        last->meanKey += key;  // a sum until struckParts
     }
 };
 
@@ -251,7 +263,7 @@ Score readScore(const smf::Tracks& held)
     FirstReading first;
     // What the first reading takes of the notes does not hang on their order.
     for (size_t t = 0; t < held.tracks.size(); ++t)
-        held.tracks[t].forEachEventUnordered([&](const smf::Event& e) { first.take(int(t + 1), e); });
+        held.tracks[t].forEachUnordered([&](const auto& e) { first.take(int(t + 1), e); });
     Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
     score.held = &held;
     return score;

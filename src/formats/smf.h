@@ -48,16 +48,15 @@ public:
     size_t events() const { return others.size() + 2 * notes.size(); }
 
     // Each event of the track once, the others in their order and then each
-    // note's two: for what does not hang on the order of the notes.
+    // note, which stands for its two: for what does not hang on the order of
+    // the notes.
     template <class Each>
-    void forEachEventUnordered(Each&& each) const
+    void forEachUnordered(Each&& each) const
     {
         for (const Event& e : others)
             each(e);
-        for (const HeldNote& n : notes) {
-            each(event(n, true));
-            each(event(n, false));
-        }
+        for (const HeldNote& n : notes)
+            each(n);
     }
 
     // Whether each note's note-off, read in the file's order, ends that very
