@@ -170,8 +170,9 @@ smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace)
     smf::Tracks held;
     held.ticksPerQuarter = TicksPerQuarter;
     size_t notes = 0;
-    for (const abc::Voice& voice : read.voices) {
+    for (abc::Voice& voice : read.voices) {
         abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
+        std::vector<abc::Written>().swap(voice.written);  // its room is the track's
         if (held.tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
         held.payloads.push_back(read.voices.size() == 1 ? read.title
