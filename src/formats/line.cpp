@@ -189,8 +189,6 @@ NOTEREC recordOf(int key)
     return {pitch.octave, pitch.note, 0, 0};
 }
 
-uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
-
 // The highest key held down, `top` (-1: none), if the speaker can sound it;
 // a key the speaker cannot sound is silence, and every key below it is lower
 // still.
@@ -281,8 +279,8 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
     for (size_t i = 0; i < line.size(); ++i) {
         if (kept && line[i].key == Silence && line[kept - 1].key == Silence)
             line[kept - 1].endMs = line[i].endMs;
-        else
-            line[kept++] = line[i];
+        else if (kept++ != i)
+            line[kept - 1] = line[i];
     }
     line.resize(kept);
     for (size_t i = 1; i + 1 < line.size(); ++i)
@@ -293,28 +291,31 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
         line.pop_back();
 }
 
-// Appends a record and plays it on the timeline as the viewer will.
-void append(Playback& play, NOTEREC record, int64_t length)
+// Appends a record of the frequency (its note's) and plays it on the
+// timeline as the viewer will.
+void append(Playback& play, NOTEREC record, uint16_t frequency, int64_t length)
 {
     if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
     record.length = static_cast<uint16_t>(length);
-    play.timeline.play(sound_of(record));
+    play.timeline.play(sound_at(record, frequency));
     play.records.push_back(record);
 }
 // A tone from where the records stand until untilMs; a repeat of the last
 // frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
 // the tone rings on through a rest, then through itself again: after the rest
 // lastfreq is 0, so it goes on with no gap.
-void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
+void playTone(Playback& play, int key, int64_t untilMs)
 {
-    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequencyOf(note)), 0);
-    NOTEREC next = note;
+    NOTEREC note = recordOf(key);
+    uint16_t frequency = frequencyOfKey(key);
+    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequency), 0);
+    bool rest = false;
     do {
         int64_t length = std::min(left, LongestRecord);
-        append(play, next, length);
+        append(play, rest ? Rest : note, rest ? 0 : frequency, length);
         left -= length;
-        next = next.note == RestNote ? note : Rest;
+        rest = !rest;
     } while (left > 0);
 }
 
@@ -329,17 +330,17 @@ void playSilence(Playback& play, int64_t untilMs)
 {
     const music::ToneTimeline& speaker = play.timeline;
     if (speaker.sounding() && speaker.lastFrequency())
-        append(play, Rest, 0);
+        append(play, Rest, 0, 0);
     for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
         int64_t gap = speaker.gapBefore(0);
         if (left < gap) {
-            append(play, recordOf(UnheardKey), left);
+            append(play, recordOf(UnheardKey), frequencyOfKey(UnheardKey), left);
             break;
         }
         int64_t span = std::min(left, LongestRecord + gap);
         if (left - span > 0 && left - span < gap)
             span -= gap;  // so that the last rest has room for its gap
-        append(play, Rest, span - gap);
+        append(play, Rest, 0, span - gap);
     }
 }
 
@@ -352,7 +353,7 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
-            playTone(playback, recordOf(s.key), s.endMs);
+            playTone(playback, s.key, s.endMs);
         else
             playSilence(playback, s.endMs);
     }
