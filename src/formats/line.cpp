@@ -21,7 +21,6 @@ namespace {
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
-constexpr NOTEREC Rest{0, RestNote, 0, 0};
 // At most a tenth of its strokes chords: a part of one line, whose notes each
 // end where the next begins however long the player holds them.
 constexpr double OneLineChords = 0.1;
@@ -180,13 +179,19 @@ void endHeldNotes(std::vector<PartNote>& notes)
     }
 }
 
-// The record that sounds a MIDI key (key 69 is A4).
-NOTEREC recordOf(int key)
+// What a record of a MIDI key (key 69 is A4) holds, and its frequency.
+struct Tone {
+    Pitch pitch;
+    uint16_t frequency;
+};
+
+constexpr Tone Rest{{0, RestNote}, 0};
+
+Tone toneOf(int key)
 {
     if (key < 0 || key >= MidiKeys)
         throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
-    Pitch pitch = pitchOfKey(key);
-    return {pitch.octave, pitch.note, 0, 0};
+    return {pitchOfKey(key), frequencyOfKey(key)};
 }
 
 // The highest key held down, `top` (-1: none), if the speaker can sound it;
@@ -291,29 +296,29 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
         line.pop_back();
 }
 
-// Appends a record of the frequency (its note's) and plays it on the
-// timeline as the viewer will.
-void append(Playback& play, NOTEREC record, uint16_t frequency, int64_t length)
+// Appends a record of the tone and plays it on the timeline as the viewer
+// will. The record is written a field at a time, as it is read.
+void append(Playback& play, Tone tone, int64_t length)
 {
     if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
+    NOTEREC& record = play.records.emplace_back();
+    record.octave = tone.pitch.octave;
+    record.note = tone.pitch.note;
     record.length = static_cast<uint16_t>(length);
-    play.timeline.play(sound_at(record, frequency));
-    play.records.push_back(record);
+    play.timeline.play(sound_at(record, tone.frequency));
 }
 // A tone from where the records stand until untilMs; a repeat of the last
 // frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
 // the tone rings on through a rest, then through itself again: after the rest
 // lastfreq is 0, so it goes on with no gap.
-void playTone(Playback& play, int key, int64_t untilMs)
+void playTone(Playback& play, Tone tone, int64_t untilMs)
 {
-    NOTEREC note = recordOf(key);
-    uint16_t frequency = frequencyOfKey(key);
-    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequency), 0);
+    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(tone.frequency), 0);
     bool rest = false;
     do {
         int64_t length = std::min(left, LongestRecord);
-        append(play, rest ? Rest : note, rest ? 0 : frequency, length);
+        append(play, rest ? Rest : tone, length);
         left -= length;
         rest = !rest;
     } while (left > 0);
@@ -330,17 +335,17 @@ void playSilence(Playback& play, int64_t untilMs)
 {
     const music::ToneTimeline& speaker = play.timeline;
     if (speaker.sounding() && speaker.lastFrequency())
-        append(play, Rest, 0, 0);
+        append(play, Rest, 0);
     for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
         int64_t gap = speaker.gapBefore(0);
         if (left < gap) {
-            append(play, recordOf(UnheardKey), frequencyOfKey(UnheardKey), left);
+            append(play, toneOf(UnheardKey), left);
             break;
         }
         int64_t span = std::min(left, LongestRecord + gap);
         if (left - span > 0 && left - span < gap)
             span -= gap;  // so that the last rest has room for its gap
-        append(play, Rest, 0, span - gap);
+        append(play, Rest, span - gap);
     }
 }
 
@@ -353,7 +358,7 @@ std::vector<NOTEREC> play(const std::vector<Segment>& line)
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
-            playTone(playback, s.key, s.endMs);
+            playTone(playback, toneOf(s.key), s.endMs);
         else
             playSilence(playback, s.endMs);
     }
