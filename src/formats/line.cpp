@@ -298,7 +298,7 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
 
 // Appends a record of the tone and plays it on the timeline as the viewer
 // will. The record is written a field at a time, as it is read.
-void append(Playback& play, Tone tone, int64_t length)
+void append(Playback& play, const Tone& tone, int64_t length)
 {
     if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
@@ -312,7 +312,7 @@ void append(Playback& play, Tone tone, int64_t length)
 // frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
 // the tone rings on through a rest, then through itself again: after the rest
 // lastfreq is 0, so it goes on with no gap.
-void playTone(Playback& play, Tone tone, int64_t untilMs)
+void playTone(Playback& play, const Tone& tone, int64_t untilMs)
 {
     int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(tone.frequency), 0);
     bool rest = false;
