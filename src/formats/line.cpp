@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdlib>
 #include <map>
@@ -95,21 +96,23 @@ std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
 void dropGraces(std::vector<PartNote>& notes)
 {
     std::vector<size_t> onsets = onsetsOf(notes);
-    std::vector<bool> grace(notes.size());
-    for (size_t o = 0; o + 2 < onsets.size(); ++o) {
-        const PartNote& g = notes[onsets[o]];
-        if (onsets[o + 1] - onsets[o] != 1)
-            continue;
-        const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
-        int64_t length = g.endMs - g.startMs;
-        int step = std::abs(next.key - g.key);
-        grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
-                           step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
-    }
+    // An onset is judged on notes still where they stood: the kept ones move
+    // only to places before it.
     size_t kept = 0;
-    for (size_t i = 0; i < notes.size(); ++i)
-        if (!grace[i])
-            notes[kept++] = notes[i];
+    for (size_t o = 0; o + 1 < onsets.size(); ++o) {
+        if (o + 2 < onsets.size() && onsets[o + 1] - onsets[o] == 1) {
+            const PartNote& g = notes[onsets[o]];
+            const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
+            int64_t length = g.endMs - g.startMs;
+            int step = std::abs(next.key - g.key);
+            if (length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 && step <= GraceStep &&
+                next.endMs - next.startMs >= GraceRatio * length)
+                continue;
+        }
+        for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
+            if (kept++ != i)
+                notes[kept - 1] = notes[i];
+    }
     notes.resize(kept);
 }
 
@@ -228,7 +231,13 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
         return notes[sorted.empty() ? k : sorted[k]];
     };
     std::array<int, MidiKeys> held{};
-    int highest = -1;  // the highest key held down; none above it is
+    static_assert(MidiKeys == 2 * 64);
+    std::array<uint64_t, 2> down{};  // a bit for each key held down
+    auto hold = [&](int key, int by) {
+        held[key] += by;
+        uint64_t bit = uint64_t(1) << (key & 63);
+        down[key >> 6] = held[key] > 0 ? down[key >> 6] | bit : down[key >> 6] & ~bit;
+    };
     std::vector<Segment> line{{0, 0, Silence}};
     line.reserve(2 * notes.size() + 1);
     for (size_t s = 0, e = 0; s < notes.size() || e < notes.size();) {
@@ -236,15 +245,13 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
                               e < notes.size() ? nth(ends, e).endMs : INT64_MAX);
         std::bitset<MidiKeys> struck;
         for (; e < notes.size() && nth(ends, e).endMs == ms; ++e)
-            --held[nth(ends, e).key];
+            hold(nth(ends, e).key, -1);
         for (; s < notes.size() && nth(starts, s).startMs == ms; ++s) {
             int key = nth(starts, s).key;
-            ++held[key];
+            hold(key, 1);
             struck.set(key);
-            highest = std::max(highest, key);
         }
-        while (highest >= 0 && held[highest] <= 0)
-            --highest;
+        int highest = down[1] ? 127 - std::countl_zero(down[1]) : 63 - std::countl_zero(down[0]);  // -1: none
         int top = audible(highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
