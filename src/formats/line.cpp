@@ -190,17 +190,30 @@ struct Tone {
 
 constexpr Tone Rest{{0, RestNote}, 0};
 
-Tone toneOf(int key)
-{
-    if (key < 0 || key >= MidiKeys)
-        throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
-    return {pitchOfKey(key), frequencyOfKey(key)};
-}
+// The tones of the keys, looked up once for a line.
+class Tones {
+public:
+    Tones()
+    {
+        for (int key = 0; key < MidiKeys; ++key)
+            tones[size_t(key)] = {pitchOfKey(key), frequencyOfKey(key)};
+    }
 
-// The highest key held down, `top` (-1: none), if the speaker can sound it;
-// a key the speaker cannot sound is silence, and every key below it is lower
-// still.
-int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequencyHz ? top : Silence; }
+    const Tone& of(int key) const
+    {
+        if (key < 0 || key >= MidiKeys)
+            throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
+        return tones[size_t(key)];
+    }
+
+    // The highest key held down, `top` (-1: none), if the speaker can sound
+    // it; a key the speaker cannot sound is silence, and every key below it
+    // is lower still.
+    int audible(int top) const { return top >= 0 && tones[size_t(top)].frequency >= LowestFrequencyHz ? top : Silence; }
+
+private:
+    std::array<Tone, MidiKeys> tones;
+};
 
 // The highest voice from moment to moment ("skyline"): stretches of one key
 // or of silence. Notes starting or ending at the same millisecond count as
@@ -208,7 +221,7 @@ int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequency
 // stretch, so that a repeated note is heard twice; a key struck twice is held
 // until both notes end. The silence after the last note is left out; the one
 // before the first is kept.
-std::vector<Segment> skyline(const std::vector<PartNote>& notes)
+std::vector<Segment> skyline(const std::vector<PartNote>& notes, const Tones& tones)
 {
     // The starts and the ends, each walked in time order: through the notes
     // where they stand in it (as one part's starts do), else through their
@@ -252,7 +265,7 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
             struck.set(key);
         }
         int highest = down[1] ? 127 - std::countl_zero(down[1]) : 63 - std::countl_zero(down[0]);  // -1: none
-        int top = audible(highest);
+        int top = tones.audible(highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
@@ -338,7 +351,7 @@ void playTone(Playback& play, const Tone& tone, int64_t untilMs)
 // ringing on: asHeard leaves none after a tone.) After a rest, a silence
 // shorter than a rest's gap is a tone too low to sound, which costs no gap:
 // the speaker stays as it is, silent.
-void playSilence(Playback& play, int64_t untilMs)
+void playSilence(Playback& play, const Tones& tones, int64_t untilMs)
 {
     const music::ToneTimeline& speaker = play.timeline;
     if (speaker.sounding() && speaker.lastFrequency())
@@ -346,7 +359,7 @@ void playSilence(Playback& play, int64_t untilMs)
     for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
         int64_t gap = speaker.gapBefore(0);
         if (left < gap) {
-            append(play, toneOf(UnheardKey), left);
+            append(play, tones.of(UnheardKey), left);
             break;
         }
         int64_t span = std::min(left, LongestRecord + gap);
@@ -358,16 +371,16 @@ void playSilence(Playback& play, int64_t untilMs)
 
 // The records of the line, each tone and each silence starting at its time
 // in the file as far as mbeep's rules allow.
-std::vector<NOTEREC> play(const std::vector<Segment>& line)
+std::vector<NOTEREC> play(const std::vector<Segment>& line, const Tones& tones)
 {
     Playback playback;
     playback.records.reserve(line.size());
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
-            playTone(playback, toneOf(s.key), s.endMs);
+            playTone(playback, tones.of(s.key), s.endMs);
         else
-            playSilence(playback, s.endMs);
+            playSilence(playback, tones, s.endMs);
     }
     return std::move(playback.records);
 }
@@ -387,7 +400,8 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
         else
             notes.insert(notes.end(), own.begin(), own.end());
     }
-    std::vector<Segment> line = skyline(notes);
+    Tones tones;
+    std::vector<Segment> line = skyline(notes, tones);
     asHeard(line, settings);
     if (line.empty())
         return {};
@@ -396,7 +410,7 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
         out.droppedMs = line.front().endMs;
         line.erase(line.begin());
     }
-    out.records = play(line);
+    out.records = play(line, tones);
     return out;
 }
 
