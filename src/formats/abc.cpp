@@ -115,8 +115,14 @@ smf::HeldTrack trackOf(const abc::Played& played, std::string_view name, int cha
     std::vector<smf::HeldNote> notes;
     notes.reserve(played.notes.size());
     for (const abc::Sounded& n : played.notes)
-        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)  // else it sounds for no time
-            notes.push_back({on, off, uint8_t(channel - 1), uint8_t(n.key), Velocity});
+        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on) {  // else it sounds for no time
+            smf::HeldNote& note = notes.emplace_back();                      // filled in place, a field at a time
+            note.on = on;
+            note.off = off;
+            note.channel = uint8_t(channel - 1);
+            note.key = uint8_t(n.key);
+            note.velocity = Velocity;
+        }
     return {std::move(others), std::move(notes)};
 }
 

@@ -137,7 +137,10 @@ private:
         } else {
             count();
             index = out.notes.size();
-            out.notes.push_back({start, end, w.key});
+            Sounded& note = out.notes.emplace_back();  // filled in place, a field at a time
+            note.start = start;
+            note.end = end;
+            note.key = w.key;
         }
         if (w.tie)
             tied.push_back({w.key, index});

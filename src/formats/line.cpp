@@ -269,7 +269,10 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes, const Tones& to
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
-            line.push_back({ms, ms, top, strikes});
+            Segment& next = line.emplace_back();  // filled in place, a field at a time
+            next.startMs = next.endMs = ms;
+            next.key = top;
+            next.struck = strikes;
         }
     }
     std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });

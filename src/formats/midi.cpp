@@ -510,8 +510,13 @@ ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, cons
         // the order of their note-ons.
         for (size_t t = 0; t < score.held->tracks.size(); ++t)
             score.held->tracks[t].forEachNoteByStart([&](const smf::HeldNote& h) {
-                if (partOf(int(t + 1), h.channel + 1) >= 0)
-                    notes.push_back({score.tempo.milliseconds(h.on), score.tempo.milliseconds(h.off), h.key, part});
+                if (partOf(int(t + 1), h.channel + 1) < 0)
+                    return;
+                PartNote& note = notes.emplace_back();  // filled in place, a field at a time
+                note.startMs = score.tempo.milliseconds(h.on);
+                note.endMs = score.tempo.milliseconds(h.off);
+                note.key = h.key;
+                note.part = part;
             });
     } else {
         // A part and key's notes not let go, oldest first: the first and last,
