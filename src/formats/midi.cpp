@@ -68,12 +68,15 @@ public:
         std::stable_sort(events.begin(), events.end(), [](const TimingEvent& a, const TimingEvent& b) {
             return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
         });
-        stretches.push_back({0, StartUsPerQuarter, 0.0});
+        stretches.push_back({0, StartUsPerQuarter, 0.0, secondsPerTick(StartUsPerQuarter)});
         for (const TimingEvent& e : events) {
             if (stretches.back().tick != e.tick)
-                stretches.push_back({e.tick, stretches.back().usPerQuarter, seconds(e.tick)});
-            if (e.usPerQuarter)
+                stretches.push_back(
+                    {e.tick, stretches.back().usPerQuarter, seconds(e.tick), stretches.back().secondsPerTick});
+            if (e.usPerQuarter) {
                 stretches.back().usPerQuarter = e.usPerQuarter;
+                stretches.back().secondsPerTick = secondsPerTick(e.usPerQuarter);
+            }
         }
     }
 
@@ -94,9 +97,12 @@ private:
         uint64_t tick;
         uint32_t usPerQuarter;
         double seconds;
+        double secondsPerTick;  // of usPerQuarter, worked out once
     };
     uint16_t ticksPerQuarter;
     std::vector<Stretch> stretches;
+
+    double secondsPerTick(uint32_t usPerQuarter) const { return usPerQuarter / (double(ticksPerQuarter) * 1000000.0); }
 
     double seconds(uint64_t tick) const
     {
@@ -107,7 +113,7 @@ private:
                                                [](uint64_t t, const Stretch& s) { return t <= s.tick; }));
         };
         const Stretch& s = stretchOf();
-        return s.seconds + double(tick - s.tick) * (s.usPerQuarter / (double(ticksPerQuarter) * 1000000.0));
+        return s.seconds + double(tick - s.tick) * s.secondsPerTick;
     }
 };
 
