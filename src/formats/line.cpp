@@ -92,15 +92,17 @@ std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
 }
 
 // Ornaments leave the line: a lone note under GraceMs that leads by a step,
-// straight on, into a note GraceRatio times as long at least.
-void dropGraces(std::vector<PartNote>& notes)
+// straight on, into a note GraceRatio times as long at least. The onsets
+// (onsetsOf the notes) become those of the notes kept: an ornament is an
+// onset of its own between two others.
+void dropGraces(std::vector<PartNote>& notes, std::vector<size_t>& onsets)
 {
-    std::vector<size_t> onsets = onsetsOf(notes);
-    // An onset is judged on notes still where they stood: the kept ones move
-    // only to places before it.
-    size_t kept = 0;
+    // An onset is judged on notes and onsets still where they stood: the kept
+    // ones move only to places before it.
+    size_t kept = 0, keptOnsets = 0;
     for (size_t o = 0; o + 1 < onsets.size(); ++o) {
-        if (o + 2 < onsets.size() && onsets[o + 1] - onsets[o] == 1) {
+        size_t from = onsets[o], to = onsets[o + 1];
+        if (o + 2 < onsets.size() && to - from == 1) {
             const PartNote& g = notes[onsets[o]];
             const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
             int64_t length = g.endMs - g.startMs;
@@ -109,19 +111,21 @@ void dropGraces(std::vector<PartNote>& notes)
                 next.endMs - next.startMs >= GraceRatio * length)
                 continue;
         }
-        for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
+        onsets[keptOnsets++] = kept;
+        for (size_t i = from; i < to; ++i)
             if (kept++ != i)
                 notes[kept - 1] = notes[i];
     }
+    onsets[keptOnsets++] = kept;
+    onsets.resize(keptOnsets);
     notes.resize(kept);
 }
 
 // A note held into the next ends where the next starts, so that the next is
 // heard at its time: always in a part of one line, in a part of chords where
 // the next would be the top once the held one ends.
-void endHeldNotes(std::vector<PartNote>& notes)
+void endHeldNotes(std::vector<PartNote>& notes, const std::vector<size_t>& onsets)
 {
-    std::vector<size_t> onsets = onsetsOf(notes);
     size_t strokes = 0, chords = 0;  // a chord's notes strummed one after another are one stroke
     for (size_t o = 0, next; o + 1 < onsets.size(); o = next) {
         for (next = o + 1;
@@ -395,9 +399,10 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
     std::map<int, std::vector<PartNote>> parts = byPart(std::move(notes));
     notes.clear();
     for (auto& [part, own] : parts) {
+        std::vector<size_t> onsets = onsetsOf(own);
         if (!settings.keepGrace)
-            dropGraces(own);
-        endHeldNotes(own);
+            dropGraces(own, onsets);
+        endHeldNotes(own, onsets);
         if (parts.size() == 1)
             notes = std::move(own);
         else
