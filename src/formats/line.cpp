@@ -136,17 +136,18 @@ void endHeldNotes(std::vector<PartNote>& notes, const std::vector<size_t>& onset
     }
     if (double(chords) <= OneLineChords * double(strokes)) {
         // A note held over later ones that end before it is held on purpose, above
-        // them; it ends at the first one it does not outlast.
-        std::vector<int64_t> lastEnd(onsets.size() - 1);  // each onset's longest note
-        for (size_t o = 0; o + 1 < onsets.size(); ++o)
-            for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
-                lastEnd[o] = std::max(lastEnd[o], notes[i].endMs);
+        // them; it ends at the first one it does not outlast. (The later onsets'
+        // notes still end where they did: only the earlier ones are cut.)
+        auto outlasts = [&](size_t onset, int64_t endMs) {
+            return std::any_of(notes.begin() + ptrdiff_t(onsets[onset]), notes.begin() + ptrdiff_t(onsets[onset + 1]),
+                               [&](const PartNote& n) { return n.endMs > endMs; });
+        };
         for (size_t o = 0; o + 2 < onsets.size(); ++o)
             for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
                 for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
                                            notes[onsets[later]].startMs < notes[i].endMs;
                      ++later)
-                    if (lastEnd[later] > notes[i].endMs) {
+                    if (outlasts(later, notes[i].endMs)) {
                         notes[i].endMs = notes[onsets[later]].startMs;
                         break;
                     }
