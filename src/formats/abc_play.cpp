@@ -94,7 +94,13 @@ private:
     void count()
     {
         if (++notesSoFar > mostNotes)
-            throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
+            tooMany();
+    }
+
+    // Apart from count, which is left small enough to inline.
+    [[noreturn]] void tooMany() const
+    {
+        throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
     }
 
     // Ties not taken up by the chord that followed end with what they held;

@@ -228,13 +228,18 @@ private:
         }
     }
 
+    [[noreturn]] void tooMany() const
+    {
+        throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes (or rests and bars)");
+    }
+
     // Notes count against the cap, and so do rests and bars, four of them
     // a note, so that a text of nothing else is bounded too.
     void push(VoiceState& v, const Written& w)
     {
         written += w.kind == Kind::Note || w.kind == Kind::Grace ? 4 : 1;
         if (written > 4 * mostNotes)
-            throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes (or rests and bars)");
+            tooMany();
         // Copied a field at a time, as the caller has just written them: a
         // copy of the whole would wait on those stores.
         static_assert(sizeof(Written) == 24, "a field added to Written is copied here too");
