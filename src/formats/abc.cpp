@@ -115,8 +115,14 @@ smf::HeldTrack trackOf(const abc::Played& played, std::string_view name, int cha
     std::vector<smf::HeldNote> notes;
     notes.reserve(played.notes.size());
     for (const abc::Sounded& n : played.notes)
-        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on)  // else it sounds for no time
-            notes.push_back({on, off, uint8_t(channel - 1), uint8_t(n.key), Velocity});
+        if (uint64_t on = tickOf(n.start), off = tickOf(n.end); off > on) {  // else it sounds for no time
+            smf::HeldNote& note = notes.emplace_back();                      // filled in place, a field at a time
+            note.on = on;
+            note.off = off;
+            note.channel = uint8_t(channel - 1);
+            note.key = uint8_t(n.key);
+            note.velocity = Velocity;
+        }
     return {std::move(others), std::move(notes)};
 }
 
@@ -170,8 +176,9 @@ smf::Tracks abcTracks(std::string_view text, int tune, bool keepGrace)
     smf::Tracks held;
     held.ticksPerQuarter = TicksPerQuarter;
     size_t notes = 0;
-    for (const abc::Voice& voice : read.voices) {
+    for (abc::Voice& voice : read.voices) {
         abc::Played played = abc::play(voice.written, read.partOrder, MostNotes, notes);
+        std::vector<abc::Written>().swap(voice.written);  // its room is the track's
         if (held.tracks.empty())
             played.tempos.insert(played.tempos.begin(), {0, read.usPerQuarter ? read.usPerQuarter : StartUsPerQuarter});
         held.payloads.push_back(read.voices.size() == 1 ? read.title

@@ -94,7 +94,13 @@ private:
     void count()
     {
         if (++notesSoFar > mostNotes)
-            throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
+            tooMany();
+    }
+
+    // Apart from count, which is left small enough to inline.
+    [[noreturn]] void tooMany() const
+    {
+        throw Failure("the tune plays more than " + std::to_string(mostNotes) + " notes");
     }
 
     // Ties not taken up by the chord that followed end with what they held;
@@ -137,7 +143,10 @@ private:
         } else {
             count();
             index = out.notes.size();
-            out.notes.push_back({start, end, w.key});
+            Sounded& note = out.notes.emplace_back();  // filled in place, a field at a time
+            note.start = start;
+            note.end = end;
+            note.key = w.key;
         }
         if (w.tie)
             tied.push_back({w.key, index});

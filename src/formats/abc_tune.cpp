@@ -228,14 +228,29 @@ private:
         }
     }
 
+    [[noreturn]] void tooMany() const
+    {
+        throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes (or rests and bars)");
+    }
+
     // Notes count against the cap, and so do rests and bars, four of them
     // a note, so that a text of nothing else is bounded too.
     void push(VoiceState& v, const Written& w)
     {
         written += w.kind == Kind::Note || w.kind == Kind::Grace ? 4 : 1;
         if (written > 4 * mostNotes)
-            throw Failure("the tune has more than " + std::to_string(mostNotes) + " notes (or rests and bars)");
-        v.voice.written.push_back(w);
+            tooMany();
+        // Copied a field at a time, as the caller has just written them: a
+        // copy of the whole would wait on those stores.
+        static_assert(sizeof(Written) == 24, "a field added to Written is copied here too");
+        Written& to = v.voice.written.emplace_back();
+        to.kind = w.kind;
+        to.tie = w.tie;
+        to.chordNext = w.chordNext;
+        to.key = w.key;
+        to.value = w.value;
+        to.length = w.length;
+        to.advance = w.advance;
     }
 
     // A field from a field line or an inline field ([K:G]); the value is a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdlib>
 #include <map>
@@ -21,7 +22,6 @@ namespace {
 constexpr int Silence = -1;               // a segment's key when nothing sounds
 constexpr int UnheardKey = 14;            // D0, 18 Hz: a tone the speaker does not sound
 constexpr int64_t LongestRecord = 65535;  // a record's length field
-constexpr NOTEREC Rest{0, RestNote, 0, 0};
 // At most a tenth of its strokes chords: a part of one line, whose notes each
 // end where the next begins however long the player holds them.
 constexpr double OneLineChords = 0.1;
@@ -92,34 +92,40 @@ std::vector<size_t> onsetsOf(const std::vector<PartNote>& notes)
 }
 
 // Ornaments leave the line: a lone note under GraceMs that leads by a step,
-// straight on, into a note GraceRatio times as long at least.
-void dropGraces(std::vector<PartNote>& notes)
+// straight on, into a note GraceRatio times as long at least. The onsets
+// (onsetsOf the notes) become those of the notes kept: an ornament is an
+// onset of its own between two others.
+void dropGraces(std::vector<PartNote>& notes, std::vector<size_t>& onsets)
 {
-    std::vector<size_t> onsets = onsetsOf(notes);
-    std::vector<bool> grace(notes.size());
-    for (size_t o = 0; o + 2 < onsets.size(); ++o) {
-        const PartNote& g = notes[onsets[o]];
-        if (onsets[o + 1] - onsets[o] != 1)
-            continue;
-        const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
-        int64_t length = g.endMs - g.startMs;
-        int step = std::abs(next.key - g.key);
-        grace[onsets[o]] = length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 &&
-                           step <= GraceStep && next.endMs - next.startMs >= GraceRatio * length;
+    // An onset is judged on notes and onsets still where they stood: the kept
+    // ones move only to places before it.
+    size_t kept = 0, keptOnsets = 0;
+    for (size_t o = 0; o + 1 < onsets.size(); ++o) {
+        size_t from = onsets[o], to = onsets[o + 1];
+        if (o + 2 < onsets.size() && to - from == 1) {
+            const PartNote& g = notes[onsets[o]];
+            const PartNote& next = notes[onsets[o + 2] - 1];  // the top of the next onset
+            int64_t length = g.endMs - g.startMs;
+            int step = std::abs(next.key - g.key);
+            if (length < GraceMs && next.startMs - g.endMs <= GraceJoinMs && step >= 1 && step <= GraceStep &&
+                next.endMs - next.startMs >= GraceRatio * length)
+                continue;
+        }
+        onsets[keptOnsets++] = kept;
+        for (size_t i = from; i < to; ++i)
+            if (kept++ != i)
+                notes[kept - 1] = notes[i];
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < notes.size(); ++i)
-        if (!grace[i])
-            notes[kept++] = notes[i];
+    onsets[keptOnsets++] = kept;
+    onsets.resize(keptOnsets);
     notes.resize(kept);
 }
 
 // A note held into the next ends where the next starts, so that the next is
 // heard at its time: always in a part of one line, in a part of chords where
 // the next would be the top once the held one ends.
-void endHeldNotes(std::vector<PartNote>& notes)
+void endHeldNotes(std::vector<PartNote>& notes, const std::vector<size_t>& onsets)
 {
-    std::vector<size_t> onsets = onsetsOf(notes);
     size_t strokes = 0, chords = 0;  // a chord's notes strummed one after another are one stroke
     for (size_t o = 0, next; o + 1 < onsets.size(); o = next) {
         for (next = o + 1;
@@ -130,17 +136,18 @@ void endHeldNotes(std::vector<PartNote>& notes)
     }
     if (double(chords) <= OneLineChords * double(strokes)) {
         // A note held over later ones that end before it is held on purpose, above
-        // them; it ends at the first one it does not outlast.
-        std::vector<int64_t> lastEnd(onsets.size() - 1);  // each onset's longest note
-        for (size_t o = 0; o + 1 < onsets.size(); ++o)
-            for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
-                lastEnd[o] = std::max(lastEnd[o], notes[i].endMs);
+        // them; it ends at the first one it does not outlast. (The later onsets'
+        // notes still end where they did: only the earlier ones are cut.)
+        auto outlasts = [&](size_t onset, int64_t endMs) {
+            return std::any_of(notes.begin() + ptrdiff_t(onsets[onset]), notes.begin() + ptrdiff_t(onsets[onset + 1]),
+                               [&](const PartNote& n) { return n.endMs > endMs; });
+        };
         for (size_t o = 0; o + 2 < onsets.size(); ++o)
             for (size_t i = onsets[o]; i < onsets[o + 1]; ++i)
                 for (size_t later = o + 1; later + 1 < onsets.size() && later <= o + HeldOverOnsets &&
                                            notes[onsets[later]].startMs < notes[i].endMs;
                      ++later)
-                    if (lastEnd[later] > notes[i].endMs) {
+                    if (outlasts(later, notes[i].endMs)) {
                         notes[i].endMs = notes[onsets[later]].startMs;
                         break;
                     }
@@ -180,21 +187,38 @@ void endHeldNotes(std::vector<PartNote>& notes)
     }
 }
 
-// The record that sounds a MIDI key (key 69 is A4).
-NOTEREC recordOf(int key)
-{
-    if (key < 0 || key >= MidiKeys)
-        throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
-    Pitch pitch = pitchOfKey(key);
-    return {pitch.octave, pitch.note, 0, 0};
-}
+// What a record of a MIDI key (key 69 is A4) holds, and its frequency.
+struct Tone {
+    Pitch pitch;
+    uint16_t frequency;
+};
 
-uint16_t frequencyOf(const NOTEREC& record) { return get_note_freq(record.note, record.octave); }
+constexpr Tone Rest{{0, RestNote}, 0};
 
-// The highest key held down, `top` (-1: none), if the speaker can sound it;
-// a key the speaker cannot sound is silence, and every key below it is lower
-// still.
-int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequencyHz ? top : Silence; }
+// The tones of the keys, looked up once for a line.
+class Tones {
+public:
+    Tones()
+    {
+        for (int key = 0; key < MidiKeys; ++key)
+            tones[size_t(key)] = {pitchOfKey(key), frequencyOfKey(key)};
+    }
+
+    const Tone& of(int key) const
+    {
+        if (key < 0 || key >= MidiKeys)
+            throw Failure("key " + std::to_string(key) + " lies outside the note file's octaves");
+        return tones[size_t(key)];
+    }
+
+    // The highest key held down, `top` (-1: none), if the speaker can sound
+    // it; a key the speaker cannot sound is silence, and every key below it
+    // is lower still.
+    int audible(int top) const { return top >= 0 && tones[size_t(top)].frequency >= LowestFrequencyHz ? top : Silence; }
+
+private:
+    std::array<Tone, MidiKeys> tones;
+};
 
 // The highest voice from moment to moment ("skyline"): stretches of one key
 // or of silence. Notes starting or ending at the same millisecond count as
@@ -202,7 +226,7 @@ int audible(int top) { return top >= 0 && frequencyOfKey(top) >= LowestFrequency
 // stretch, so that a repeated note is heard twice; a key struck twice is held
 // until both notes end. The silence after the last note is left out; the one
 // before the first is kept.
-std::vector<Segment> skyline(const std::vector<PartNote>& notes)
+std::vector<Segment> skyline(const std::vector<PartNote>& notes, const Tones& tones)
 {
     // The starts and the ends, each walked in time order: through the notes
     // where they stand in it (as one part's starts do), else through their
@@ -225,7 +249,13 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
         return notes[sorted.empty() ? k : sorted[k]];
     };
     std::array<int, MidiKeys> held{};
-    int highest = -1;  // the highest key held down; none above it is
+    static_assert(MidiKeys == 2 * 64);
+    std::array<uint64_t, 2> down{};  // a bit for each key held down
+    auto hold = [&](int key, int by) {
+        held[key] += by;
+        uint64_t bit = uint64_t(1) << (key & 63);
+        down[key >> 6] = held[key] > 0 ? down[key >> 6] | bit : down[key >> 6] & ~bit;
+    };
     std::vector<Segment> line{{0, 0, Silence}};
     line.reserve(2 * notes.size() + 1);
     for (size_t s = 0, e = 0; s < notes.size() || e < notes.size();) {
@@ -233,20 +263,21 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes)
                               e < notes.size() ? nth(ends, e).endMs : INT64_MAX);
         std::bitset<MidiKeys> struck;
         for (; e < notes.size() && nth(ends, e).endMs == ms; ++e)
-            --held[nth(ends, e).key];
+            hold(nth(ends, e).key, -1);
         for (; s < notes.size() && nth(starts, s).startMs == ms; ++s) {
             int key = nth(starts, s).key;
-            ++held[key];
+            hold(key, 1);
             struck.set(key);
-            highest = std::max(highest, key);
         }
-        while (highest >= 0 && held[highest] <= 0)
-            --highest;
-        int top = audible(highest);
+        int highest = down[1] ? 127 - std::countl_zero(down[1]) : 63 - std::countl_zero(down[0]);  // -1: none
+        int top = tones.audible(highest);
         bool strikes = top != Silence && struck[top];
         if (top != line.back().key || strikes) {
             line.back().endMs = ms;
-            line.push_back({ms, ms, top, strikes});
+            Segment& next = line.emplace_back();  // filled in place, a field at a time
+            next.startMs = next.endMs = ms;
+            next.key = top;
+            next.struck = strikes;
         }
     }
     std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });
@@ -277,45 +308,47 @@ void asHeard(std::vector<Segment>& line, const LineSettings& settings)
                              (i >= tail && !tailHeard)))
             s.key = Silence;
     }
-    std::vector<Segment> heard;
-    heard.reserve(line.size());
-    for (const Segment& s : line) {
-        if (!heard.empty() && s.key == Silence && heard.back().key == Silence)
-            heard.back().endMs = s.endMs;
-        else
-            heard.push_back(s);
+    size_t kept = 0;  // silences side by side become one
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (kept && line[i].key == Silence && line[kept - 1].key == Silence)
+            line[kept - 1].endMs = line[i].endMs;
+        else if (kept++ != i)
+            line[kept - 1] = line[i];
     }
-    for (size_t i = 1; i + 1 < heard.size(); ++i)
-        if (heard[i].key == Silence && heard[i - 1].key != Silence && heard[i].endMs - heard[i].startMs < RepeatGapMs)
-            heard[i - 1].endMs = heard[i].endMs, heard[i].endMs = heard[i].startMs;
-    std::erase_if(heard, [](const Segment& s) { return s.endMs == s.startMs; });
-    if (!heard.empty() && heard.back().key == Silence)
-        heard.pop_back();
-    line = std::move(heard);
+    line.resize(kept);
+    for (size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i].key == Silence && line[i - 1].key != Silence && line[i].endMs - line[i].startMs < RepeatGapMs)
+            line[i - 1].endMs = line[i].endMs, line[i].endMs = line[i].startMs;
+    std::erase_if(line, [](const Segment& s) { return s.endMs == s.startMs; });
+    if (!line.empty() && line.back().key == Silence)
+        line.pop_back();
 }
 
-// Appends a record and plays it on the timeline as the viewer will.
-void append(Playback& play, NOTEREC record, int64_t length)
+// Appends a record of the tone and plays it on the timeline as the viewer
+// will. The record is written a field at a time, as it is read.
+void append(Playback& play, const Tone& tone, int64_t length)
 {
     if (note_file_size_check((play.records.size() + 1) * sizeof(NOTEREC)).refusal == LoadRefusal::TooManyRecords)
         throw tooManyRecords();
+    NOTEREC& record = play.records.emplace_back();
+    record.octave = tone.pitch.octave;
+    record.note = tone.pitch.note;
     record.length = static_cast<uint16_t>(length);
-    play.timeline.play(sound_of(record));
-    play.records.push_back(record);
+    play.timeline.play(sound_at(record, tone.frequency));
 }
 // A tone from where the records stand until untilMs; a repeat of the last
 // frequency loses its first 10 ms to mbeep's gap. Beyond the longest record
 // the tone rings on through a rest, then through itself again: after the rest
 // lastfreq is 0, so it goes on with no gap.
-void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
+void playTone(Playback& play, const Tone& tone, int64_t untilMs)
 {
-    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(frequencyOf(note)), 0);
-    NOTEREC next = note;
+    int64_t left = std::max<int64_t>(untilMs - play.atMs() - play.timeline.gapBefore(tone.frequency), 0);
+    bool rest = false;
     do {
         int64_t length = std::min(left, LongestRecord);
-        append(play, next, length);
+        append(play, rest ? Rest : tone, length);
         left -= length;
-        next = next.note == RestNote ? note : Rest;
+        rest = !rest;
     } while (left > 0);
 }
 
@@ -326,7 +359,7 @@ void playTone(Playback& play, const NOTEREC& note, int64_t untilMs)
 // ringing on: asHeard leaves none after a tone.) After a rest, a silence
 // shorter than a rest's gap is a tone too low to sound, which costs no gap:
 // the speaker stays as it is, silent.
-void playSilence(Playback& play, int64_t untilMs)
+void playSilence(Playback& play, const Tones& tones, int64_t untilMs)
 {
     const music::ToneTimeline& speaker = play.timeline;
     if (speaker.sounding() && speaker.lastFrequency())
@@ -334,7 +367,7 @@ void playSilence(Playback& play, int64_t untilMs)
     for (int64_t left; (left = untilMs - play.atMs()) > 0;) {
         int64_t gap = speaker.gapBefore(0);
         if (left < gap) {
-            append(play, recordOf(UnheardKey), left);
+            append(play, tones.of(UnheardKey), left);
             break;
         }
         int64_t span = std::min(left, LongestRecord + gap);
@@ -346,16 +379,16 @@ void playSilence(Playback& play, int64_t untilMs)
 
 // The records of the line, each tone and each silence starting at its time
 // in the file as far as mbeep's rules allow.
-std::vector<NOTEREC> play(const std::vector<Segment>& line)
+std::vector<NOTEREC> play(const std::vector<Segment>& line, const Tones& tones)
 {
     Playback playback;
     playback.records.reserve(line.size());
     playback.startMs = line.front().startMs;
     for (const Segment& s : line) {
         if (s.key != Silence)
-            playTone(playback, recordOf(s.key), s.endMs);
+            playTone(playback, tones.of(s.key), s.endMs);
         else
-            playSilence(playback, s.endMs);
+            playSilence(playback, tones, s.endMs);
     }
     return std::move(playback.records);
 }
@@ -367,15 +400,17 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
     std::map<int, std::vector<PartNote>> parts = byPart(std::move(notes));
     notes.clear();
     for (auto& [part, own] : parts) {
+        std::vector<size_t> onsets = onsetsOf(own);
         if (!settings.keepGrace)
-            dropGraces(own);
-        endHeldNotes(own);
+            dropGraces(own, onsets);
+        endHeldNotes(own, onsets);
         if (parts.size() == 1)
             notes = std::move(own);
         else
             notes.insert(notes.end(), own.begin(), own.end());
     }
-    std::vector<Segment> line = skyline(notes);
+    Tones tones;
+    std::vector<Segment> line = skyline(notes, tones);
     asHeard(line, settings);
     if (line.empty())
         return {};
@@ -384,7 +419,7 @@ Line lineOf(std::vector<PartNote> notes, const LineSettings& settings)
         out.droppedMs = line.front().endMs;
         line.erase(line.begin());
     }
-    out.records = play(line);
+    out.records = play(line, tones);
     return out;
 }
 

@@ -68,12 +68,15 @@ public:
         std::stable_sort(events.begin(), events.end(), [](const TimingEvent& a, const TimingEvent& b) {
             return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
         });
-        stretches.push_back({0, StartUsPerQuarter, 0.0});
+        stretches.push_back({0, StartUsPerQuarter, 0.0, secondsPerTick(StartUsPerQuarter)});
         for (const TimingEvent& e : events) {
             if (stretches.back().tick != e.tick)
-                stretches.push_back({e.tick, stretches.back().usPerQuarter, seconds(e.tick)});
-            if (e.usPerQuarter)
+                stretches.push_back(
+                    {e.tick, stretches.back().usPerQuarter, seconds(e.tick), stretches.back().secondsPerTick});
+            if (e.usPerQuarter) {
                 stretches.back().usPerQuarter = e.usPerQuarter;
+                stretches.back().secondsPerTick = secondsPerTick(e.usPerQuarter);
+            }
         }
     }
 
@@ -94,9 +97,12 @@ private:
         uint64_t tick;
         uint32_t usPerQuarter;
         double seconds;
+        double secondsPerTick;  // of usPerQuarter, worked out once
     };
     uint16_t ticksPerQuarter;
     std::vector<Stretch> stretches;
+
+    double secondsPerTick(uint32_t usPerQuarter) const { return usPerQuarter / (double(ticksPerQuarter) * 1000000.0); }
 
     double seconds(uint64_t tick) const
     {
@@ -107,7 +113,7 @@ private:
                                                [](uint64_t t, const Stretch& s) { return t <= s.tick; }));
         };
         const Stretch& s = stretchOf();
-        return s.seconds + double(tick - s.tick) * (s.usPerQuarter / (double(ticksPerQuarter) * 1000000.0));
+        return s.seconds + double(tick - s.tick) * s.secondsPerTick;
     }
 };
 
@@ -171,16 +177,7 @@ struct FirstReading {
         lastTick = std::max(lastTick, e.tick);
         int kind = e.status & 0xF0;
         if (kind == 0x90 && e.data[1] > 0) {
-            int channel = (e.status & 0x0F) + 1;
-            if (!last || last->part.track != track || last->part.channel != channel) {
-                last = &struck[{track, channel}];
-                last->part = {track, channel};
-            }
-            int key = e.data[0];
-            last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
-            last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
-            ++last->notes;
-            last->meanKey += key;  // a sum until struckParts
+            strike(track, (e.status & 0x0F) + 1, e.data[0]);
         } else if (kind == ProgramChange) {
             programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
         } else if (e.status == smf::Meta && e.metaType == TrackName) {
@@ -196,6 +193,27 @@ struct FirstReading {
                    e.payload.size() >= TimeSignatureBytes) {
             timing.push_back({e.tick, track, 0});
         }
+    }
+
+    // A note held in memory: what take makes of its note-on and note-off.
+    void take(int track, const smf::HeldNote& n)
+    {
+        lastTick = std::max({lastTick, n.on, n.off});
+        if (n.velocity > 0)
+            strike(track, n.channel + 1, n.key);
+    }
+
+private:
+    void strike(int track, int channel, int key)
+    {
+        if (!last || last->part.track != track || last->part.channel != channel) {
+            last = &struck[{track, channel}];
+            last->part = {track, channel};
+        }
+        last->lowestKey = last->notes ? std::min(last->lowestKey, key) : key;
+        last->highestKey = last->notes ? std::max(last->highestKey, key) : key;
+        ++last->notes;
+        last->meanKey += key;  // a sum until struckParts
     }
 };
 
@@ -251,7 +269,7 @@ Score readScore(const smf::Tracks& held)
     FirstReading first;
     // What the first reading takes of the notes does not hang on their order.
     for (size_t t = 0; t < held.tracks.size(); ++t)
-        held.tracks[t].forEachEventUnordered([&](const smf::Event& e) { first.take(int(t + 1), e); });
+        held.tracks[t].forEachUnordered([&](const auto& e) { first.take(int(t + 1), e); });
     Score score = scoreOf(std::move(first), held.ticksPerQuarter, int(held.tracks.size()));
     score.held = &held;
     return score;
@@ -475,45 +493,64 @@ PartSummary choosePart(const Score& score, const std::vector<PartSummary>& parts
 ImportedPart importLine(const Score& score, std::vector<PartSummary> taken, const ImportOptions& options,
                         const std::string& what)
 {
-    constexpr size_t None = SIZE_MAX;
     std::vector<PartNote> notes;
     size_t expected = 0;
     for (const PartSummary& s : taken)
         expected += size_t(s.notes);
     notes.reserve(expected);
-    // A part and key's notes not let go, oldest first: the first and last,
-    // and from each the next (`later`, beside `notes`).
-    struct Open {
-        size_t first = None, last = None;
-    };
-    std::vector<std::array<Open, MidiKeys>> sounding(taken.size());
-    std::vector<size_t> later;
-    later.reserve(expected);
     std::pair<int, int> lastPart{-1, -1};
     int part = -1;  // of lastPart, in taken
-    forEachNote(score, [&](const NoteEvent& n) {
-        if (n.track != lastPart.first || n.channel != lastPart.second) {
-            lastPart = {n.track, n.channel};
+    auto partOf = [&](int track, int channel) {
+        if (track != lastPart.first || channel != lastPart.second) {
+            lastPart = {track, channel};
             auto s = std::find_if(taken.begin(), taken.end(), [&](const PartSummary& s) {
-                return s.part.track == n.track && s.part.channel == n.channel;
+                return s.part.track == track && s.part.channel == channel;
             });
             part = s == taken.end() ? -1 : int(s - taken.begin());
         }
-        if (part < 0)
-            return;
-        Open& open = sounding[size_t(part)][size_t(n.key)];
-        if (n.on) {
-            (open.last == None ? open.first : later[open.last]) = notes.size();
-            open.last = notes.size();
-            notes.push_back({n.ms, score.endMs, n.key, part});
-            later.push_back(None);
-        } else if (open.first != None) {
-            notes[open.first].endMs = n.ms;
-            open.first = later[open.first];
-            if (open.first == None)
-                open.last = None;
-        }
-    });
+        return part;
+    };
+    if (score.held && std::all_of(score.held->tracks.begin(), score.held->tracks.end(),
+                                  [](const smf::HeldTrack& t) { return t.notesApart(); })) {
+        // Each note-off ends its own note-on: the notes as they are held, in
+        // the order of their note-ons.
+        for (size_t t = 0; t < score.held->tracks.size(); ++t)
+            score.held->tracks[t].forEachNoteByStart([&](const smf::HeldNote& h) {
+                if (partOf(int(t + 1), h.channel + 1) < 0)
+                    return;
+                PartNote& note = notes.emplace_back();  // filled in place, a field at a time
+                note.startMs = score.tempo.milliseconds(h.on);
+                note.endMs = score.tempo.milliseconds(h.off);
+                note.key = h.key;
+                note.part = part;
+            });
+    } else {
+        // A part and key's notes not let go, oldest first: the first and last,
+        // and from each the next (`later`, beside `notes`).
+        constexpr size_t None = SIZE_MAX;
+        struct Open {
+            size_t first = None, last = None;
+        };
+        std::vector<std::array<Open, MidiKeys>> sounding(taken.size());
+        std::vector<size_t> later;
+        later.reserve(expected);
+        forEachNote(score, [&](const NoteEvent& n) {
+            if (partOf(n.track, n.channel) < 0)
+                return;
+            Open& open = sounding[size_t(part)][size_t(n.key)];
+            if (n.on) {
+                (open.last == None ? open.first : later[open.last]) = notes.size();
+                open.last = notes.size();
+                notes.push_back({n.ms, score.endMs, n.key, part});
+                later.push_back(None);
+            } else if (open.first != None) {
+                notes[open.first].endMs = n.ms;
+                open.first = later[open.first];
+                if (open.first == None)
+                    open.last = None;
+            }
+        });
+    }
     Line line = lineOf(std::move(notes), {.keepGrace = options.keepGrace,
                                           .keepSilence = options.keepSilence,
                                           .quarterMs = [&](int64_t ms) { return score.tempo.quarterMs(ms); }});

@@ -360,6 +360,16 @@ HeldTrack::HeldTrack(std::vector<Event> others, std::vector<HeldNote> notes)
     };
     byStart = order(&HeldNote::on);
     byEnd = order(&HeldNote::off);
+    constexpr size_t Channels = 16, Keys = 128;
+    std::vector<uint64_t> lastOff(Channels * Keys);
+    forEachNoteByStart([&](const HeldNote& n) {
+        if (!apart)
+            return;
+        size_t at = (n.channel & 0x0F) * Keys + n.key;
+        apart = n.velocity > 0 && n.off > n.on && n.key < Keys && n.channel < Channels && n.on >= lastOff[at];
+        if (apart)
+            lastOff[at] = n.off;
+    });
 }
 
 }  // namespace formats::smf

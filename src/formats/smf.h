@@ -48,16 +48,29 @@ public:
     size_t events() const { return others.size() + 2 * notes.size(); }
 
     // Each event of the track once, the others in their order and then each
-    // note's two: for what does not hang on the order of the notes.
+    // note, which stands for its two: for what does not hang on the order of
+    // the notes.
     template <class Each>
-    void forEachEventUnordered(Each&& each) const
+    void forEachUnordered(Each&& each) const
     {
         for (const Event& e : others)
             each(e);
-        for (const HeldNote& n : notes) {
-            each(event(n, true));
-            each(event(n, false));
-        }
+        for (const HeldNote& n : notes)
+            each(n);
+    }
+
+    // Whether each note's note-off, read in the file's order, ends that very
+    // note: every note is struck (a velocity above 0) and ends after it starts,
+    // and none starts on its channel and key while another sounds there.
+    bool notesApart() const { return apart; }
+
+    // Each note in the order of their starts (the order they stand in where
+    // two start at one tick), as the file's note-ons come.
+    template <class Each>
+    void forEachNoteByStart(Each&& each) const
+    {
+        for (size_t k = 0; k < notes.size(); ++k)
+            each(nth(byStart, k));
     }
 
     // Each event of the track in the order its file holds them, its end left out.
@@ -84,6 +97,7 @@ private:
     // The notes in the order of their starts and of their ends (the order
     // they stand in where two fall at one tick); empty where it is theirs.
     std::vector<uint32_t> byStart, byEnd;
+    bool apart = true;
 
     const HeldNote& nth(const std::vector<uint32_t>& order, size_t k) const
     {

@@ -40,7 +40,21 @@ uint16_t get_note_freq(int16_t note, int16_t octave);
 // The duration rule: q = staccato / 10, time = (1 - q) * length, end_delay = q * length.
 // The division is an integer one: staccato 0 to 9 gives q = 0 (the whole length
 // held), 10 to 19 gives q = 1 (all of it waited, the tone ringing on), and so on.
-void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length);
+// Both products wrap at 16 bits.
+inline void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length)
+{
+    int q = staccato / 10;
+    sound->time = static_cast<uint16_t>((1 - q) * length);
+    sound->end_delay = static_cast<uint16_t>(q * length);
+}
+
+// The tone of a record whose frequency (get_note_freq) is known already.
+inline SOUNDREC sound_at(const NOTEREC& note, uint16_t frequency)
+{
+    SOUNDREC sound{frequency, 0, 0};
+    set_durations(&sound, note.staccato, note.length);
+    return sound;
+}
 
 // The tone the loader makes of a record: its frequency and the duration rule.
 SOUNDREC sound_of(const NOTEREC& note);

@@ -44,20 +44,7 @@ uint16_t get_note_freq(int16_t note, int16_t octave)
     return diff >= -TabledSteps && diff < TabledSteps ? table[size_t(diff + TabledSteps)] : frequencyOfStep(diff);
 }
 
-// Both products wrap at 16 bits.
-void set_durations(SOUNDREC* sound, int8_t staccato, uint16_t length)
-{
-    int q = staccato / 10;
-    sound->time = static_cast<uint16_t>((1 - q) * length);
-    sound->end_delay = static_cast<uint16_t>(q * length);
-}
-
-SOUNDREC sound_of(const NOTEREC& note)
-{
-    SOUNDREC sound{get_note_freq(note.note, note.octave), 0, 0};
-    set_durations(&sound, note.staccato, note.length);
-    return sound;
-}
+SOUNDREC sound_of(const NOTEREC& note) { return sound_at(note, get_note_freq(note.note, note.octave)); }
 
 // Opens only a regular file, and never waits to: a FIFO or a device put at
 // the name after the pick list showed it would block the whole program in

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/midi.h"
 #include "formats/smf.h"
 
 namespace {
@@ -133,3 +134,46 @@ TEST(Smf, TheWriterRefusesWhatTheFormatCannotHold)
 }
 
 }  // namespace
+
+// Held notes go to the import as they are only where each note-off read in
+// the file's order ends its own note-on; either way the line is the one of
+// the file's bytes.
+TEST(Smf, HeldNotesGiveTheLineTheirFileGives)
+{
+    using formats::smf::HeldNote;
+    struct Case {
+        const char* what;
+        std::vector<HeldNote> notes;
+        bool apart;
+    };
+    const std::vector<Case> cases = {
+        {"one after another", {{0, 96, 0, 60, 80}, {96, 192, 0, 62, 80}, {192, 384, 0, 60, 80}}, true},
+        {"a chord", {{0, 192, 0, 60, 80}, {0, 96, 0, 64, 80}, {96, 192, 0, 67, 80}}, true},
+        {"a key struck again while it sounds",
+         {{0, 192, 0, 60, 80}, {96, 144, 0, 60, 80}, {192, 288, 0, 62, 80}},
+         false},
+        {"the key on two channels", {{0, 192, 0, 60, 80}, {96, 288, 1, 60, 80}}, true},
+        {"a note of no length", {{0, 96, 0, 60, 80}, {96, 96, 0, 60, 80}, {96, 192, 0, 62, 80}}, false},
+        {"a note-on of velocity 0", {{0, 96, 0, 60, 80}, {48, 192, 0, 64, 0}, {96, 192, 0, 62, 80}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        formats::smf::Tracks held;
+        held.ticksPerQuarter = 96;
+        held.tracks.emplace_back(std::vector<formats::smf::Event>{}, c.notes);
+        EXPECT_EQ(held.tracks[0].notesApart(), c.apart);
+        std::string file = formats::smf::writeTracks(held);
+        for (bool skyline : {false, true}) {
+            formats::ImportedPart fromHeld = skyline ? formats::importSkyline(held, {}, {})
+                                                     : formats::importMidi(held, {1, 1});
+            formats::ImportedPart fromFile = skyline ? formats::importSkyline(file, {}, {})
+                                                     : formats::importMidi(file, {1, 1});
+            ASSERT_EQ(fromHeld.piece.records.size(), fromFile.piece.records.size());
+            for (size_t i = 0; i < fromFile.piece.records.size(); ++i) {
+                EXPECT_EQ(fromHeld.piece.records[i].note, fromFile.piece.records[i].note) << i;
+                EXPECT_EQ(fromHeld.piece.records[i].octave, fromFile.piece.records[i].octave) << i;
+                EXPECT_EQ(fromHeld.piece.records[i].length, fromFile.piece.records[i].length) << i;
+            }
+        }
+    }
+}
