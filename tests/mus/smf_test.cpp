@@ -170,9 +170,11 @@ TEST(Smf, HeldNotesGiveTheLineTheirFileGives)
                                                      : formats::importMidi(file, {1, 1});
             ASSERT_EQ(fromHeld.piece.records.size(), fromFile.piece.records.size());
             for (size_t i = 0; i < fromFile.piece.records.size(); ++i) {
-                EXPECT_EQ(fromHeld.piece.records[i].note, fromFile.piece.records[i].note) << i;
-                EXPECT_EQ(fromHeld.piece.records[i].octave, fromFile.piece.records[i].octave) << i;
-                EXPECT_EQ(fromHeld.piece.records[i].length, fromFile.piece.records[i].length) << i;
+                // The records are packed: their fields compared as values, not bound by reference.
+                const NOTEREC a = fromHeld.piece.records[i], b = fromFile.piece.records[i];
+                EXPECT_EQ(int(a.note), int(b.note)) << i;
+                EXPECT_EQ(int(a.octave), int(b.octave)) << i;
+                EXPECT_EQ(unsigned(a.length), unsigned(b.length)) << i;
             }
         }
     }
