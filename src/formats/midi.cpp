@@ -305,6 +305,24 @@ std::string partText(MidiPart part)
     return text;
 }
 
+// The parts with notes as the first reading found them: their names,
+// programs, notes and keys, enough to tell drums and to count the candidates,
+// but no share of chords, traits nor score (summaries adds those).
+std::vector<PartSummary> struckParts(const Score& score)
+{
+    std::vector<PartSummary> parts;
+    for (const auto& [where, s] : score.struck) {
+        parts.push_back(s);
+        PartSummary& p = parts.back();
+        auto name = score.names.find(where.first);
+        p.name = name == score.names.end() ? "" : name->second;
+        auto program = score.programs.find(where);
+        p.program = program == score.programs.end() ? -1 : program->second;
+        p.meanKey /= p.notes;  // the sum of the keys, until here
+    }
+    return parts;
+}
+
 // Each track and channel with notes, summed up.
 std::vector<PartSummary> summaries(const Score& score)
 {
@@ -313,10 +331,8 @@ std::vector<PartSummary> summaries(const Score& score)
         std::array<int, 12> classes{};   // keys held of each pitch class
         int sounding = 0, distinct = 0;  // keys held, and pitch classes among them
         int64_t lastMs = 0, soundingMs = 0, chordMs = 0;
-        long keySum = 0;
         MelodyCounter melody;
         BeatRepetition beats;
-        PartSummary summary;
     };
     std::map<std::pair<int, int>, Sums> parts;
     int64_t firstMs = -1, lastMs = 0;
@@ -338,11 +354,6 @@ std::vector<PartSummary> summaries(const Score& score)
         if (n.on) {
             p.melody.strike(n.ms, n.key);
             p.beats.strike(n.ms, n.key, score.tempo.quarterMs(n.ms));
-            PartSummary& s = p.summary;
-            s.lowestKey = s.notes ? std::min(s.lowestKey, n.key) : n.key;
-            s.highestKey = s.notes ? std::max(s.highestKey, n.key) : n.key;
-            ++s.notes;
-            p.keySum += n.key;
             ++p.held[n.key];
             ++p.sounding;
             p.distinct += p.classes[size_t(n.key % 12)]++ == 0;
@@ -366,18 +377,12 @@ std::vector<PartSummary> summaries(const Score& score)
         if (n.on)
             echoes.compare(index[{n.track, n.channel}], n.ms, n.key);
     });
-    std::vector<PartSummary> out;
+    // The notes, keys, names and programs are the first reading's.
+    std::vector<PartSummary> out = struckParts(score);
     double pieceMs = double(lastMs - firstMs);
-    for (auto& [where, p] : parts) {
-        PartSummary s = p.summary;
-        if (!s.notes)
-            continue;
-        s.part = {where.first, where.second};
-        auto name = score.names.find(where.first);
-        s.name = name == score.names.end() ? "" : name->second;
-        auto program = score.programs.find(where);
-        s.program = program == score.programs.end() ? -1 : program->second;
-        s.meanKey = double(p.keySum) / s.notes;
+    for (PartSummary& s : out) {
+        std::pair<int, int> where{s.part.track, s.part.channel};
+        const Sums& p = parts[where];
         s.polyphonic = p.soundingMs ? double(p.chordMs) / double(p.soundingMs) : 0;
         s.traits = p.melody.traits();
         s.traits.sounding = pieceMs > 0 ? double(p.soundingMs) / pieceMs : 1;
@@ -387,7 +392,6 @@ std::vector<PartSummary> summaries(const Score& score)
         s.traits.riff = p.beats.share();
         s.traits.beatsApart = p.beats.beatsApart();
         s.traits.named = melodyNamed(s.name, s.program, s.polyphonic);
-        out.push_back(s);
     }
     std::vector<MelodyTraits*> melodic;
     for (PartSummary& s : out)
@@ -446,24 +450,6 @@ std::vector<const PartSummary*> candidatesOf(const std::vector<PartSummary>& par
             candidates.push_back(&s);
     }
     return candidates;
-}
-
-// The parts with notes as the first reading found them: their names,
-// programs, notes and keys, enough to tell drums and to count the candidates,
-// but no share of chords, traits nor score.
-std::vector<PartSummary> struckParts(const Score& score)
-{
-    std::vector<PartSummary> parts;
-    for (const auto& [where, s] : score.struck) {
-        parts.push_back(s);
-        PartSummary& p = parts.back();
-        auto name = score.names.find(where.first);
-        p.name = name == score.names.end() ? "" : name->second;
-        auto program = score.programs.find(where);
-        p.program = program == score.programs.end() ? -1 : program->second;
-        p.meanKey /= p.notes;  // the sum of the keys, until here
-    }
-    return parts;
 }
 
 // The part of `parts` (the file's summaries) that becomes the line: the one
