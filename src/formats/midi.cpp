@@ -176,7 +176,7 @@ struct FirstReading {
     {
         lastTick = std::max(lastTick, e.tick);
         int kind = e.status & 0xF0;
-        if (kind == 0x90 && e.data[1] > 0) {
+        if (kind == smf::NoteOn && e.data[1] > 0) {
             strike(track, (e.status & 0x0F) + 1, e.data[0]);
         } else if (kind == ProgramChange) {
             programs.emplace(std::pair{track, (e.status & 0x0F) + 1}, e.data[0]);
@@ -247,12 +247,12 @@ Score scoreOf(FirstReading&& first, uint16_t ticksPerQuarter, int tracks)
 }
 
 // A note-on or note-off as the import takes it; a note-on of velocity 0 is a note-off.
-bool isNote(const smf::Event& e) { return (e.status & 0xE0) == 0x80; }
+bool isNote(const smf::Event& e) { return (e.status & 0xE0) == smf::NoteOff; }  // 0x8n and 0x9n
 
 NoteEvent noteOf(const Score& score, int track, const smf::Event& e)
 {
     return {score.tempo.milliseconds(e.tick), track, (e.status & 0x0F) + 1, e.data[0],
-            (e.status & 0xF0) == 0x90 && e.data[1] > 0};
+            (e.status & 0xF0) == smf::NoteOn && e.data[1] > 0};
 }
 
 Score readScore(std::string_view bytes)

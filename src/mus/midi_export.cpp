@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t TicksPerQuarter = 500;
 constexpr uint32_t UsPerQuarter = 500000;  // with 500 ticks a quarter note, a tick is a millisecond
 constexpr int HighestKey = 127;
-constexpr uint8_t NoteOn = 0x90, NoteOff = 0x80, Velocity = 100, ReleaseVelocity = 64;
+constexpr uint8_t Velocity = 100, ReleaseVelocity = 64;
 
 int keyOf(const NOTEREC& r) { return formats::semitoneOf(r.note, r.octave) + formats::MidiKeyOfC0; }
 
@@ -63,15 +63,15 @@ MidiExport exportMidi(const formats::LoadedPiece& loaded)
     for (const auto& change : heardChanges(performance)) {
         auto tick = static_cast<uint64_t>(std::llround(double(change.atUs) / 1000));
         if (sounding >= 0)
-            events.push_back(noteEvent(tick, NoteOff, sounding, ReleaseVelocity));
+            events.push_back(noteEvent(tick, formats::smf::NoteOff, sounding, ReleaseVelocity));
         auto found = keys.find(change.divisor);
         sounding = change.divisor && found != keys.end() ? found->second : -1;
         if (sounding >= 0)
-            events.push_back(noteEvent(tick, NoteOn, sounding, Velocity));
+            events.push_back(noteEvent(tick, formats::smf::NoteOn, sounding, Velocity));
     }
     auto end = static_cast<uint64_t>(std::llround(double(performance.lengthUs) / 1000));
     if (sounding >= 0)
-        events.push_back(noteEvent(end, NoteOff, sounding, ReleaseVelocity));
+        events.push_back(noteEvent(end, formats::smf::NoteOff, sounding, ReleaseVelocity));
     out.bytes = formats::smf::writeSingleTrack(TicksPerQuarter, events);
     return out;
 }
