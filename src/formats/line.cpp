@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "formats/failure.h"
+#include "formats/order.h"
 #include "formats/piece.h"
 #include "formats/pitch.h"
 #include "music/timeline.h"
@@ -232,21 +233,9 @@ std::vector<Segment> skyline(const std::vector<PartNote>& notes, const Tones& to
     // where they stand in it (as one part's starts do), else through their
     // order sorted. What a moment does to the keys held does not hang on the
     // order within it.
-    auto order = [&](int64_t PartNote::*edge) {
-        std::vector<uint32_t> sorted;
-        if (std::is_sorted(notes.begin(), notes.end(),
-                           [&](const PartNote& a, const PartNote& b) { return a.*edge < b.*edge; }))
-            return sorted;
-        sorted.resize(notes.size());
-        for (size_t i = 0; i < notes.size(); ++i)
-            sorted[i] = uint32_t(i);
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](uint32_t a, uint32_t b) { return notes[a].*edge < notes[b].*edge; });
-        return sorted;
-    };
-    std::vector<uint32_t> starts = order(&PartNote::startMs), ends = order(&PartNote::endMs);
+    std::vector<uint32_t> starts = orderBy(notes, &PartNote::startMs), ends = orderBy(notes, &PartNote::endMs);
     auto nth = [&](const std::vector<uint32_t>& sorted, size_t k) -> const PartNote& {
-        return notes[sorted.empty() ? k : sorted[k]];
+        return nthIn(notes, sorted, k);
     };
     std::array<int, MidiKeys> held{};
     static_assert(MidiKeys == 2 * 64);

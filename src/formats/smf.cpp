@@ -346,20 +346,8 @@ HeldTrack::HeldTrack(std::vector<Event> others, std::vector<HeldNote> notes)
     : others(std::move(others)),
       notes(std::move(notes))
 {
-    auto order = [&](uint64_t HeldNote::*edge) {
-        std::vector<uint32_t> sorted;
-        auto earlier = [&](const HeldNote& a, const HeldNote& b) { return a.*edge < b.*edge; };
-        if (std::is_sorted(this->notes.begin(), this->notes.end(), earlier))
-            return sorted;
-        sorted.resize(this->notes.size());
-        for (size_t i = 0; i < sorted.size(); ++i)
-            sorted[i] = uint32_t(i);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](uint32_t a, uint32_t b) { return this->notes[a].*edge < this->notes[b].*edge; });
-        return sorted;
-    };
-    byStart = order(&HeldNote::on);
-    byEnd = order(&HeldNote::off);
+    byStart = orderBy(this->notes, &HeldNote::on);
+    byEnd = orderBy(this->notes, &HeldNote::off);
     constexpr size_t Channels = 16, Keys = 128;
     std::vector<uint64_t> lastOff(Channels * Keys);
     forEachNoteByStart([&](const HeldNote& n) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/order.h"
+
 namespace formats::smf {
 
 inline constexpr uint8_t Meta = 0xFF;
@@ -99,10 +101,7 @@ private:
     std::vector<uint32_t> byStart, byEnd;
     bool apart = true;
 
-    const HeldNote& nth(const std::vector<uint32_t>& order, size_t k) const
-    {
-        return notes[order.empty() ? k : order[k]];
-    }
+    const HeldNote& nth(const std::vector<uint32_t>& order, size_t k) const { return nthIn(notes, order, k); }
 
     static Event event(const HeldNote& n, bool on)
     {
